@@ -1,0 +1,104 @@
+// The request list VK-FREQS.LST: the caller's name, then one 128-byte record
+// per request. It carries the requests from intake to delivery to completion.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/host.h"
+#include "session/textio.h"
+
+namespace vkfreq {
+
+inline constexpr std::string_view kRequestListFile = "VK-FREQS.LST";
+
+namespace request_list {
+inline constexpr std::size_t kHeaderSize = 25;
+inline constexpr std::size_t kRecordSize = 128;
+inline constexpr std::size_t kDeliveryStatusOffset = 0;
+inline constexpr std::size_t kStateOffset = 1;
+inline constexpr std::size_t kConferenceOffset = 2;
+inline constexpr std::size_t kFileNameOffset = 4;
+inline constexpr std::size_t kFileNameWidth = 12;
+inline constexpr std::size_t kFullPathOffset = 16;
+inline constexpr std::size_t kFullPathWidth = 112;
+
+constexpr std::int64_t recordOffset(std::int32_t number) {  // number counts from 1
+    return static_cast<std::int64_t>(kHeaderSize) + static_cast<std::int64_t>(kRecordSize) * (number - 1);
+}
+}  // namespace request_list
+
+// Set once by intake. Other values may stand in a file; they are kept as read.
+enum class RequestState : std::uint8_t {
+    ignored = 0,
+    conferenceOutOfRange = 1,
+    downloadPathNotAvailable = 2,
+    fileNotFound = 3,
+    insufficientSecurity = 4,
+    duplicateRequest = 5,
+    acceptedFree = 254,
+    accepted = 255,
+};
+
+enum class DeliveryStatus : std::uint8_t {
+    pending = 0,
+    included = 1,
+    completed = 2,
+    refused = 255,
+};
+
+struct RequestRecord {
+    DeliveryStatus deliveryStatus = DeliveryStatus::refused;
+    RequestState state = RequestState::ignored;
+    std::int16_t conference = 0;
+    std::string fileName;  // 12 characters as stored, blank padded
+    std::string fullPath;  // 112 characters as stored, blank padded
+
+    // Decodes 128 bytes (missing ones count as NUL).
+    static RequestRecord decode(std::string_view bytes);
+    // The 128 bytes: texts left-aligned, cut or filled with blanks.
+    std::string encode() const;
+};
+
+// Whose list it is, as read from its header.
+enum class ListOwner { caller, otherCaller, nobody };
+
+class RequestList {
+public:
+    // Opens the list for intake (created when missing). An empty file gets
+    // `ownerName` as header; a file whose header differs is emptied and
+    // restarted. nullopt when the list cannot be opened or its header cannot
+    // be read: it then names nobody and must be left alone.
+    static std::optional<RequestList> openForIntake(platform::Host& host, std::string_view ownerName);
+    // Opens the list for delivery and completion, without touching it.
+    static RequestList openForWalk(platform::Host& host);
+
+    // For delivery and completion: the header and the caller's name compared
+    // after trimming both on the right.
+    ListOwner owner(std::string_view userName);
+
+    std::int32_t recordCount();
+    // Record `number` (from 1).
+    RequestRecord readRecord(std::int32_t number);
+    // Every whole record, read in one operation.
+    std::vector<RequestRecord> readAllRecords();
+    // Writes the record on its place after the last whole record.
+    bool appendRecord(const RequestRecord& record);
+    bool rewriteRecord(std::int32_t number, const RequestRecord& record);
+    // True when the byte that follows record `number` ends the walk: the end
+    // of the file, or a Ctrl-Z.
+    bool atEndAfter(std::int32_t number);
+
+    bool isOpen() const { return file_.isOpen(); }
+    void close() { file_.close(); }
+
+private:
+    explicit RequestList(OpenFile file) : file_(std::move(file)) {}
+    OpenFile file_;
+};
+
+}  // namespace vkfreq

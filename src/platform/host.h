@@ -1,0 +1,109 @@
+// The one seam between vkfreq and the operating system.
+//
+// Every file, process and screen operation of the program goes through a Host.
+// The real one (PosixHost) calls the OS; tests wrap it (InstrumentedHost) to
+// count operations and to make a chosen one fail. Nothing above this layer
+// calls the OS, and nothing above it knows which OS it runs on.
+//
+// Names handed to a Host are the names as the program formed them, in DOS form
+// (C:\PCB\CNAMES) or host form (/srv/bbs/CNAMES); the Host translates them.
+// Failures cross the seam as return values, never as exceptions.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace vkfreq::platform {
+
+enum class OpenMode {
+    readOnly,  // the file must exist; reading only
+    create,    // truncated or created; reading and writing
+    append,    // created when missing; reading and writing
+    update,    // created when missing; reading and writing at position 0
+};
+
+// At most this many files are open at once; slots number 1 to kFileSlots.
+inline constexpr int kFileSlots = 15;
+
+// A name longer than this (as formed, before translation) names no file for
+// opening, deleting and testing existence. It is never cut.
+inline constexpr std::size_t kMaxNameLength = 79;
+
+// A name longer than this cannot be measured (fileSize) or counted.
+inline constexpr std::size_t kMaxMeasuredNameLength = 64;
+
+// Largest conventional-memory block reported when the interpreter can run.
+inline constexpr std::int32_t kConventionalMemory = 655360;
+
+class Host {
+public:
+    virtual ~Host() = default;
+
+    // --- Open files -------------------------------------------------------
+    // Opens a file in a free slot and returns the slot (1..kFileSlots), or -1
+    // when the name names no file, no slot is free, the file is missing
+    // (readOnly), cannot be created, or another process holds a lock that
+    // conflicts (an open without `shared` locks the whole file).
+    virtual int openFile(std::string_view name, OpenMode mode, bool shared) = 0;
+    // The lowest free slot, or -1 when all are in use.
+    virtual int freeChannel() const = 0;
+    // Closes the slot; a slot that is not open is left alone.
+    virtual void closeFile(int slot) = 0;
+    // Closes the slot and removes the file it was opened on (a partial copy).
+    virtual void closeAndRemove(int slot) = 0;
+
+    // One positioned read of up to `count` bytes at `offset`: the count read
+    // (0 at the end of the file), or -1 on an error or a slot not open.
+    virtual std::int64_t readAt(int slot, std::int64_t offset, char* buffer, std::size_t count) = 0;
+    // One positioned write that reaches the file before it returns: the count
+    // written (fewer when the disk is full), or -1 on an error.
+    virtual std::int64_t writeAt(int slot, std::int64_t offset, const char* data, std::size_t count) = 0;
+    // The file's length in bytes, or -1.
+    virtual std::int64_t lengthOf(int slot) = 0;
+    // Cuts or extends the file to `length`; false on failure.
+    virtual bool truncateTo(int slot, std::int64_t length) = 0;
+    // Gives the file in `toSlot` the modification time of the one in `fromSlot`.
+    virtual bool copyModificationTime(int fromSlot, int toSlot) = 0;
+
+    // --- Names ------------------------------------------------------------
+    // True when at least one regular file matches (wildcards in the last
+    // component).
+    virtual bool fileExists(std::string_view pattern) = 0;
+    // Deletes the matching files in byte order of their names; stops at the
+    // first that cannot be deleted.
+    virtual void deleteFiles(std::string_view pattern) = 0;
+    // Size of the first matching file; -1 when nothing matches, the name is
+    // empty or longer than kMaxMeasuredNameLength, the size does not fit 31
+    // bits, or the device fails.
+    virtual std::int32_t fileSize(std::string_view pattern) = 0;
+
+    // --- Process ----------------------------------------------------------
+    virtual std::string commandTail() = 0;
+    // "" when the variable is not set.
+    virtual std::string environmentValue(std::string_view name) = 0;
+    // The largest block of conventional memory: kConventionalMemory when the
+    // command interpreter can be started, else 0.
+    virtual std::int32_t largestFreeMemory() = 0;
+    // Runs `commandLine` through the command interpreter ("/C" and the line)
+    // and waits for it. Standard output is flushed first.
+    virtual void runInterpreter(std::string_view commandLine) = 0;
+
+    // Reads `count` bytes of the door's memory at `address`; bytes past the
+    // image read as 0. nullopt when the door's memory cannot be read at all.
+    virtual std::optional<std::string> readDoorMemory(std::uint32_t address, std::size_t count) = 0;
+
+    // --- Screen -----------------------------------------------------------
+    virtual void writeStandardOutput(std::string_view text) = 0;
+    virtual void writeStandardError(std::string_view text) = 0;
+    // The horizontal line character (code 196) as this screen shows it.
+    virtual std::string boxLineCharacter() = 0;
+    // Saves the screen and cursor and clears the screen, for a command to run.
+    virtual void saveAndClearScreen() = 0;
+    // Restores what saveAndClearScreen saved.
+    virtual void restoreScreen() = 0;
+};
+
+}  // namespace vkfreq::platform

@@ -1,0 +1,100 @@
+// Open files and the line, field, zone and block primitives over them.
+//
+// An OpenFile carries its own position and output column and nothing else:
+// every read is one positioned read of the platform (more only when a line or
+// field runs past the read buffer), and consumes exactly the bytes it uses, so
+// each primitive sees the file as it is at that moment.
+//
+// A file that failed to open stays usable: reads give "" or 0, atEnd is true,
+// and writes, seeks and closing do nothing. No primitive reports an error;
+// the writers say whether every byte reached the file, for the callers that
+// must not count a torn line as written.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "platform/host.h"
+
+namespace vkfreq {
+
+using platform::Host;
+using platform::OpenMode;
+
+// Bytes asked of the platform by one line or field read.
+inline constexpr std::size_t kReadChunk = 4096;
+// Zone width of writeZoned.
+inline constexpr int kZoneWidth = 14;
+
+// What ended a field: the delimiter readField consumed after it.
+enum class FieldEnd { comma, lineEnd, none };
+
+class OpenFile {
+public:
+    OpenFile() = default;  // a file that is not open
+    OpenFile(Host& host, std::string_view name, OpenMode mode, bool shared);
+    ~OpenFile();
+    OpenFile(OpenFile&& other) noexcept;
+    OpenFile& operator=(OpenFile&& other) noexcept;
+    OpenFile(const OpenFile&) = delete;
+    OpenFile& operator=(const OpenFile&) = delete;
+
+    bool isOpen() const { return slot_ > 0; }
+    void close();
+    // Closes the file and removes it: for a copy that must not stay half made.
+    void closeAndRemove();
+
+    // --- Reading ---
+    // One line without its end: up to CR (consumed with an LF right after it),
+    // the end of the file or a Ctrl-Z (not consumed). "" at the end.
+    std::string readLine();
+    // One comma-separated field; `end` tells which delimiter followed it.
+    std::string readField(FieldEnd* end = nullptr);
+    std::int16_t readInt16Field(FieldEnd* end = nullptr);
+    std::int32_t readInt32Field(FieldEnd* end = nullptr);
+    // Consumes the rest of the current line and its end (CR, CR LF or LF).
+    void skipLine();
+    // True when no byte is left or the next byte is Ctrl-Z.
+    bool atEnd();
+    std::string readBytes(std::size_t count);
+    // Reads into the buffer; a short read fills its front and leaves the rest.
+    void readBlock(char* buffer, std::size_t size);
+
+    // --- Writing (true when every byte reached the file) ---
+    bool writeBlock(std::string_view bytes);
+    bool writeText(std::string_view text);
+    bool writeLine(std::string_view text);
+    bool writeZoned(std::string_view text);
+    bool padToColumn(int column);
+    bool writeNumber(std::int32_t value);
+    int outputColumn() const { return outputColumn_; }
+
+    // --- Position ---
+    void seekTo(std::int64_t offset);
+    std::int64_t currentOffset() const { return isOpen() ? position_ : 0; }
+    std::int32_t fileLength();
+    // Cuts the file to `length` (0 empties it, as creating it anew would).
+    bool truncateTo(std::int64_t length);
+    // Gives this file the modification time of `source`.
+    bool copyModificationTimeFrom(const OpenFile& source);
+
+private:
+    enum class FieldKind { text, integer };
+    std::string readFieldText(FieldKind kind, FieldEnd* end);
+    bool writeAtPosition(std::string_view bytes);
+    void backOverEndOfText();
+
+    Host* host_ = nullptr;
+    int slot_ = -1;
+    std::int64_t position_ = 0;
+    int outputColumn_ = 0;
+};
+
+// Number of lines of a text file: its CR bytes, plus one for an unterminated
+// last line; -1 when it cannot be opened or read, or the name is empty or
+// longer than the measured-name limit.
+std::int16_t countLines(Host& host, std::string_view name);
+
+}  // namespace vkfreq
