@@ -1,0 +1,214 @@
+#include "kit/sample_board.h"
+
+#include <stdexcept>
+
+#include "kit/board_config_writer.h"
+#include "kit/conference_file_writer.h"
+#include "kit/door_api_writer.h"
+#include "kit/download_path_list_writer.h"
+#include "kit/download_security_writer.h"
+#include "kit/file_index_builder.h"
+#include "kit/kit_file.h"
+#include "kit/node_file_writer.h"
+#include "kit/request_file_writer.h"
+#include "kit/security_level_table_writer.h"
+#include "kit/users_sys_writer.h"
+#include "session/door_interface.h"
+#include "session/text.h"
+
+namespace vkfreq::kit {
+namespace {
+
+using namespace sample_board;
+
+// A download file of `size` bytes whose content says what it is.
+std::string downloadFile(std::string_view name, std::size_t size) {
+    std::string line = "This is " + std::string(name) + ", a file of the sample board.\r\n";
+    std::string bytes;
+    while (bytes.size() < size) bytes += line;
+    bytes.resize(size);
+    return bytes;
+}
+
+class BoardWriter {
+public:
+    BoardWriter(platform::Host& host, std::string_view root, bool dosNames)
+        : host_(host), root_(root), prefix_(dosNames ? "C:\\" : "") {}
+
+    // A name as the board's files hold it: "DL\MAIN\" or "C:\DL\MAIN\".
+    std::string boardName(std::string_view relative) const {
+        std::string name = prefix_;
+        for (char c : relative) name += c == '/' ? '\\' : c;
+        return name;
+    }
+    void directory(std::string_view relative) {
+        std::string path = root_;
+        std::string_view rest = relative;
+        while (!rest.empty()) {
+            std::size_t slash = rest.find('/');
+            path += "/" + std::string(rest.substr(0, slash));
+            if (!host_.makeDirectory(path)) throw std::runtime_error("cannot create the directory " + path);
+            rest = slash == std::string_view::npos ? std::string_view() : rest.substr(slash + 1);
+        }
+    }
+    void file(std::string_view relative, std::string_view bytes) {
+        writeKitFile(host_, root_ + "/" + std::string(relative), bytes);
+    }
+
+private:
+    platform::Host& host_;
+    std::string root_;
+    std::string prefix_;
+};
+
+std::string displayText(std::string_view title, std::string_view body) {
+    return "*** " + std::string(title) + " ***\r\n" + std::string(body) + "\r\n";
+}
+
+void writeDoor(BoardWriter& board) {
+    DoorInterfaceDescription door;
+    door.words = {{door::kNodeNumberWord, static_cast<std::uint16_t>(kNodeNumber)},
+                  {door::kUserSecurityWord, static_cast<std::uint16_t>(kCallerSecurity)},
+                  {door::kTransferRateWord, 240},  // bytes per second of a 2400 bps line
+                  {door::kMinutesLeftWord, 30}};
+    constexpr int kZmodem = 'Z' - 64;
+    door.strings = {{door::kDoorHomeDirString, board.boardName(std::string(kDoorHomeDir) + "/")},
+                    {door::kPacketWorkDirString, board.boardName("WORK#/")},
+                    {door::kEstimateLowerString, "0"},
+                    {door::kEstimateUpperString, "0"},
+                    {door::kCallerNameString, std::string(kCallerName)},
+                    {door::kProtocolLetterString, "Z"},
+                    {door::kBbsIdString, "DEMO"},
+                    {door::protocolDescriptionString(kZmodem), "Zmodem batch"},
+                    {door::protocolLogVariableString(kZmodem), std::string(kProtocolLogVariable)}};
+    board.file("VEKTA4.API", doorApiFile(door));
+
+    board.directory("DOOR/TEXT");
+    board.file("DOOR/TEXT/F-UP", displayText("File requests", "What became of the files you asked for:"));
+    board.file("DOOR/TEXT/F-DOWN", displayText("File delivery", "The files of this mail packet:"));
+    board.file("DOOR/TEXT/F-VEKTA1", displayText("Files attached", "Requested files in this packet:"));
+    board.file("DOOR/TEXT/F-VEKTA2", "End of the requested files.\r\n");
+}
+
+void writeBoardFiles(BoardWriter& board) {
+    board.file("PCBOARD.SYS", nodeFileBytes({'N', "", std::string(kCallerName)}));
+    BoardConfigDescription config;
+    config.callerLogBase = board.boardName("LOGS/CALLER");
+    config.conferenceFile = board.boardName("CNAMES");
+    config.securityLevelFile = board.boardName("PWRD");
+    config.downloadSecurityFile = board.boardName("DLSEC");
+    config.callerLogNumber = "1";
+    board.file("PCBOARD.DAT", boardConfigBytes(config));
+    board.file("USERS.SYS", usersSysImage(kUsersBefore));
+
+    board.directory("LOGS");
+    // An earlier caller's line, and the Ctrl-Z the board leaves at the end.
+    board.file(kCallerLog, "      (D) OLDFILE.ZIP Completed via Vekta Door                 \r\n\x1a");
+
+    std::vector<SecurityLevelLine> levels = {
+        {"", 10, 30, 50, 2400, 10, {}}, {"", 20, 60, 100, 2400, 20, {}}, {"", 100, 120, 10000, 2400, 99, {}}};
+    board.file("PWRD", securityLevelTableText(levels, SecurityTableFormat::eighteenFields));
+    std::vector<DownloadSecurityLine> security = {{board.boardName("DL/FREE/"), "*.*", 0, "FREE"},
+                                                  {board.boardName("DL/SYSOP/"), "*.*", 100, "-"}};
+    board.file("DLSEC", downloadSecurityText(security));
+}
+
+void writeDownloadAreas(BoardWriter& board) {
+    struct Download {
+        std::string_view path;
+        std::size_t size;
+    };
+    constexpr Download kDownloads[] = {
+        {"DL/MAIN/README.TXT", 2000},     {"DL/MAIN/WELCOME.TXT", 800},   {"DL/ARCHIVE/ARCHIVE.ZIP", 30000},
+        {"DL/ARCHIVE/BACKUP.ZIP", 12000}, {"DL/FREE/FREEBIE.ZIP", 120000}, {"DL/FREE/MOVIE.ZIP", 600000},
+        {"DL/SYSOP/SECRET.ZIP", 4000},    {"DL/GAMES/BIGGAME.ZIP", 90000}, {"DL/GAMES/GONE.ZIP", 3000},
+        {"DL/GAMES/STUCK.ZIP", 5000}};
+    for (std::string_view directory : {"DL/MAIN", "DL/ARCHIVE", "DL/FREE", "DL/SYSOP", "DL/GAMES", "DL/INDEX"}) {
+        board.directory(directory);
+    }
+    for (const Download& download : kDownloads) {
+        board.file(download.path, downloadFile(download.path.substr(download.path.rfind('/') + 1), download.size));
+    }
+    // The archive directory is reached only through the index.
+    std::vector<IndexedDirectory> indexed = {{board.boardName("DL/ARCHIVE/"), {"ARCHIVE.ZIP", "BACKUP.ZIP", "OLDNEWS.TXT"}}};
+    board.file("DL/INDEX/MAIN.IDX", buildFileIndex(indexed));
+
+    std::vector<std::string> conferences;
+    auto conference = [&](std::string_view listName, const std::vector<std::string>& lines) {
+        conferences.push_back(board.boardName(listName));
+        if (!lines.empty()) board.file(listName, downloadPathListText(lines));
+    };
+    conference("DLPATH.0", {board.boardName("DL/MAIN/"), indexLine(board.boardName("DL/INDEX/MAIN.IDX"))});
+    conference("DLPATH.1", {board.boardName("DL/FREE/"), board.boardName("DL/SYSOP/")});
+    conference("DLPATH.2", {board.boardName("DL/GAMES/")});
+    conference("DLPATH.3", {});  // named, but the sysop never made it
+    board.file("CNAMES.@@@", conferenceFileBytes(conferences));
+}
+
+std::vector<SampleRequest> sampleRequests(bool batchTransfer) {
+    return {
+        {0, "README.TXT", "found in a download directory, delivered"},
+        {0, "archive.zip", "asked in lower case, found through the file index, delivered"},
+        {1, "FREEBIE.ZIP", "in the FREE directory: delivered beyond the byte limit, not charged"},
+        {2, "BIGGAME.ZIP", "accepted, but exceeds the byte limit left"},
+        {1, "SECRET.ZIP", "needs security 100: refused"},
+        {0, "NOSUCH.ZIP", "in no download area: not found"},
+        {3, "ANYTHING.ZIP", "conference 3 has no download path list"},
+        {12, "FARAWAY.ZIP", "no conference 12 on this board"},
+        {0, "README.TXT", "asked twice: a duplicate"},
+        {0, "", "a blank entry: ignored"},
+        {2, "GONE.ZIP", "accepted, then removed by the sysop before delivery"},
+        {2, "STUCK.ZIP",
+         batchTransfer ? "queued, but the protocol fails to send it" : "accepted, but its copy cannot be made"},
+        {1, "MOVIE.ZIP",
+         batchTransfer ? "free, but too long to send in the time left" : "free, delivered"},
+        {0, "..\\USERS.SYS", "a name that climbs out of the download area: not found"},
+    };
+}
+
+}  // namespace
+
+std::string SampleBoard::commandLine(char mode) const {
+    return std::string(1, mode) + (options.batchTransfer ? " /BATCH" : "");
+}
+
+SampleBoard writeSampleBoard(platform::Host& host, std::string_view root, const SampleBoardOptions& options) {
+    if (!host.makeDirectory(root)) throw std::runtime_error("cannot create the directory " + std::string(root));
+    BoardWriter board(host, root, options.dosNames);
+    writeDoor(board);
+    writeBoardFiles(board);
+    writeDownloadAreas(board);
+
+    SampleBoard sample;
+    sample.root = std::string(root);
+    sample.options = options;
+    sample.requests = sampleRequests(options.batchTransfer);
+    board.directory(kPacketWorkDir);
+    // A directory where the copy of STUCK.ZIP would go: no file can be made there.
+    board.directory(std::string(kPacketWorkDir) + "/STUCK.ZIP");
+    std::vector<RequestFileEntry> entries;
+    for (const SampleRequest& request : sample.requests) entries.push_back({request.name, request.conference});
+    board.file(kRequestFile, requestFileBytes(entries));
+
+    sample.environment[std::string(kProtocolLogVariable)] = board.boardName(kProtocolLog);
+    if (options.dosNames) sample.environment["VKFREQ_DRIVE_C"] = sample.root;
+    return sample;
+}
+
+std::string sampleProtocolLog(std::string_view queue, std::string_view failedName) {
+    std::string log;
+    std::size_t start = 0;
+    while (start < queue.size()) {
+        std::size_t end = queue.find(kLineEnd, start);
+        if (end == std::string_view::npos) end = queue.size();
+        std::string_view path = queue.substr(start, end - start);
+        start = end + kLineEnd.size();
+        if (path.empty()) continue;
+        bool failed = !failedName.empty() && path.find(failedName) != std::string_view::npos;
+        log += failed ? "E      0  2400 bps    0 cps   3 errors    0 1024 " : "Z  12345  2400 bps  240 cps   0 errors    0 1024 ";
+        log += std::string(path) + " -1\r\n";
+    }
+    return log;
+}
+
+}  // namespace vkfreq::kit

@@ -1,0 +1,72 @@
+// A complete sample board: the door's interface and home directory, the
+// board's configuration, conferences with download directories and a file
+// index, security rules, the caller's user record, and a request file whose
+// requests reach every outcome of intake and delivery. The companion
+// command's demo runs a door session on it; tests use it as a realistic board.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "completion/users_sys.h"
+#include "platform/host.h"
+
+namespace vkfreq::kit {
+
+struct SampleBoardOptions {
+    // The caller transfers with a batch protocol: the command lines carry
+    // "/BATCH" and delivery queues the files instead of copying them.
+    bool batchTransfer = false;
+    // The board's files name everything in DOS form on drive C ("C:\DL\"),
+    // and drive C is mapped to the board's directory; otherwise names are
+    // relative to it ("DL\").
+    bool dosNames = false;
+};
+
+// One request of the sample request file and what it is there to show.
+struct SampleRequest {
+    std::int16_t conference = 0;
+    std::string name;
+    std::string_view shows;
+};
+
+namespace sample_board {
+inline constexpr std::string_view kCallerName = "JOHN DOE";
+inline constexpr std::int16_t kCallerSecurity = 20;
+inline constexpr std::int16_t kNodeNumber = 1;
+inline constexpr std::string_view kPacketWorkDir = "WORK1";  // as the door's "WORK#" gives it for node 1
+inline constexpr std::string_view kDoorHomeDir = "DOOR";
+inline constexpr std::string_view kRequestFile = "WORK1/DEMO.REQ";
+inline constexpr std::string_view kCallerLog = "LOGS/CALLER1";
+inline constexpr std::string_view kProtocolLogVariable = "DSZLOG";
+inline constexpr std::string_view kProtocolLog = "DSZ.LOG";
+// The file a sysop removes between intake and delivery in the demo.
+inline constexpr std::string_view kRemovedBeforeDelivery = "DL/GAMES/GONE.ZIP";
+// The caller's counters before the session.
+inline constexpr UsersSysFields kUsersBefore{0, 7, 20000, 1500000};
+}  // namespace sample_board
+
+struct SampleBoard {
+    std::string root;  // the board's directory, where vkfreq runs
+    SampleBoardOptions options;
+    std::vector<SampleRequest> requests;
+    // The variables the door sets for vkfreq (drive mapping, protocol log).
+    std::map<std::string, std::string> environment;
+
+    // The command line the door gives vkfreq for a mode: "U", "D /BATCH".
+    std::string commandLine(char mode) const;
+};
+
+// Writes the board into `root` (a host path; created when missing) through
+// the host. Throws std::runtime_error when a file cannot be written.
+SampleBoard writeSampleBoard(platform::Host& host, std::string_view root, const SampleBoardOptions& options);
+
+// The log a batch protocol leaves after sending the queued files (the lines
+// of VKDSZ.LST): a sent line for each, but an error line for those whose
+// name contains `failedName`.
+std::string sampleProtocolLog(std::string_view queue, std::string_view failedName);
+
+}  // namespace vkfreq::kit

@@ -1,0 +1,112 @@
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+
+#include "platform/child_process.h"
+
+namespace vkfreq::platform {
+namespace {
+
+struct Pipe {
+    int read = -1;
+    int write = -1;
+    bool open() {
+        int fds[2];
+        if (::pipe2(fds, O_CLOEXEC) != 0) return false;
+        read = fds[0];
+        write = fds[1];
+        return true;
+    }
+    void closeBoth() {
+        if (read >= 0) ::close(read);
+        if (write >= 0) ::close(write);
+        read = write = -1;
+    }
+};
+
+// Between fork and exec only async-signal-safe calls are allowed, so
+// everything the child needs is prepared before the fork.
+[[noreturn]] void execChild(const std::filesystem::path& directory, int out, int err, char* const* argv,
+                            char* const* envp) {
+    int nullInput = ::open("/dev/null", O_RDONLY);
+    if (nullInput >= 0) ::dup2(nullInput, STDIN_FILENO);
+    ::dup2(out, STDOUT_FILENO);
+    ::dup2(err, STDERR_FILENO);
+    if (!directory.empty() && ::chdir(directory.c_str()) != 0) ::_exit(127);
+    ::execve(argv[0], argv, envp);
+    ::_exit(127);
+}
+
+}  // namespace
+
+ChildResult runChildProcess(const ChildRequest& request) {
+    ChildResult result;
+    std::vector<std::string> argumentTexts{request.program.string()};
+    argumentTexts.insert(argumentTexts.end(), request.arguments.begin(), request.arguments.end());
+    std::vector<char*> argv;
+    for (auto& text : argumentTexts) argv.push_back(text.data());
+    argv.push_back(nullptr);
+    std::vector<std::string> environmentTexts;
+    for (const auto& [name, value] : request.environment) environmentTexts.push_back(name + "=" + value);
+    std::vector<char*> envp;
+    for (auto& text : environmentTexts) envp.push_back(text.data());
+    envp.push_back(nullptr);
+
+    Pipe out, err;
+    if (!out.open() || !err.open()) {
+        out.closeBoth();
+        err.closeBoth();
+        return result;
+    }
+    pid_t child = ::fork();
+    if (child == 0) execChild(request.workingDirectory, out.write, err.write, argv.data(), envp.data());
+    ::close(out.write);
+    ::close(err.write);
+    out.write = err.write = -1;
+    if (child < 0) {
+        out.closeBoth();
+        err.closeBoth();
+        return result;
+    }
+    result.started = true;
+
+    auto deadline = std::chrono::steady_clock::now() + request.timeout;
+    std::array<pollfd, 2> streams{{{out.read, POLLIN, 0}, {err.read, POLLIN, 0}}};
+    std::array<std::string*, 2> sinks{&result.standardOutput, &result.standardError};
+    int openStreams = 2;
+    while (openStreams > 0) {
+        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0) {
+            ::kill(child, SIGKILL);
+            result.timedOut = true;
+            break;
+        }
+        int ready = ::poll(streams.data(), streams.size(), static_cast<int>(left.count()));
+        if (ready < 0 && errno != EINTR) break;
+        for (std::size_t i = 0; i < streams.size(); ++i) {
+            if (streams[i].fd < 0 || streams[i].revents == 0) continue;
+            char buffer[4096];
+            ssize_t got = ::read(streams[i].fd, buffer, sizeof buffer);
+            if (got > 0) {
+                sinks[i]->append(buffer, static_cast<std::size_t>(got));
+            } else if (got == 0 || errno != EINTR) {
+                streams[i].fd = -1;
+                --openStreams;
+            }
+        }
+    }
+    out.closeBoth();
+    err.closeBoth();
+    int status = 0;
+    while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+    if (!result.timedOut && WIFEXITED(status)) result.exitCode = WEXITSTATUS(status);
+    return result;
+}
+
+}  // namespace vkfreq::platform

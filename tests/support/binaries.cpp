@@ -1,0 +1,8 @@
+#include "support/binaries.h"
+
+namespace vkfreq::testing {
+
+std::filesystem::path vkfreqBinary() { return VKFREQ_BINARY; }
+std::filesystem::path vkboardBinary() { return VKBOARD_BINARY; }
+
+}  // namespace vkfreq::testing

@@ -1,0 +1,54 @@
+// The subcommands of vkboard and what they share: argument handling, output
+// streams, and the one way a command reports a bad argument.
+#pragma once
+
+#include <iosfwd>
+#include <span>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/host.h"
+
+namespace vkfreq::tool {
+
+// Exit statuses of every subcommand.
+inline constexpr int kExitOk = 0;
+inline constexpr int kExitWarnings = 1;  // `check` found only warnings
+inline constexpr int kExitError = 2;     // bad arguments, unreadable input, or errors found
+
+// A bad argument or an input that cannot be used: one line for the sysop.
+class CommandError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+struct CommandContext {
+    platform::Host& host;
+    std::ostream& out;
+    std::ostream& err;
+    // The program that runs the modes (the `vkfreq` beside this one).
+    std::string vkfreqProgram;
+};
+
+struct Command {
+    std::string_view name;
+    std::string_view summary;
+    std::string_view usage;  // shown by `vkboard NAME --help`
+    int (*run)(CommandContext& context, std::span<const std::string> arguments);
+};
+
+std::span<const Command> commands();
+
+// Arguments split into options (--name or --name=value) and operands.
+struct ParsedArguments {
+    std::vector<std::string> operands;
+    std::vector<std::pair<std::string, std::string>> options;
+
+    bool has(std::string_view option) const;
+};
+// Throws CommandError for an option not in `allowed`.
+ParsedArguments parseArguments(std::span<const std::string> arguments, std::span<const std::string_view> allowed);
+
+}  // namespace vkfreq::tool

@@ -1,0 +1,56 @@
+// vkboard list: the request list as a table, or as JSON for scripts.
+#include <ostream>
+
+#include "command.h"
+#include "intake/request_list.h"
+#include "json_writer.h"
+#include "request_names.h"
+#include "request_table.h"
+#include "session/text.h"
+#include "session/textio.h"
+
+namespace vkfreq::tool {
+namespace {
+
+void printJson(std::ostream& out, const RequestListContents& list) {
+    JsonWriter json(out);
+    json.beginObject();
+    json.field("owner", list.owner);
+    json.key("records");
+    json.beginArray();
+    int number = 0;
+    for (const RequestRecord& record : list.records) {
+        json.beginObject();
+        json.field("number", ++number);
+        json.field("conference", record.conference);
+        json.field("fileName", trimRight(record.fileName));
+        json.field("state", stateName(record.state));
+        json.field("stateCode", static_cast<int>(record.state));
+        json.field("deliveryStatus", deliveryStatusName(record.deliveryStatus));
+        json.field("deliveryStatusCode", static_cast<int>(record.deliveryStatus));
+        json.field("fullPath", trimRight(record.fullPath));
+        json.endObject();
+    }
+    json.endArray();
+    json.field("trailingBytes", static_cast<long long>(list.trailingBytes));
+    json.endObject();
+    out << "\n";
+}
+
+}  // namespace
+
+int runList(CommandContext& context, std::span<const std::string> arguments) {
+    static constexpr std::string_view kOptions[] = {"--json"};
+    ParsedArguments parsed = parseArguments(arguments, kOptions);
+    if (parsed.operands.size() > 1) throw CommandError("expects at most one FILE");
+    std::string name = parsed.operands.empty() ? std::string(kRequestListFile) : parsed.operands[0];
+    RequestListContents list = readRequestList(context.host, name);
+    if (parsed.has("--json")) {
+        printJson(context.out, list);
+    } else {
+        printRequestTable(context.out, list);
+    }
+    return kExitOk;
+}
+
+}  // namespace vkfreq::tool

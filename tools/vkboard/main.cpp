@@ -1,0 +1,76 @@
+// vkboard: the sysop's companion to vkfreq. vkfreq itself must stay silent;
+// vkboard shows what it did, diagnoses a board, and writes the files a board
+// needs on hosts where the board's own tools do not run.
+#include <exception>
+#include <filesystem>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "command.h"
+#include "platform/system_host.h"
+
+namespace {
+
+using vkfreq::tool::Command;
+using vkfreq::tool::commands;
+
+constexpr std::string_view kVersion = "vkboard " VKFREQ_VERSION;
+
+void printOverview(std::ostream& out) {
+    out << "usage: vkboard COMMAND [ARGUMENTS]\n\n"
+           "The sysop's companion to vkfreq.\n\ncommands:\n";
+    for (const Command& command : commands()) {
+        out << "  " << command.name << std::string(10 - command.name.size(), ' ') << command.summary << "\n";
+    }
+    out << "\n`vkboard COMMAND --help` describes a command; `vkboard --version` prints the version.\n";
+}
+
+const Command* findCommand(std::string_view name) {
+    for (const Command& command : commands()) {
+        if (command.name == name) return &command;
+    }
+    return nullptr;
+}
+
+// The vkfreq that belongs with this vkboard: the one beside it.
+std::string siblingProgram(const char* self) {
+    std::error_code error;
+    std::filesystem::path path = std::filesystem::canonical("/proc/self/exe", error);
+    if (error) path = std::filesystem::absolute(self);
+    return (path.parent_path() / "vkfreq").string();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::vector<std::string> arguments(argv + 1, argv + argc);
+    if (arguments.empty() || arguments[0] == "--help" || arguments[0] == "-h" || arguments[0] == "help") {
+        printOverview(std::cout);
+        return arguments.empty() ? vkfreq::tool::kExitError : vkfreq::tool::kExitOk;
+    }
+    if (arguments[0] == "--version") {
+        std::cout << kVersion << "\n";
+        return vkfreq::tool::kExitOk;
+    }
+    const Command* command = findCommand(arguments[0]);
+    if (!command) {
+        std::cerr << "vkboard: unknown command '" << arguments[0] << "' (see vkboard --help)\n";
+        return vkfreq::tool::kExitError;
+    }
+    std::span<const std::string> rest(arguments.begin() + 1, arguments.end());
+    for (const std::string& argument : rest) {
+        if (argument == "--help" || argument == "-h") {
+            std::cout << command->usage;
+            return vkfreq::tool::kExitOk;
+        }
+    }
+    auto host = vkfreq::platform::makeSystemHost(argc, argv);
+    vkfreq::tool::CommandContext context{*host, std::cout, std::cerr, siblingProgram(argv[0])};
+    try {
+        return command->run(context, rest);
+    } catch (const std::exception& error) {
+        std::cerr << "vkboard " << command->name << ": " << error.what() << "\n";
+    }
+    return vkfreq::tool::kExitError;
+}
