@@ -15,6 +15,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace vkfreq::platform {
 
@@ -79,6 +80,13 @@ public:
     // empty or longer than kMaxMeasuredNameLength, the size does not fit 31
     // bits, or the device fails.
     virtual std::int32_t fileSize(std::string_view pattern) = 0;
+    // Creates the directory (not its parents); true when it exists afterwards.
+    virtual bool makeDirectory(std::string_view name) = 0;
+    // The names of the regular files (also through symbolic links) in the
+    // directory `directory` names, which may end with a separator, in byte
+    // order; nullopt when it names no directory that can be read. Only the
+    // tools that build boards list directories; the program never does.
+    virtual std::optional<std::vector<std::string>> regularFilesIn(std::string_view directory) = 0;
 
     // --- Process ----------------------------------------------------------
     virtual std::string commandTail() = 0;

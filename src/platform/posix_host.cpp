@@ -1,0 +1,308 @@
+#include "platform/posix_host.h"
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <iostream>
+#include <limits>
+#include <utility>
+
+extern char** environ;
+
+namespace vkfreq::platform {
+
+namespace {
+
+constexpr int kStandardOutput = 1;
+constexpr int kStandardError = 2;
+
+// Entering the alternate screen keeps the cursor where it was, so saving it
+// there saves the position of the screen left behind.
+constexpr std::string_view kSaveAndClear = "\x1b[?1049h\x1b" "7\x1b[2J\x1b[H";
+constexpr std::string_view kRestore = "\x1b[?1049l\x1b" "8";
+constexpr std::string_view kBoxLineByte = "\xC4";
+constexpr std::string_view kBoxLineUtf8 = "\xE2\x94\x80";  // U+2500
+
+std::string joinArguments(int argc, char** argv) {
+    std::string tail;
+    for (int i = 1; i < argc; ++i) {
+        if (i > 1) tail += ' ';
+        tail += argv[i];
+    }
+    tail.erase(0, tail.find_first_not_of(" \t"));
+    return tail;
+}
+
+std::string environmentString(const char* name) {
+    const char* value = std::getenv(name);
+    return value == nullptr ? std::string() : std::string(value);
+}
+
+bool isRegularFile(int fd) {
+    struct stat status {};
+    return ::fstat(fd, &status) == 0 && S_ISREG(status.st_mode);
+}
+
+bool lockFile(int fd, bool exclusive) { return ::flock(fd, (exclusive ? LOCK_EX : LOCK_SH) | LOCK_NB) == 0; }
+
+bool isDiskFull(int error) { return error == ENOSPC || error == EDQUOT; }
+
+std::int64_t readRetrying(int fd, char* buffer, std::size_t count, std::int64_t offset) {
+    ssize_t n = 0;
+    do {
+        n = ::pread(fd, buffer, count, static_cast<off_t>(offset));
+    } while (n < 0 && errno == EINTR);
+    return n;
+}
+
+void writeAll(int fd, std::string_view text) {
+    while (!text.empty()) {
+        const ssize_t n = ::write(fd, text.data(), text.size());
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return;
+        text.remove_prefix(static_cast<std::size_t>(n));
+    }
+}
+
+timespec modificationTime(const struct stat& status) {
+#if defined(__APPLE__)
+    return status.st_mtimespec;
+#else
+    return status.st_mtim;
+#endif
+}
+
+// The locale variables in the order POSIX gives them precedence.
+bool localeIsUtf8() {
+    for (const char* variable : {"LC_ALL", "LC_CTYPE", "LANG"}) {
+        std::string value = environmentString(variable);
+        if (value.empty()) continue;
+        for (char& c : value) {
+            if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+        }
+        return value.find("UTF-8") != std::string::npos || value.find("UTF8") != std::string::npos;
+    }
+    return false;
+}
+
+}  // namespace
+
+PosixHost::PosixHost(int argc, char** argv) : commandTail_(joinArguments(argc, argv)) {}
+
+PosixHost::~PosixHost() {
+    for (int slot = 1; slot <= kFileSlots; ++slot) closeFile(slot);
+}
+
+// --- Open files -----------------------------------------------------------
+
+int PosixHost::openFile(std::string_view name, OpenMode mode, bool shared) {
+    const int slot = freeChannel();
+    if (slot < 0) return -1;
+    std::optional<std::string> path = names_.hostPath(name);
+    if (!path) return -1;
+    const bool writing = mode != OpenMode::readOnly;
+    // O_NONBLOCK keeps a FIFO from hanging the open; it is refused below like
+    // every file that is not regular, and regular files ignore the flag.
+    const int flags = (writing ? O_RDWR | O_CREAT : O_RDONLY) | O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
+    const int fd = ::open(path->c_str(), flags, 0666);
+    if (fd < 0) return -1;
+    // Truncating only once the lock is held keeps a failing open from
+    // emptying a file that another open has locked.
+    const bool usable = isRegularFile(fd) && (shared || lockFile(fd, writing)) &&
+                        (mode != OpenMode::create || ::ftruncate(fd, 0) == 0);
+    if (!usable) {
+        ::close(fd);
+        return -1;
+    }
+    slots_[static_cast<std::size_t>(slot - 1)] = Slot{fd, std::move(*path)};
+    return slot;
+}
+
+int PosixHost::freeChannel() const {
+    for (int slot = 1; slot <= kFileSlots; ++slot) {
+        if (descriptorOf(slot) < 0) return slot;
+    }
+    return -1;
+}
+
+void PosixHost::closeFile(int slot) {
+    const int fd = descriptorOf(slot);
+    if (fd < 0) return;
+    ::close(fd);
+    slots_[static_cast<std::size_t>(slot - 1)] = Slot{};
+}
+
+void PosixHost::closeAndRemove(int slot) {
+    if (descriptorOf(slot) < 0) return;
+    ::unlink(slots_[static_cast<std::size_t>(slot - 1)].path.c_str());
+    closeFile(slot);
+}
+
+std::int64_t PosixHost::readAt(int slot, std::int64_t offset, char* buffer, std::size_t count) {
+    const int fd = descriptorOf(slot);
+    if (fd < 0 || offset < 0) return -1;
+    return readRetrying(fd, buffer, count, offset);
+}
+
+std::int64_t PosixHost::writeAt(int slot, std::int64_t offset, const char* data, std::size_t count) {
+    const int fd = descriptorOf(slot);
+    if (fd < 0 || offset < 0) return -1;
+    std::size_t written = 0;
+    while (written < count) {
+        const off_t at = static_cast<off_t>(offset) + static_cast<off_t>(written);
+        const ssize_t n = ::pwrite(fd, data + written, count - written, at);
+        if (n > 0) {
+            written += static_cast<std::size_t>(n);
+            continue;
+        }
+        if (n < 0 && errno == EINTR) continue;
+        // What reached the file counts; a full disk is a short write, not an error.
+        if (written == 0 && n < 0 && !isDiskFull(errno)) return -1;
+        break;
+    }
+    return static_cast<std::int64_t>(written);
+}
+
+std::int64_t PosixHost::lengthOf(int slot) {
+    const int fd = descriptorOf(slot);
+    struct stat status {};
+    if (fd < 0 || ::fstat(fd, &status) != 0) return -1;
+    return status.st_size;
+}
+
+bool PosixHost::truncateTo(int slot, std::int64_t length) {
+    const int fd = descriptorOf(slot);
+    return fd >= 0 && length >= 0 && ::ftruncate(fd, static_cast<off_t>(length)) == 0;
+}
+
+bool PosixHost::copyModificationTime(int fromSlot, int toSlot) {
+    const int from = descriptorOf(fromSlot);
+    const int to = descriptorOf(toSlot);
+    struct stat status {};
+    if (from < 0 || to < 0 || ::fstat(from, &status) != 0) return false;
+    const timespec times[2] = {{0, UTIME_OMIT}, modificationTime(status)};
+    return ::futimens(to, times) == 0;
+}
+
+int PosixHost::descriptorOf(int slot) const {
+    if (slot < 1 || slot > kFileSlots) return -1;
+    return slots_[static_cast<std::size_t>(slot - 1)].fd;
+}
+
+// --- Names ----------------------------------------------------------------
+
+bool PosixHost::fileExists(std::string_view pattern) { return !names_.matchingFiles(pattern).empty(); }
+
+void PosixHost::deleteFiles(std::string_view pattern) {
+    for (const std::string& path : names_.matchingFiles(pattern)) {
+        if (::unlink(path.c_str()) != 0) return;
+    }
+}
+
+std::int32_t PosixHost::fileSize(std::string_view pattern) {
+    if (pattern.empty() || pattern.size() > kMaxMeasuredNameLength) return -1;
+    const std::vector<std::string> matches = names_.matchingFiles(pattern);
+    struct stat status {};
+    if (matches.empty() || ::stat(matches.front().c_str(), &status) != 0) return -1;
+    if (status.st_size > std::numeric_limits<std::int32_t>::max()) return -1;
+    return static_cast<std::int32_t>(status.st_size);
+}
+
+bool PosixHost::makeDirectory(std::string_view name) {
+    const std::optional<std::string> path = names_.hostPath(name);
+    if (!path) return false;
+    struct stat status {};
+    return ::mkdir(path->c_str(), 0777) == 0 || (::stat(path->c_str(), &status) == 0 && S_ISDIR(status.st_mode));
+}
+
+std::optional<std::vector<std::string>> PosixHost::regularFilesIn(std::string_view directory) {
+    return names_.regularFilesIn(directory);
+}
+
+// --- Process --------------------------------------------------------------
+
+std::string PosixHost::commandTail() { return commandTail_; }
+
+std::string PosixHost::environmentValue(std::string_view name) {
+    return environmentString(std::string(name).c_str());
+}
+
+std::string PosixHost::runnableInterpreter() const {
+    std::string interpreter = environmentString("COMSPEC");
+    struct stat status {};
+    const bool runnable = !interpreter.empty() && ::stat(interpreter.c_str(), &status) == 0 &&
+                          S_ISREG(status.st_mode) && ::access(interpreter.c_str(), X_OK) == 0;
+    return runnable ? interpreter : std::string();
+}
+
+std::int32_t PosixHost::largestFreeMemory() {
+    return runnableInterpreter().empty() ? 0 : kConventionalMemory;
+}
+
+void PosixHost::runInterpreter(std::string_view commandLine) {
+    std::string interpreter = runnableInterpreter();
+    if (interpreter.empty()) return;
+    std::fflush(stdout);
+    std::cout.flush();
+    std::string option = "/C";
+    std::string line(commandLine);
+    char* arguments[] = {interpreter.data(), option.data(), line.data(), nullptr};
+    pid_t child = 0;
+    if (::posix_spawn(&child, interpreter.c_str(), nullptr, nullptr, arguments, environ) != 0) return;
+    int status = 0;
+    while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+}
+
+std::optional<std::string> PosixHost::readDoorMemory(std::uint32_t address, std::size_t count) {
+    const std::string image = environmentString("VKFREQ_DOOR_MEMORY");
+    if (image.empty()) return std::nullopt;
+    const int fd = ::open(image.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    if (fd < 0) return std::nullopt;
+    std::string bytes(count, '\0');
+    std::size_t got = 0;
+    while (got < count) {
+        const std::int64_t at = std::int64_t{address} + static_cast<std::int64_t>(got);
+        const std::int64_t n = readRetrying(fd, bytes.data() + got, count - got, at);
+        if (n < 0) {
+            ::close(fd);
+            return std::nullopt;
+        }
+        if (n == 0) break;
+        got += static_cast<std::size_t>(n);
+    }
+    ::close(fd);
+    return bytes;
+}
+
+// --- Screen ---------------------------------------------------------------
+
+void PosixHost::writeStandardOutput(std::string_view text) { writeAll(kStandardOutput, text); }
+
+void PosixHost::writeStandardError(std::string_view text) { writeAll(kStandardError, text); }
+
+std::string PosixHost::boxLineCharacter() {
+    const bool utf8Terminal = ::isatty(kStandardError) == 1 && localeIsUtf8();
+    return std::string(utf8Terminal ? kBoxLineUtf8 : kBoxLineByte);
+}
+
+void PosixHost::saveAndClearScreen() {
+    if (::isatty(kStandardError) != 1) return;
+    writeAll(kStandardError, kSaveAndClear);
+    screenSaved_ = true;
+}
+
+void PosixHost::restoreScreen() {
+    if (!screenSaved_) return;
+    writeAll(kStandardError, kRestore);
+    screenSaved_ = false;
+}
+
+}  // namespace vkfreq::platform

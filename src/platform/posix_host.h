@@ -1,0 +1,69 @@
+// The Host of POSIX systems.
+//
+// Open files are plain descriptors without a position of their own: callers
+// read and write at offsets they keep, so nothing is buffered between calls.
+// An open without `shared` holds a flock on the file until it is closed.
+#pragma once
+
+#include <array>
+#include <string>
+
+#include "platform/dos_names.h"
+#include "platform/host.h"
+
+namespace vkfreq::platform {
+
+class PosixHost final : public Host {
+public:
+    PosixHost(int argc, char** argv);
+    ~PosixHost() override;
+    PosixHost(const PosixHost&) = delete;
+    PosixHost& operator=(const PosixHost&) = delete;
+
+    int openFile(std::string_view name, OpenMode mode, bool shared) override;
+    int freeChannel() const override;
+    void closeFile(int slot) override;
+    void closeAndRemove(int slot) override;
+
+    std::int64_t readAt(int slot, std::int64_t offset, char* buffer, std::size_t count) override;
+    std::int64_t writeAt(int slot, std::int64_t offset, const char* data, std::size_t count) override;
+    std::int64_t lengthOf(int slot) override;
+    bool truncateTo(int slot, std::int64_t length) override;
+    bool copyModificationTime(int fromSlot, int toSlot) override;
+
+    bool fileExists(std::string_view pattern) override;
+    void deleteFiles(std::string_view pattern) override;
+    std::int32_t fileSize(std::string_view pattern) override;
+    bool makeDirectory(std::string_view name) override;
+    std::optional<std::vector<std::string>> regularFilesIn(std::string_view directory) override;
+
+    std::string commandTail() override;
+    std::string environmentValue(std::string_view name) override;
+    std::int32_t largestFreeMemory() override;
+    void runInterpreter(std::string_view commandLine) override;
+    std::optional<std::string> readDoorMemory(std::uint32_t address, std::size_t count) override;
+
+    void writeStandardOutput(std::string_view text) override;
+    void writeStandardError(std::string_view text) override;
+    std::string boxLineCharacter() override;
+    void saveAndClearScreen() override;
+    void restoreScreen() override;
+
+private:
+    struct Slot {
+        int fd = -1;
+        std::string path;  // the host path it was opened on, for closeAndRemove
+    };
+
+    // The descriptor of an open slot, or -1.
+    int descriptorOf(int slot) const;
+    // COMSPEC when it names a regular file this process may execute, else "".
+    std::string runnableInterpreter() const;
+
+    std::string commandTail_;
+    DosNames names_;
+    std::array<Slot, kFileSlots> slots_{};
+    bool screenSaved_ = false;
+};
+
+}  // namespace vkfreq::platform

@@ -1,0 +1,169 @@
+#include "platform/dos_names.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "process_state.h"
+#include "support/temp_dir.h"
+
+namespace vkfreq::platform {
+namespace {
+
+using vkfreq::testing::ScopedEnvironment;
+using vkfreq::testing::TempDir;
+
+// Drive C is ready, every other drive is not.
+std::string onlyDriveC(char letter) { return letter == 'C' ? "/drive/c" : ""; }
+
+struct SplitCase {
+    const char* label;
+    std::string name;
+    bool namesSomething;
+    std::string base;
+    std::vector<std::string> components;
+};
+
+TEST(DosNamesSplit, TakesNamesApartOrRefusesThem) {
+    const std::string at79 = std::string(77, 'a') + "\\B";
+    const std::vector<SplitCase> cases = {
+        {"drive and backslashes", "C:\\PCB\\X", true, "/drive/c", {"PCB", "X"}},
+        {"drive without a leading separator", "C:PCB\\X", true, "/drive/c", {"PCB", "X"}},
+        {"drive letter in lower case", "c:\\PCB\\X", true, "/drive/c", {"PCB", "X"}},
+        {"slashes and backslashes mixed", "C:/PCB\\sub/X", true, "/drive/c", {"PCB", "sub", "X"}},
+        {"empty components skipped", "C:\\DL\\\\A.ZIP", true, "/drive/c", {"DL", "A.ZIP"}},
+        {"relative host name", "dl//A.ZIP", true, "", {"dl", "A.ZIP"}},
+        {"absolute host name", "/srv/bbs/CNAMES", true, "/", {"srv", "bbs", "CNAMES"}},
+        {"leading backslash is the root", "\\srv\\X", true, "/", {"srv", "X"}},
+        {"colon after a digit is no drive", "1:X", true, "", {"1:X"}},
+        {"bytes of 128 and above are plain", "\xC4X", true, "", {"\xC4X"}},
+        {"wildcards kept as written", "C:\\D*\\?.ZIP", true, "/drive/c", {"D*", "?.ZIP"}},
+        {"79 characters", at79, true, "", {std::string(77, 'a'), "B"}},
+        {"80 characters is not cut", at79 + "C", false, "", {}},
+        {"drive without its variable", "E:\\X", false, "", {}},
+        {"empty name", "", false, "", {}},
+        {"bare drive", "C:", false, "", {}},
+        {"drive and a separator", "C:\\", false, "", {}},
+        {"bare separator", "\\", false, "", {}},
+        {"trailing separator", "C:\\PCB\\", false, "", {}},
+        {"tab inside", "A\tB", false, "", {}},
+        {"NUL inside", std::string("A\0B", 3), false, "", {}},
+        {"byte 31 at the end", "AB\x1f", false, "", {}},
+    };
+    const DosNames names(onlyDriveC);
+    for (const SplitCase& c : cases) {
+        SCOPED_TRACE(c.label);
+        const std::optional<SplitName> split = names.split(c.name);
+        ASSERT_EQ(split.has_value(), c.namesSomething);
+        if (!split) continue;
+        EXPECT_EQ(split->base, c.base);
+        EXPECT_EQ(split->components, c.components);
+    }
+}
+
+TEST(DosNamesSplit, DriveDirectoriesComeFromTheEnvironment) {
+    const ScopedEnvironment set("VKFREQ_DRIVE_Q", "/srv/q");
+    const ScopedEnvironment empty("VKFREQ_DRIVE_R", "");
+    const ScopedEnvironment unset("VKFREQ_DRIVE_S", std::nullopt);
+    const DosNames names;
+    const std::optional<SplitName> onQ = names.split("q:\\A");
+    ASSERT_TRUE(onQ);
+    EXPECT_EQ(onQ->base, "/srv/q");
+    EXPECT_FALSE(names.split("R:\\A")) << "a drive whose variable is empty is not ready";
+    EXPECT_FALSE(names.split("S:\\A"));
+}
+
+struct WildcardCase {
+    const char* pattern;
+    const char* name;
+    bool matches;
+};
+
+TEST(DosNamesWildcard, MatchesLikeTheDirectorySearch) {
+    const std::vector<WildcardCase> cases = {
+        {"*.*", "README", true},      {"*.*", "A.ZIP", true},       {"*.*", ".profile", true},
+        {"*.ZIP", "a.zip", true},     {"*.ZIP", "A.ZIPX", false},   {"*.zip", "ZIP", false},
+        {"A?C", "abc", true},         {"A?C", "AC", false},         {"A?C", "ABBC", false},
+        {"*AB", "AAB", true},         {"A*B*C", "AXBYC", true},     {"A*B*C", "AXBYCZ", false},
+        {"*", "X", true},             {"?", "\xC4", true},          {"\xC4*", "\xE4X", false},
+        {"FILE.ZIP", "file.zip", true}, {"FILE.ZIP", "FILE.ZI", false}, {"*.Z?P", "f.zip", true},
+    };
+    for (const WildcardCase& c : cases) {
+        EXPECT_EQ(matchesWildcard(c.pattern, c.name), c.matches) << c.pattern << " against " << c.name;
+    }
+}
+
+class DosNamesOnDisk : public ::testing::Test {
+protected:
+    std::string drive() const { return temp.file("c"); }
+    std::string onDrive(const std::string& relative) const { return drive() + "/" + relative; }
+
+    TempDir temp;
+    DosNames names{[this](char letter) { return letter == 'C' ? drive() : std::string(); }};
+};
+
+TEST_F(DosNamesOnDisk, LetterCaseFallsBackToTheFirstEntryInByteOrder) {
+    temp.write("c/PCB/CNAMES", "x");
+    temp.write("c/PCB/Data", "x");
+    temp.write("c/PCB/DATA", "x");
+    temp.write("c/PCB/readme", "x");
+    temp.write("c/PCB/ReadMe", "x");
+    temp.write("c/PCB/README", "x");
+    temp.write("c/PCB/\xC4X", "x");
+    temp.write("c/PCB/A*B", "x");
+    temp.write("c/PCB/AXB", "x");
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"C:\\pcb\\cnames", "PCB/CNAMES"},
+        {"C:\\PCB\\Data", "PCB/Data"},            // an exact entry wins over an earlier variant
+        {"C:\\PCB\\rEADME", "PCB/README"},        // "README" < "ReadMe" < "readme"
+        {"C:\\pcb\\NewFile.Txt", "PCB/NewFile.Txt"},  // nothing there: as written
+        {"C:\\nodir\\sub\\X", "nodir/sub/X"},
+        {"C:\\PCB\\\xE4x", "PCB/\xE4x"},          // only a-z and A-Z fold
+        {"C:\\PCB\\a*b", "PCB/A*B"},              // '*' is a plain character here
+    };
+    for (const auto& [name, expected] : cases) {
+        EXPECT_EQ(names.hostPath(name), onDrive(expected)) << name;
+    }
+    EXPECT_EQ(names.hostPath(drive() + "/pcb/cnames"), onDrive("PCB/CNAMES")) << "host form folds too";
+}
+
+TEST_F(DosNamesOnDisk, RelativeNamesStartInTheWorkingDirectory) {
+    temp.write("PCB/CNAMES", "x");
+    const vkfreq::testing::ScopedWorkingDirectory inTemp(temp.path());
+    EXPECT_EQ(names.hostPath("pcb\\cnames"), "PCB/CNAMES");
+    EXPECT_EQ(names.matchingFiles("pcb/*"), std::vector<std::string>{"PCB/CNAMES"});
+}
+
+TEST_F(DosNamesOnDisk, OnlyRegularFilesMatchInByteOrder) {
+    temp.write("c/DL/B.ZIP", "b");
+    temp.write("c/DL/a.zip", "a");
+    temp.write("c/DL/C.TXT", "c");
+    std::filesystem::create_directories(temp.path() / "c/DL/D.ZIP");
+    std::filesystem::create_symlink("a.zip", temp.path() / "c/DL/E.ZIP");
+    std::filesystem::create_symlink("missing", temp.path() / "c/DL/F.ZIP");
+    ASSERT_EQ(::mkfifo(onDrive("DL/G.ZIP").c_str(), 0644), 0);
+    temp.write("c/D1/A.ZIP", "a");
+    using Paths = std::vector<std::string>;
+    const std::vector<std::pair<std::string, Paths>> cases = {
+        {"C:\\DL\\*.ZIP", {onDrive("DL/B.ZIP"), onDrive("DL/E.ZIP"), onDrive("DL/a.zip")}},
+        {"C:\\dl\\*.*", {onDrive("DL/B.ZIP"), onDrive("DL/C.TXT"), onDrive("DL/E.ZIP"), onDrive("DL/a.zip")}},
+        {"C:\\DL\\?.TXT", {onDrive("DL/C.TXT")}},
+        {"C:\\DL\\A.ZIP", {onDrive("DL/a.zip")}},
+        {"C:\\DL\\E.ZIP", {onDrive("DL/E.ZIP")}},  // through a symbolic link
+        {"C:\\DL\\D.ZIP", {}},                     // a directory
+        {"C:\\DL\\F.ZIP", {}},                     // a link to nothing
+        {"C:\\DL\\G.ZIP", {}},                     // a pipe
+        {"C:\\DL\\*.EXE", {}},
+        {"C:\\D?\\A.ZIP", {}},  // wildcards count in the last component only
+        {"D:\\DL\\*.*", {}},    // drive not ready
+    };
+    for (const auto& [pattern, expected] : cases) {
+        EXPECT_EQ(names.matchingFiles(pattern), expected) << pattern;
+    }
+}
+
+}  // namespace
+}  // namespace vkfreq::platform

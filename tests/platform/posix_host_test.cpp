@@ -1,0 +1,498 @@
+#include "platform/posix_host.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "process_state.h"
+#include "support/temp_dir.h"
+
+namespace vkfreq::platform {
+namespace {
+
+using vkfreq::testing::RedirectedDescriptor;
+using vkfreq::testing::ScopedEnvironment;
+using vkfreq::testing::ScopedWorkingDirectory;
+using vkfreq::testing::TempDir;
+
+PosixHost hostWithArguments(std::vector<std::string> arguments) {
+    std::vector<char*> argv;
+    for (std::string& argument : arguments) argv.push_back(argument.data());
+    argv.push_back(nullptr);
+    return PosixHost(static_cast<int>(arguments.size()), argv.data());
+}
+
+// Every test runs in a directory of its own, so names stay short and relative.
+class PosixHostTest : public ::testing::Test {
+protected:
+    std::string readSlot(int slot, std::int64_t offset, std::size_t count) {
+        std::string bytes(count, '\0');
+        const std::int64_t n = host.readAt(slot, offset, bytes.data(), count);
+        bytes.resize(n < 0 ? 0 : static_cast<std::size_t>(n));
+        return bytes;
+    }
+    std::int64_t writeSlot(int slot, std::int64_t offset, std::string_view bytes) {
+        return host.writeAt(slot, offset, bytes.data(), bytes.size());
+    }
+
+    TempDir temp;
+    ScopedWorkingDirectory inTemp{temp.path()};
+    PosixHost host = hostWithArguments({"vkfreq"});
+};
+
+// --- Open files -------------------------------------------------------------
+
+TEST_F(PosixHostTest, ModesCreateEmptyOrKeepTheFile) {
+    struct Case {
+        const char* label;
+        OpenMode mode;
+        bool exists;
+        bool opens;
+        std::int64_t lengthAfterOpen;
+    };
+    const std::vector<Case> cases = {
+        {"readOnly on a missing file fails", OpenMode::readOnly, false, false, 0},
+        {"readOnly keeps the file", OpenMode::readOnly, true, true, 5},
+        {"create makes a missing file", OpenMode::create, false, true, 0},
+        {"create empties an existing file", OpenMode::create, true, true, 0},
+        {"append makes a missing file", OpenMode::append, false, true, 0},
+        {"append keeps the file", OpenMode::append, true, true, 5},
+        {"update makes a missing file", OpenMode::update, false, true, 0},
+        {"update keeps the file", OpenMode::update, true, true, 5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        std::filesystem::remove(temp.path() / "Mode.Dat");
+        if (c.exists) temp.write("Mode.Dat", "hello");
+        const int slot = host.openFile("Mode.Dat", c.mode, false);
+        ASSERT_EQ(slot > 0, c.opens);
+        if (!c.opens) {
+            EXPECT_FALSE(std::filesystem::exists(temp.path() / "Mode.Dat"));
+            continue;
+        }
+        EXPECT_EQ(host.lengthOf(slot), c.lengthAfterOpen);
+        host.closeFile(slot);
+    }
+}
+
+TEST_F(PosixHostTest, ReadsAndWritesAtTheOffsetsGiven) {
+    const int slot = host.openFile("DATA.BIN", OpenMode::update, false);
+    ASSERT_GT(slot, 0);
+    EXPECT_EQ(writeSlot(slot, 0, "abcdef"), 6);
+    EXPECT_EQ(writeSlot(slot, 2, "XY"), 2);
+    EXPECT_EQ(writeSlot(slot, 8, "Z"), 1) << "a write past the end extends the file";
+    EXPECT_EQ(temp.read("DATA.BIN"), std::string("abXYef\0\0Z", 9)) << "written before the file is closed";
+    EXPECT_EQ(readSlot(slot, 1, 4), "bXYe");
+    EXPECT_EQ(readSlot(slot, 7, 100), std::string("\0Z", 2));
+    EXPECT_EQ(readSlot(slot, 9, 10), "");
+    EXPECT_EQ(host.lengthOf(slot), 9);
+    EXPECT_TRUE(host.truncateTo(slot, 3));
+    EXPECT_EQ(temp.read("DATA.BIN"), "abX");
+    EXPECT_TRUE(host.truncateTo(slot, 5));
+    EXPECT_EQ(host.lengthOf(slot), 5);
+
+    char byte = 0;
+    EXPECT_EQ(host.readAt(slot, -1, &byte, 1), -1);
+    host.closeFile(slot);
+    EXPECT_EQ(host.readAt(slot, 0, &byte, 1), -1);
+    EXPECT_EQ(host.writeAt(slot, 0, "x", 1), -1);
+    EXPECT_EQ(host.lengthOf(slot), -1);
+    EXPECT_FALSE(host.truncateTo(slot, 0));
+    EXPECT_EQ(host.readAt(0, 0, &byte, 1), -1);
+    EXPECT_EQ(host.readAt(kFileSlots + 1, 0, &byte, 1), -1);
+}
+
+TEST_F(PosixHostTest, ReadOnlyFilesRefuseWrites) {
+    temp.write("R.TXT", "keep");
+    const int slot = host.openFile("R.TXT", OpenMode::readOnly, true);
+    ASSERT_GT(slot, 0);
+    EXPECT_EQ(writeSlot(slot, 0, "gone"), -1);
+    EXPECT_FALSE(host.truncateTo(slot, 0));
+    EXPECT_EQ(temp.read("R.TXT"), "keep");
+}
+
+TEST_F(PosixHostTest, UnsharedOpensLockTheFile) {
+    struct Case {
+        const char* label;
+        OpenMode firstMode;
+        bool firstShared;
+        OpenMode secondMode;
+        bool secondShared;
+        bool secondOpens;
+    };
+    const std::vector<Case> cases = {
+        {"writer blocks a reader", OpenMode::update, false, OpenMode::readOnly, false, false},
+        {"writer blocks a writer", OpenMode::append, false, OpenMode::update, false, false},
+        {"reader blocks a writer", OpenMode::readOnly, false, OpenMode::update, false, false},
+        {"readers share", OpenMode::readOnly, false, OpenMode::readOnly, false, true},
+        {"a shared open takes no lock", OpenMode::update, true, OpenMode::update, false, true},
+        {"a shared open meets no lock", OpenMode::update, false, OpenMode::readOnly, true, true},
+    };
+    temp.write("LOCKED.LST", "x");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        const int first = host.openFile("LOCKED.LST", c.firstMode, c.firstShared);
+        ASSERT_GT(first, 0);
+        const int second = host.openFile("LOCKED.LST", c.secondMode, c.secondShared);
+        EXPECT_EQ(second > 0, c.secondOpens);
+        host.closeFile(second);
+        host.closeFile(first);
+    }
+    const int again = host.openFile("LOCKED.LST", OpenMode::update, false);
+    EXPECT_GT(again, 0) << "closing releases the lock";
+}
+
+TEST_F(PosixHostTest, CreateLeavesALockedFileWhole) {
+    const int holder = host.openFile("VK-FREQS.LST", OpenMode::update, false);
+    ASSERT_GT(holder, 0);
+    ASSERT_EQ(writeSlot(holder, 0, "records"), 7);
+    EXPECT_EQ(host.openFile("VK-FREQS.LST", OpenMode::create, false), -1);
+    EXPECT_EQ(temp.read("VK-FREQS.LST"), "records");
+    EXPECT_EQ(host.freeChannel(), 2) << "the failed open holds no slot";
+}
+
+TEST_F(PosixHostTest, FifteenSlotsAtMost) {
+    std::vector<int> slots;
+    for (int i = 1; i <= kFileSlots; ++i) {
+        EXPECT_EQ(host.freeChannel(), i);
+        slots.push_back(host.openFile("F" + std::to_string(i), OpenMode::create, false));
+        EXPECT_EQ(slots.back(), i);
+    }
+    EXPECT_EQ(host.freeChannel(), -1);
+    EXPECT_EQ(host.openFile("ONE.MORE", OpenMode::create, false), -1);
+    EXPECT_FALSE(std::filesystem::exists(temp.path() / "ONE.MORE"));
+    host.closeFile(7);
+    host.closeFile(7);
+    EXPECT_EQ(host.freeChannel(), 7);
+    EXPECT_EQ(host.openFile("ONE.MORE", OpenMode::create, false), 7);
+}
+
+TEST_F(PosixHostTest, OnlyRegularFilesOpen) {
+    std::filesystem::create_directory(temp.path() / "ADIR");
+    ASSERT_EQ(::mkfifo("PIPE", 0644), 0);
+    for (const char* name : {"ADIR", "PIPE"}) {
+        for (const OpenMode mode : {OpenMode::readOnly, OpenMode::update, OpenMode::create}) {
+            EXPECT_EQ(host.openFile(name, mode, true), -1) << name;
+        }
+    }
+    EXPECT_EQ(host.freeChannel(), 1);
+}
+
+TEST_F(PosixHostTest, CloseAndRemoveDeletesTheFileItOpened) {
+    temp.write("PKT/Copy.Zip", "partial");
+    temp.write("PKT/OTHER", "stays");
+    const int slot = host.openFile("pkt\\COPY.ZIP", OpenMode::update, false);
+    ASSERT_GT(slot, 0);
+    host.closeAndRemove(slot);
+    EXPECT_FALSE(std::filesystem::exists(temp.path() / "PKT/Copy.Zip"));
+    EXPECT_EQ(temp.read("PKT/OTHER"), "stays");
+    EXPECT_EQ(host.freeChannel(), 1);
+    host.closeAndRemove(slot);  // not open: nothing to do
+}
+
+TEST_F(PosixHostTest, CopiesTheModificationTime) {
+    temp.write("SRC", "s");
+    temp.write("DST", "d");
+    const auto past = std::filesystem::file_time_type::clock::now() - std::chrono::hours(240);
+    std::filesystem::last_write_time(temp.path() / "SRC", past);
+    const int source = host.openFile("SRC", OpenMode::readOnly, true);
+    const int destination = host.openFile("DST", OpenMode::update, true);
+    EXPECT_TRUE(host.copyModificationTime(source, destination));
+    EXPECT_EQ(std::filesystem::last_write_time(temp.path() / "DST"), past);
+    EXPECT_FALSE(host.copyModificationTime(source, 9));
+}
+
+// --- Names ------------------------------------------------------------------
+
+TEST_F(PosixHostTest, DrivesAreTheDirectoriesOfTheirVariables) {
+    temp.write("board/PCB/CNAMES", "conferences");
+    const ScopedEnvironment driveC("VKFREQ_DRIVE_C", temp.file("board"));
+    const ScopedEnvironment driveD("VKFREQ_DRIVE_D", std::nullopt);
+    const int slot = host.openFile("C:\\pcb\\cnames", OpenMode::readOnly, true);
+    ASSERT_GT(slot, 0);
+    EXPECT_EQ(readSlot(slot, 0, 20), "conferences");
+    EXPECT_TRUE(host.fileExists("c:PCB\\CNAMES"));
+    EXPECT_EQ(host.fileSize("C:\\PCB\\*.*"), 11);
+    EXPECT_EQ(host.openFile("D:\\X", OpenMode::create, false), -1);
+    EXPECT_EQ(host.fileSize("D:\\X"), -1);
+}
+
+TEST_F(PosixHostTest, NamesOverTheLimitNameNothing) {
+    const std::string dirs = std::string(38, 'd') + "/" + std::string(38, 'd') + "/";
+    const std::string at79 = dirs + "F";
+    const std::string at80 = dirs + "FF";
+    ASSERT_EQ(at79.size(), kMaxNameLength);
+    temp.write(at79, "1");
+    temp.write(at80, "22");
+    EXPECT_TRUE(host.fileExists(at79));
+    EXPECT_FALSE(host.fileExists(at80));
+    EXPECT_EQ(host.openFile(at80, OpenMode::readOnly, true), -1);
+    EXPECT_EQ(host.openFile(dirs + "FX", OpenMode::create, true), -1);
+    EXPECT_FALSE(std::filesystem::exists(temp.path() / (dirs + "FX")));
+    host.deleteFiles(at80);
+    EXPECT_TRUE(std::filesystem::exists(temp.path() / at80));
+}
+
+TEST_F(PosixHostTest, FileSizeOfTheFirstMatch) {
+    const std::string at64 = std::string(60, 'n') + ".TXT";
+    const std::string at65 = std::string(61, 'n') + ".TXT";
+    temp.write(at64, "sixty-four");
+    temp.write(at65, "sixty-five");
+    temp.write("B.DAT", "bb");
+    temp.write("a.dat", "a");
+    std::filesystem::create_directory(temp.path() / "DIR.DAT");
+    temp.write("LARGEST.BIN", "");
+    temp.write("TOOBIG.BIN", "");
+    constexpr std::uintmax_t kTwoGiB = std::uintmax_t{1} << 31;
+    std::filesystem::resize_file(temp.path() / "LARGEST.BIN", kTwoGiB - 1);  // sparse
+    std::filesystem::resize_file(temp.path() / "TOOBIG.BIN", kTwoGiB);
+    const std::vector<std::pair<std::string, std::int32_t>> cases = {
+        {"A.DAT", 1},
+        {"*.DAT", 2},  // "B.DAT" comes before "a.dat"; the directory does not count
+        {"DIR.DAT", -1},
+        {at64, 10},
+        {at65, -1},  // longer than can be measured, though it exists
+        {"", -1},
+        {"NONE.*", -1},
+        {"LARGEST.BIN", 2147483647},
+        {"TOOBIG.BIN", -1},
+    };
+    for (const auto& [name, size] : cases) {
+        EXPECT_EQ(host.fileSize(name), size) << name;
+    }
+}
+
+TEST_F(PosixHostTest, DeleteFilesRemovesEveryRegularMatch) {
+    temp.write("WORK/A.TMP", "a");
+    temp.write("WORK/b.tmp", "b");
+    temp.write("WORK/KEEP.ZIP", "k");
+    std::filesystem::create_directory(temp.path() / "WORK/DIR.TMP");
+    EXPECT_TRUE(host.fileExists("work\\*.TMP"));
+    host.deleteFiles("work\\*.TMP");
+    EXPECT_FALSE(host.fileExists("work\\*.TMP"));
+    EXPECT_TRUE(std::filesystem::exists(temp.path() / "WORK/KEEP.ZIP"));
+    EXPECT_TRUE(std::filesystem::is_directory(temp.path() / "WORK/DIR.TMP"));
+    host.deleteFiles("work\\NONE.*");
+    host.deleteFiles("work\\keep.zip");
+    EXPECT_FALSE(std::filesystem::exists(temp.path() / "WORK/KEEP.ZIP"));
+}
+
+// --- Process ----------------------------------------------------------------
+
+TEST(PosixHostProcess, CommandTailJoinsTheArguments) {
+    const std::vector<std::pair<std::vector<std::string>, std::string>> cases = {
+        {{"vkfreq"}, ""},
+        {{"vkfreq", "U"}, "U"},
+        {{"vkfreq", " \tU", "x  y"}, "U x  y"},
+        {{"vkfreq", "", "D"}, "D"},  // the blank joining the empty argument is leading
+        {{"vkfreq", "R", ""}, "R "},
+        {{"vkfreq", " ", "\t"}, ""},
+    };
+    for (const auto& [arguments, tail] : cases) {
+        EXPECT_EQ(hostWithArguments(arguments).commandTail(), tail) << arguments.size() << " arguments";
+    }
+}
+
+TEST(PosixHostProcess, EnvironmentValuesByExactName) {
+    const ScopedEnvironment set("VKFREQ_TEST_VALUE", "Node 3");
+    const ScopedEnvironment unset("VKFREQ_TEST_UNSET", std::nullopt);
+    PosixHost host = hostWithArguments({"vkfreq"});
+    EXPECT_EQ(host.environmentValue("VKFREQ_TEST_VALUE"), "Node 3");
+    EXPECT_EQ(host.environmentValue("vkfreq_test_value"), "");
+    EXPECT_EQ(host.environmentValue("VKFREQ_TEST_UNSET"), "");
+}
+
+class InterpreterTest : public PosixHostTest {
+protected:
+    // An interpreter that records its arguments in ARGS and says "child".
+    void SetUp() override {
+        temp.write("run.sh",
+                   "#!/bin/sh\n"
+                   "sleep 0.1\n"
+                   "printf '%s|' \"$#\" \"$1\" \"$2\" > ARGS\n"
+                   "printf 'child\\n'\n");
+        std::filesystem::permissions(temp.path() / "run.sh", std::filesystem::perms::owner_all);
+        temp.write("plain.sh", "#!/bin/sh\nprintf ran > ARGS\n");
+        std::filesystem::create_directory(temp.path() / "bin");
+        std::filesystem::create_symlink(temp.path() / "run.sh", temp.path() / "link");
+    }
+};
+
+TEST_F(InterpreterTest, FreeMemoryTellsWhetherTheInterpreterCanRun) {
+    const std::vector<std::pair<std::optional<std::string>, std::int32_t>> cases = {
+        {temp.file("run.sh"), kConventionalMemory},
+        {temp.file("link"), kConventionalMemory},
+        {temp.file("plain.sh"), 0},  // not executable
+        {temp.file("bin"), 0},
+        {temp.file("missing"), 0},
+        {"", 0},
+        {std::nullopt, 0},
+    };
+    for (const auto& [comspec, memory] : cases) {
+        const ScopedEnvironment variable("COMSPEC", comspec);
+        EXPECT_EQ(host.largestFreeMemory(), memory) << comspec.value_or("(unset)");
+    }
+}
+
+TEST_F(InterpreterTest, RunsTheLineAsOneArgumentAfterFlushingOutput) {
+    const ScopedEnvironment comspec("COMSPEC", temp.file("run.sh"));
+    std::fflush(stdout);
+    {
+        const RedirectedDescriptor output(1, temp.file("stdout"));
+        std::printf("before ");
+        host.runInterpreter("COPY C:\\DL\\A.ZIP  D:\\WORK & x");
+        // Present at once: the host waited. One argument: no shell split it.
+        EXPECT_EQ(temp.read("ARGS"), "2|/C|COPY C:\\DL\\A.ZIP  D:\\WORK & x|");
+        std::fflush(stdout);
+    }
+    EXPECT_EQ(temp.read("stdout"), "before child\n");
+}
+
+TEST_F(InterpreterTest, NothingRunsWithoutAnExecutableInterpreter) {
+    const ScopedEnvironment comspec("COMSPEC", temp.file("plain.sh"));
+    host.runInterpreter("COPY A B");
+    EXPECT_FALSE(std::filesystem::exists(temp.path() / "ARGS"));
+}
+
+TEST_F(PosixHostTest, DoorMemoryReadsTheImageFile) {
+    temp.write("memory.img", "ABCDEFGH");
+    {
+        const ScopedEnvironment image("VKFREQ_DOOR_MEMORY", temp.file("memory.img"));
+        EXPECT_EQ(host.readDoorMemory(2, 3), "CDE");
+        EXPECT_EQ(host.readDoorMemory(6, 4), std::string("GH\0\0", 4));
+        EXPECT_EQ(host.readDoorMemory(100, 2), std::string(2, '\0'));
+        EXPECT_EQ(host.readDoorMemory(0, 0), "");
+    }
+    {
+        const ScopedEnvironment image("VKFREQ_DOOR_MEMORY", temp.file("missing.img"));
+        EXPECT_EQ(host.readDoorMemory(0, 1), std::nullopt);
+    }
+    {
+        const ScopedEnvironment image("VKFREQ_DOOR_MEMORY", std::nullopt);
+        EXPECT_EQ(host.readDoorMemory(0, 1), std::nullopt);
+    }
+}
+
+TEST_F(PosixHostTest, DoorMemoryAddressesDoNotWrapAtOneMebibyte) {
+    constexpr std::uint32_t kOneMiB = 0x100000;
+    temp.write("memory.img", std::string(kOneMiB, 'L') + "high");
+    const ScopedEnvironment image("VKFREQ_DOOR_MEMORY", temp.file("memory.img"));
+    EXPECT_EQ(host.readDoorMemory(kOneMiB, 4), "high");
+}
+
+// --- Screen -----------------------------------------------------------------
+
+// A terminal for standard error to be, read from the other side.
+class PseudoTerminal {
+public:
+    PseudoTerminal() : controller_(::posix_openpt(O_RDWR | O_NOCTTY)) {
+        if (controller_ >= 0 && ::grantpt(controller_) == 0 && ::unlockpt(controller_) == 0) {
+            terminal_ = ::open(::ptsname(controller_), O_RDWR | O_NOCTTY);
+        }
+    }
+    ~PseudoTerminal() {
+        ::close(terminal_);
+        ::close(controller_);
+    }
+    PseudoTerminal(const PseudoTerminal&) = delete;
+    PseudoTerminal& operator=(const PseudoTerminal&) = delete;
+
+    int terminal() const { return terminal_; }
+    // What has been written to the terminal so far.
+    std::string written() const {
+        std::string bytes;
+        pollfd ready{controller_, POLLIN, 0};
+        char buffer[256];
+        while (::poll(&ready, 1, 100) == 1 && (ready.revents & POLLIN) != 0) {
+            const ssize_t n = ::read(controller_, buffer, sizeof buffer);
+            if (n <= 0) break;
+            bytes.append(buffer, static_cast<std::size_t>(n));
+        }
+        return bytes;
+    }
+
+private:
+    int controller_;
+    int terminal_ = -1;
+};
+
+TEST_F(PosixHostTest, StandardOutputAndErrorAreWrittenAtOnce) {
+    const std::string bytes("a\0b\xC4\r\n", 6);
+    {
+        const RedirectedDescriptor output(1, temp.file("out"));
+        const RedirectedDescriptor error(2, temp.file("err"));
+        host.writeStandardOutput(bytes);
+        host.writeStandardError("header\r\n");
+        EXPECT_EQ(temp.read("out"), bytes);
+        EXPECT_EQ(temp.read("err"), "header\r\n");
+    }
+}
+
+TEST_F(PosixHostTest, BoxLineFollowsTheTerminalAndLocale) {
+    struct Case {
+        const char* label;
+        bool terminal;
+        std::optional<std::string> lcAll, lcCtype, lang;
+        std::string line;
+    };
+    const std::string utf8 = "\xE2\x94\x80";
+    const std::vector<Case> cases = {
+        {"UTF-8 terminal", true, std::nullopt, std::nullopt, "en_US.UTF-8", utf8},
+        {"LC_CTYPE before LANG", true, std::nullopt, "C.utf8", "C", utf8},
+        {"LC_ALL before LANG", true, "C", std::nullopt, "en_US.UTF-8", "\xC4"},
+        {"an empty LC_ALL does not count", true, "", std::nullopt, "C.UTF-8", utf8},
+        {"no locale", true, std::nullopt, std::nullopt, std::nullopt, "\xC4"},
+        {"not a terminal", false, std::nullopt, std::nullopt, "C.UTF-8", "\xC4"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        const ScopedEnvironment lcAll("LC_ALL", c.lcAll);
+        const ScopedEnvironment lcCtype("LC_CTYPE", c.lcCtype);
+        const ScopedEnvironment lang("LANG", c.lang);
+        PseudoTerminal pty;
+        ASSERT_GE(pty.terminal(), 0);
+        std::string line;
+        if (c.terminal) {
+            const RedirectedDescriptor error(2, pty.terminal());
+            line = host.boxLineCharacter();
+        } else {
+            const RedirectedDescriptor error(2, temp.file("err"));
+            line = host.boxLineCharacter();
+        }
+        EXPECT_EQ(line, c.line);
+    }
+}
+
+TEST_F(PosixHostTest, ScreenIsSavedOnTheAlternateScreenOfATerminal) {
+    PseudoTerminal pty;
+    ASSERT_GE(pty.terminal(), 0);
+    {
+        const RedirectedDescriptor error(2, pty.terminal());
+        host.saveAndClearScreen();
+        host.restoreScreen();
+        host.restoreScreen();  // nothing saved any more
+    }
+    EXPECT_EQ(pty.written(), "\x1b[?1049h\x1b" "7\x1b[2J\x1b[H\x1b[?1049l\x1b" "8");
+}
+
+TEST_F(PosixHostTest, ScreenIsLeftAloneWhenStandardErrorIsNoTerminal) {
+    {
+        const RedirectedDescriptor error(2, temp.file("err"));
+        host.saveAndClearScreen();
+        host.restoreScreen();
+    }
+    EXPECT_EQ(temp.read("err"), "");
+}
+
+}  // namespace
+}  // namespace vkfreq::platform
