@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/host.h"
 
@@ -24,6 +25,9 @@ inline constexpr int kStringTableSegmentWord = 2;
 inline constexpr int kSecondBlockSegmentWord = 3;
 // A text that begins with this links to another entry: "#:12".
 inline constexpr std::string_view kLinkPrefix = "#:";
+// Memory form: the location (segment, offset) is the byte at
+// segment * kParagraphSize + offset.
+inline constexpr std::uint32_t kParagraphSize = 16;
 
 // The items of the interface that the program reads. Words count from 1,
 // strings from 0; protocol k has its group of strings at 4k + 16.
@@ -62,8 +66,24 @@ public:
     // cut at its first NUL and right-trimmed of blanks.
     std::string fetchString(int index, bool trim = true) const;
 
+    // The three words of string entry `index` as stored; 0 outside the block.
+    struct StringEntry {
+        std::uint16_t segment = 0;
+        std::uint16_t offset = 0;
+        std::int16_t length = 0;
+    };
+    StringEntry stringEntry(int index) const;
+    // The entries a fetchString walk from `index` reads, in order, and whether
+    // it ended on a link back to one of them (the text is then empty).
+    struct LinkWalk {
+        std::vector<int> entries;
+        bool cycle = false;
+    };
+    LinkWalk walkLinks(int index) const;
+
 private:
     DoorInterface() = default;
+    std::string walk(int index, bool trim, LinkWalk* trace) const;
     // `count` bytes of block 1 or 3 at `offset`; bytes outside the block are 0.
     std::string wordTableBytes(std::size_t offset, std::size_t count) const;
     std::string stringTableBytes(std::size_t offset, std::size_t count, bool cutAtBlockEnd) const;

@@ -1,0 +1,94 @@
+// Line and field reading over a text file of a few thousand lines, with the
+// platform reads each line or field costs.
+#include <benchmark/benchmark.h>
+
+#include <filesystem>
+#include <random>
+#include <string>
+
+#include "platform/instrumented_host.h"
+#include "platform/posix_host.h"
+#include "session/textio.h"
+
+namespace {
+
+using vkfreq::OpenFile;
+using vkfreq::OpenMode;
+
+constexpr int kLines = 5000;
+constexpr int kFieldsPerLine = 4;
+
+// A file of kLines lines of kFieldsPerLine fields in a directory of its own,
+// removed with it.
+class SampleFile {
+public:
+    SampleFile()
+        : directory_(std::filesystem::temp_directory_path() /
+                     ("vkfreq-bench-" + std::to_string(std::random_device()()))) {
+        std::filesystem::create_directories(directory_);
+        name_ = (directory_ / "LINES.TXT").string();
+        std::string text;
+        for (int i = 0; i < kLines; ++i) {
+            text += "C:\\PCB\\DL" + std::to_string(i % 40) + "\\,FILE" + std::to_string(i) + ".ZIP,\"" +
+                    std::to_string(i * 7) + "\",FREE\r\n";
+        }
+        OpenFile file(host, name_, OpenMode::create, false);
+        file.writeBlock(text);
+    }
+    ~SampleFile() {
+        std::error_code ignored;
+        std::filesystem::remove_all(directory_, ignored);
+    }
+    SampleFile(const SampleFile&) = delete;
+    SampleFile& operator=(const SampleFile&) = delete;
+
+    const std::string& name() const { return name_; }
+
+    vkfreq::platform::PosixHost host{0, nullptr};
+
+private:
+    std::filesystem::path directory_;
+    std::string name_;
+};
+
+void reportReads(benchmark::State& state, const vkfreq::platform::InstrumentedHost& host,
+                 std::int64_t items) {
+    state.SetItemsProcessed(items);
+    state.counters["reads_per_item"] =
+        benchmark::Counter(static_cast<double>(host.counts().reads) / static_cast<double>(items));
+}
+
+void readLines(benchmark::State& state) {
+    SampleFile sample;
+    vkfreq::platform::InstrumentedHost host(sample.host);
+    std::int64_t items = 0;
+    for (auto _ : state) {
+        OpenFile file(host, sample.name(), OpenMode::readOnly, true);
+        for (int i = 0; i < kLines; ++i) benchmark::DoNotOptimize(file.readLine());
+        items += kLines;
+    }
+    reportReads(state, host, items);
+}
+BENCHMARK(readLines)->Unit(benchmark::kMillisecond);
+
+void readFields(benchmark::State& state) {
+    SampleFile sample;
+    vkfreq::platform::InstrumentedHost host(sample.host);
+    std::int64_t items = 0;
+    for (auto _ : state) {
+        OpenFile file(host, sample.name(), OpenMode::readOnly, true);
+        for (int i = 0; i < kLines; ++i) {
+            benchmark::DoNotOptimize(file.readField());
+            benchmark::DoNotOptimize(file.readField());
+            benchmark::DoNotOptimize(file.readInt32Field());
+            benchmark::DoNotOptimize(file.readField());
+        }
+        items += kLines * kFieldsPerLine;
+    }
+    reportReads(state, host, items);
+}
+BENCHMARK(readFields)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

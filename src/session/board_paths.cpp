@@ -1,0 +1,36 @@
+#include "session/board_paths.h"
+
+#include "session/text.h"
+#include "session/textio.h"
+
+namespace vkfreq {
+
+BoardPaths readBoardPaths(platform::Host& host) {
+    OpenFile file(host, kBoardConfigurationFile, OpenMode::readOnly, false);
+    BoardPaths paths;
+    for (int line = 1; line <= board_dat::kCallerLogNumberLine; ++line) {
+        std::string text = file.readLine();
+        switch (line) {
+            case board_dat::kCallerLogBaseLine:
+                paths.callerLogBase = std::move(text);
+                break;
+            case board_dat::kConferenceFileLine:
+                paths.conferenceFile = std::move(text);
+                break;
+            case board_dat::kSecurityLevelFileLine:
+                paths.securityLevelFile = std::move(text);
+                break;
+            case board_dat::kDownloadSecurityFileLine:
+                paths.downloadSecurityFile = std::move(text);
+                break;
+            case board_dat::kCallerLogNumberLine:
+                paths.callerLogNumber = static_cast<std::int16_t>(parseInteger(text));
+                break;
+            default:
+                break;
+        }
+    }
+    return paths;
+}
+
+}  // namespace vkfreq
