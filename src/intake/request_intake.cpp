@@ -1,8 +1,132 @@
 #include "intake/request_intake.h"
 
-namespace vkfreq {
+#include <optional>
+#include <string>
+#include <vector>
 
-// Placeholder until the mode is built: runs nothing.
-void runRequestIntake(platform::Host&, const Session&) {}
+#include "intake/conference_file.h"
+#include "intake/download_path_search.h"
+#include "intake/download_security.h"
+#include "intake/request_entry.h"
+#include "intake/request_list.h"
+#include "session/board_paths.h"
+#include "session/display_file.h"
+#include "session/report_file.h"
+#include "session/text.h"
+#include "session/textio.h"
+
+namespace vkfreq {
+namespace {
+
+struct Intake {
+    platform::Host& host;
+    const SessionContext& context;
+    const std::vector<DownloadSecurityEntry>& security;
+    ConferenceFile& conferences;
+    RequestList& list;
+    ReportFile& report;
+
+    // Judges one entry of the request file and books it; every entry read
+    // gets a record.
+    void handle(std::string_view entry) {
+        RequestRecord record;
+        record.fileName = trimRight(entry.substr(request_entry::kNameOffset, request_entry::kNameWidth));
+        if (entry.size() >= request_entry::kConferenceOffset + request_entry::kConferenceWidth) {
+            record.conference =
+                unpackInt16(entry.substr(request_entry::kConferenceOffset, request_entry::kConferenceWidth));
+            judge(record);
+        }
+        if (!list.appendRecord(record))
+            return;  // a request that is not stored is not reported
+        if (record.state == RequestState::ignored)
+            return;
+        if (!report.reportOpen()) {
+            report.openReport(resolveDisplayFile(
+                host, context, context.doorHomeDir + std::string(display_text::kIntakeReport)));
+        }
+        report.writeIntakeLine(record.conference, record.fileName,
+                               report.stateMessage(static_cast<int>(record.state)));
+    }
+
+    void judge(RequestRecord& record) {
+        std::int32_t conference = record.conference;
+        // An empty name in range and every negative conference stay ignored.
+        if (record.fileName.empty() || conference < 0 || conference >= conferences.conferenceCount()) {
+            if (conference >= conferences.conferenceCount())
+                record.state = RequestState::conferenceOutOfRange;
+            return;
+        }
+        std::string upperName = upperCase(record.fileName);
+        record.fullPath = upperName;
+        SearchResult found =
+            findRequestedFile(host, conferences, conference, upperName, context.userName, context.nodeText);
+        if (found.outcome == SearchOutcome::downloadPathNotAvailable) {
+            record.state = RequestState::downloadPathNotAvailable;
+            return;
+        }
+        if (found.outcome == SearchOutcome::fileNotFound) {
+            record.state = RequestState::fileNotFound;
+            return;
+        }
+        record.fullPath = found.fullPath;
+        AccessDecision access = checkAccess(security, found.directory, upperName, context.userSecurity);
+        if (!access.allowed) {
+            record.state = RequestState::insufficientSecurity;
+        } else if (isDuplicateRequest(list, record.conference, found.fullPath)) {
+            record.state = RequestState::duplicateRequest;
+        } else {
+            record.deliveryStatus = DeliveryStatus::pending;
+            record.state = access.free ? RequestState::acceptedFree : RequestState::accepted;
+        }
+    }
+};
+
+}  // namespace
+
+void runRequestIntake(platform::Host& host, const Session& session) {
+    const SessionContext& context = session.context;
+    if (!host.fileExists(kBoardConfigurationFile))
+        return;
+    std::string requestFile = context.packetWorkDir + context.bbsId + std::string(request_entry::kFileSuffix);
+    if (!host.fileExists(requestFile))
+        return;
+    BoardPaths paths = readBoardPaths(host);
+
+    std::vector<DownloadSecurityEntry> security;
+    if (host.fileExists(paths.downloadSecurityFile)) {
+        security = loadDownloadSecurity(host, paths.downloadSecurityFile);
+    }
+    // Without readable records no request can be judged: nothing is written.
+    ConferenceFile conferences(host, paths.conferenceFile + std::string(kConferenceFileSuffix));
+    if (!conferences.isOpen() || conferences.recordSize() <= 0)
+        return;
+
+    OpenFile requests(host, requestFile, OpenMode::readOnly, false);
+    if (requests.fileLength() == 0)
+        return;
+    // A list that names nobody cannot store the requests, so none is judged
+    // or reported.
+    std::optional<RequestList> list = RequestList::openForIntake(host, ownerName(context));
+    if (!list)
+        return;
+
+    ReportFile report(host);
+    Intake intake{host, context, security, conferences, *list, report};
+    // The first entry is read before the end test: a request file that starts
+    // with a Ctrl-Z still yields one request. Entries are read on their grid,
+    // so that a read cut short inside the file costs that entry only, not the
+    // alignment of every entry after it.
+    std::int64_t entryOffset = 0;
+    do {
+        intake.handle(requests.readBytes(request_entry::kEntrySize));
+        entryOffset += static_cast<std::int64_t>(request_entry::kEntrySize);
+        requests.seekTo(entryOffset);
+    } while (!requests.atEnd());
+
+    list->close();
+    report.finishIntakeReport();
+    conferences.close();
+    requests.close();
+}
 
 }  // namespace vkfreq

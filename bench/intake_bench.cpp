@@ -1,0 +1,146 @@
+// Intake of a large request file on a large board: 500 requests, a list that
+// already holds 5,000 records of the caller, a download path list of 200
+// lines, and a file index of 30,000 names. Reports the file operations of one
+// run beside its time.
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "intake/request_intake.h"
+#include "intake/request_list.h"
+#include "kit/board_config_writer.h"
+#include "kit/conference_file_writer.h"
+#include "kit/download_path_list_writer.h"
+#include "kit/download_security_writer.h"
+#include "kit/file_index_builder.h"
+#include "kit/request_file_writer.h"
+#include "platform/instrumented_host.h"
+#include "platform/posix_host.h"
+#include "session/session_context.h"
+#include "session/text.h"
+
+namespace vkfreq {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kRequests = 500;
+constexpr int kEarlierRecords = 5000;
+constexpr int kPathListLines = 200;
+constexpr int kIndexedNames = 30000;
+const std::string kCaller = fixedWidth("BENCH CALLER", 25);
+
+void writeFile(const fs::path& path, const std::string& bytes) {
+    fs::create_directories(path.parent_path());
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
+std::string indexedName(int n) {
+    char name[16];
+    std::snprintf(name, sizeof name, "%c%05d.ZIP", 'A' + n % 26, n);
+    return name;
+}
+
+// The board in a directory of its own; the list as it stands before each run.
+class Board {
+public:
+    Board()
+        : root_(fs::temp_directory_path() /
+                ("vkfreq-intake-bench-" + std::to_string(std::random_device{}()))) {
+        kit::BoardConfigDescription config;
+        config.conferenceFile = "CNAMES";
+        config.downloadSecurityFile = "DLSEC";
+        writeFile(root_ / "PCBOARD.DAT", kit::boardConfigBytes(config));
+        writeFile(root_ / "CNAMES.@@@", kit::conferenceFileBytes(std::vector<std::string>{"DLPATH"}));
+
+        // Directories before and after the index, the index in the middle.
+        std::vector<std::string> lines;
+        for (int d = 0; d < kPathListLines - 1; ++d) {
+            if (d == kPathListLines / 2)
+                lines.push_back(kit::indexLine("FILES.IDX"));
+            lines.push_back("DL" + std::to_string(d) + "/");
+        }
+        writeFile(root_ / "DLPATH", kit::downloadPathListText(lines));
+        writeFile(root_ / "DLSEC", kit::downloadSecurityText(std::vector<kit::DownloadSecurityLine>{
+                                       {"AREA/", "*.*", 10, ""}, {"DL3/", ".ZIP", 10, "FREE"}}));
+
+        kit::IndexedDirectory area{"AREA/", {}};
+        for (int n = 0; n < kIndexedNames; ++n) area.fileNames.push_back(indexedName(n));
+        writeFile(root_ / "FILES.IDX", kit::buildFileIndex(std::vector<kit::IndexedDirectory>{area}));
+
+        // Requests: most through the index, some in an early directory, some
+        // nowhere; a few asked twice.
+        std::mt19937 random(1);
+        std::vector<kit::RequestFileEntry> requests;
+        for (int k = 0; k < kRequests; ++k) {
+            std::string name = k % 10 == 0   ? "NOWHERE" + std::to_string(k)
+                               : k % 10 == 1 ? "EARLY" + std::to_string(k) + ".ZIP"
+                                             : indexedName(static_cast<int>(random() % kIndexedNames));
+            if (k % 10 == 1)
+                writeFile(root_ / "DL3" / name, "x");
+            if (k % 10 > 1)
+                writeFile(root_ / "AREA" / name, "x");
+            requests.push_back({name, 0});
+        }
+        writeFile(root_ / "PKT" / "BOARD.REQ", kit::requestFileBytes(requests));
+
+        list_ = kCaller;
+        RequestRecord earlier;
+        earlier.deliveryStatus = DeliveryStatus::completed;
+        earlier.state = RequestState::accepted;
+        for (int k = 0; k < kEarlierRecords; ++k) {
+            earlier.fileName = "OLD" + std::to_string(k);
+            earlier.fullPath = "AREA/OLD" + std::to_string(k);
+            list_ += earlier.encode();
+        }
+    }
+    ~Board() { fs::remove_all(root_); }
+
+    const fs::path& root() const { return root_; }
+    void resetList() const {
+        writeFile(root_ / kRequestListFile, list_);
+        fs::remove(root_ / "VK-FREQ.1");
+    }
+
+private:
+    fs::path root_;
+    std::string list_;
+};
+
+void intakeOfFiveHundredRequests(benchmark::State& state) {
+    Board board;
+    fs::path saved = fs::current_path();
+    fs::current_path(board.root());
+    platform::PosixHost posix(0, nullptr);
+    SessionContext context;
+    context.packetWorkDir = "PKT/";
+    context.bbsId = "BOARD";
+    context.nodeText = "1";
+    context.userSecurity = 20;
+    context.userName = kCaller;
+    Session session{context, DoorInterface::fromBlocks("", "", "")};
+
+    int operations = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        board.resetList();
+        platform::InstrumentedHost host(posix);
+        state.ResumeTiming();
+        runRequestIntake(host, session);
+        operations = host.fileOperations();
+    }
+    state.counters["fileOperations"] = operations;
+    state.counters["perRequest"] = static_cast<double>(operations) / kRequests;
+    fs::current_path(saved);
+}
+BENCHMARK(intakeOfFiveHundredRequests)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace vkfreq
+
+BENCHMARK_MAIN();

@@ -1,0 +1,75 @@
+#include "intake/download_path_search.h"
+
+#include <algorithm>
+#include <optional>
+
+#include "intake/file_index.h"
+#include "session/text.h"
+#include "session/textio.h"
+
+namespace vkfreq {
+namespace {
+
+constexpr std::string_view kUnsafeNameBytes = ":\\/*?";
+
+void logIndexHit(platform::Host& host, std::string_view nodeText, std::string_view userName,
+                 std::string_view fullPath, bool exists) {
+    OpenFile log(host, std::string(kIndexHitLogPrefix) + std::string(nodeText), OpenMode::append, false);
+    log.writeZoned(userName);
+    log.writeZoned(fullPath);
+    log.writeNumber(exists ? -1 : 0);
+    log.writeLine("");
+}
+
+}  // namespace
+
+bool isSearchableName(std::string_view upperCaseName) {
+    return std::none_of(upperCaseName.begin(), upperCaseName.end(), [](char c) {
+        return static_cast<unsigned char>(c) < 32 || kUnsafeNameBytes.find(c) != std::string_view::npos;
+    });
+}
+
+SearchResult findRequestedFile(platform::Host& host, ConferenceFile& conferences, std::int32_t conference,
+                               std::string_view upperCaseName, std::string_view userName,
+                               std::string_view nodeText) {
+    SearchResult result;
+    std::string pathList = conferences.pathListName(conference);
+    if (!host.fileExists(pathList)) {
+        result.outcome = SearchOutcome::downloadPathNotAvailable;
+        return result;
+    }
+    // An unsafe name still walks the list, so that its index hits are logged;
+    // no existence test is made for it.
+    bool searchable = isSearchableName(upperCaseName);
+    auto existsIn = [&](std::string_view fullPath) { return searchable && host.fileExists(fullPath); };
+
+    OpenFile list(host, pathList, OpenMode::readOnly, true);
+    while (!list.atEnd()) {
+        std::string line = list.readLine();
+        std::string directory;
+        bool exists = false;
+        if (!line.empty() && line.front() == kIndexLineMark) {
+            std::optional<std::string> hit =
+                lookupInIndex(host, std::string_view(line).substr(1), upperCaseName);
+            if (!hit)
+                continue;
+            directory = std::move(*hit);
+            exists = existsIn(directory + std::string(upperCaseName));
+            logIndexHit(host, nodeText, userName, directory + std::string(upperCaseName), exists);
+        } else {
+            if (line.empty())
+                continue;
+            directory = std::move(line);
+            exists = existsIn(directory + std::string(upperCaseName));
+        }
+        if (exists) {
+            result.outcome = SearchOutcome::found;
+            result.fullPath = directory + std::string(upperCaseName);
+            result.directory = std::move(directory);
+            return result;
+        }
+    }
+    return result;
+}
+
+}  // namespace vkfreq

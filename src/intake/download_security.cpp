@@ -1,0 +1,79 @@
+#include "intake/download_security.h"
+
+#include <algorithm>
+
+#include "session/text.h"
+#include "session/textio.h"
+
+namespace vkfreq {
+
+using namespace download_security;
+
+namespace {
+
+bool isPadding(char c) {
+    return c == kBlank || c == kNul;
+}
+
+// trimRight(stored) == text, without building the trimmed text: the
+// duplicate test compares every record of a long list.
+bool storedTextEquals(std::string_view stored, std::string_view text) {
+    if (!text.empty() && isPadding(text.back()))
+        return false;
+    if (stored.substr(0, text.size()) != text)
+        return false;
+    return std::all_of(stored.begin() + static_cast<std::ptrdiff_t>(text.size()), stored.end(), isPadding);
+}
+
+}  // namespace
+
+std::vector<DownloadSecurityEntry> loadDownloadSecurity(platform::Host& host, std::string_view name) {
+    std::vector<DownloadSecurityEntry> entries;
+    std::int16_t lines = countLines(host, name);
+    if (lines <= 0)
+        return entries;
+    OpenFile file(host, name, OpenMode::readOnly, true);
+    entries.reserve(static_cast<std::size_t>(lines));
+    for (std::int16_t k = 0; k < lines; ++k) entries.push_back(readDownloadSecurityEntry(file));
+    return entries;
+}
+
+DownloadSecurityEntry readDownloadSecurityEntry(OpenFile& file) {
+    DownloadSecurityEntry entry;
+    entry.directory = upperCase(file.readField());
+    entry.pattern = upperCase(file.readField());
+    entry.minLevel = file.readInt16Field();
+    entry.free = findWildcard(1, file.readField(), kFreeMark) > 0;
+    return entry;
+}
+
+AccessDecision checkAccess(const std::vector<DownloadSecurityEntry>& entries, std::string_view directory,
+                           std::string_view upperCaseName, std::int16_t userSecurity) {
+    std::string wanted = upperCase(directory);
+    auto entry = std::find_if(entries.begin(), entries.end(),
+                              [&](const DownloadSecurityEntry& e) { return e.directory == wanted; });
+    if (entry == entries.end())
+        return {};
+    // The level guards matching names only; the mark holds for the whole
+    // directory.
+    if (matchesPattern(entry->pattern, upperCaseName) && entry->minLevel > userSecurity)
+        return {false, false};
+    return {true, entry->free};
+}
+
+bool matchesPattern(std::string_view pattern, std::string_view upperCaseName) {
+    if (pattern == kMatchAllPattern)
+        return true;
+    if (pattern.empty() || pattern.size() > upperCaseName.size())
+        return false;
+    return countWildcard(upperCaseName, pattern) > 0;
+}
+
+bool isDuplicateRequest(RequestList& list, std::int16_t conference, std::string_view fullPath) {
+    std::vector<RequestRecord> records = list.readAllRecords();
+    return std::any_of(records.begin(), records.end(), [&](const RequestRecord& record) {
+        return record.conference == conference && storedTextEquals(record.fullPath, fullPath);
+    });
+}
+
+}  // namespace vkfreq

@@ -1,0 +1,52 @@
+// The board's download security file: per download directory a file pattern,
+// the minimum security level for names that match it, and marks (FREE: the
+// directory's files are not charged). Also the duplicate rule of intake.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "intake/request_list.h"
+#include "platform/host.h"
+#include "session/textio.h"
+
+namespace vkfreq {
+
+namespace download_security {
+// The mark in the fourth field, found anywhere in it, in any case.
+inline constexpr std::string_view kFreeMark = "FREE";
+inline constexpr std::string_view kMatchAllPattern = "*.*";
+}  // namespace download_security
+
+struct DownloadSecurityEntry {
+    std::string directory;  // upper case
+    std::string pattern;    // upper case
+    std::int16_t minLevel = 0;
+    bool free = false;
+};
+
+// One entry of four fields per counted line; nothing when the file cannot be
+// read.
+std::vector<DownloadSecurityEntry> loadDownloadSecurity(platform::Host& host, std::string_view name);
+// The next entry: four fields read in sequence, wherever the lines end.
+DownloadSecurityEntry readDownloadSecurityEntry(OpenFile& file);
+
+struct AccessDecision {
+    bool allowed = true;
+    bool free = false;
+};
+
+// The first entry for the directory decides; no entry allows, not free.
+AccessDecision checkAccess(const std::vector<DownloadSecurityEntry>& entries, std::string_view directory,
+                           std::string_view upperCaseName, std::int16_t userSecurity);
+
+// "*.*" matches every name; any other pattern matches where it occurs in the
+// name, "?" standing for any one character.
+bool matchesPattern(std::string_view pattern, std::string_view upperCaseName);
+
+// True when a record already in the list holds the same conference and path.
+bool isDuplicateRequest(RequestList& list, std::int16_t conference, std::string_view fullPath);
+
+}  // namespace vkfreq

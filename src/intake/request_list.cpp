@@ -1,0 +1,143 @@
+#include "intake/request_list.h"
+
+#include <utility>
+
+#include "session/text.h"
+
+namespace vkfreq {
+
+using namespace request_list;
+
+namespace {
+
+constexpr auto kHeaderLength = static_cast<std::int32_t>(kHeaderSize);
+
+// The header as the file holds it, or nullopt when bytes it holds could not be
+// read: a passing fault must never pass for another caller's list.
+std::optional<std::string> readHeader(OpenFile& file) {
+    file.seekTo(0);
+    std::string header = file.readBytes(kHeaderSize);
+    if (header.size() < kHeaderSize && static_cast<std::size_t>(file.fileLength()) > header.size()) {
+        return std::nullopt;
+    }
+    return header;
+}
+
+}  // namespace
+
+RequestRecord RequestRecord::decode(std::string_view bytes) {
+    std::string padded;
+    if (bytes.size() < kRecordSize) {
+        padded.assign(bytes);
+        padded.resize(kRecordSize, kNul);
+        bytes = padded;
+    }
+    RequestRecord record;
+    record.deliveryStatus =
+        static_cast<DeliveryStatus>(static_cast<unsigned char>(bytes[kDeliveryStatusOffset]));
+    record.state = static_cast<RequestState>(static_cast<unsigned char>(bytes[kStateOffset]));
+    record.conference = unpackInt16(bytes.substr(kConferenceOffset, 2));
+    record.fileName.assign(bytes.substr(kFileNameOffset, kFileNameWidth));
+    record.fullPath.assign(bytes.substr(kFullPathOffset, kFullPathWidth));
+    return record;
+}
+
+std::string RequestRecord::encode() const {
+    std::string bytes;
+    bytes.reserve(kRecordSize);
+    bytes.push_back(static_cast<char>(deliveryStatus));
+    bytes.push_back(static_cast<char>(state));
+    bytes += packInt16(conference);
+    bytes += fixedWidth(fileName, kFileNameWidth);
+    bytes += fixedWidth(fullPath, kFullPathWidth);
+    return bytes;
+}
+
+std::optional<RequestList> RequestList::openForIntake(platform::Host& host, std::string_view ownerName) {
+    OpenFile file(host, kRequestListFile, OpenMode::update, false);
+    if (!file.isOpen())
+        return std::nullopt;
+    std::string owner = fixedWidth(ownerName, kHeaderSize);
+    std::optional<std::string> header = readHeader(file);
+    if (!header)
+        return std::nullopt;
+    if (*header == owner)
+        return RequestList(std::move(file));
+    // An empty file is started; one that names anybody else is emptied first,
+    // so that the previous caller's records are gone.
+    if (!header->empty() && !file.truncateTo(0))
+        return std::nullopt;
+    file.seekTo(0);
+    if (!file.writeBlock(owner))
+        return std::nullopt;
+    return RequestList(std::move(file));
+}
+
+RequestList RequestList::openForWalk(platform::Host& host) {
+    return RequestList(OpenFile(host, kRequestListFile, OpenMode::update, false));
+}
+
+ListOwner RequestList::owner(std::string_view userName) {
+    if (!isOpen())
+        return ListOwner::nobody;
+    std::optional<std::string> header = readHeader(file_);
+    if (!header)
+        return ListOwner::nobody;
+    return trimRight(*header) == trimRight(userName) ? ListOwner::caller : ListOwner::otherCaller;
+}
+
+std::int32_t RequestList::recordCount() {
+    std::int32_t length = file_.fileLength();
+    if (length < kHeaderLength)
+        return 0;
+    return (length - kHeaderLength) / static_cast<std::int32_t>(kRecordSize);
+}
+
+RequestRecord RequestList::readRecord(std::int32_t number) {
+    if (number < 1)
+        return RequestRecord::decode({});
+    file_.seekTo(recordOffset(number));
+    return RequestRecord::decode(file_.readBytes(kRecordSize));
+}
+
+std::vector<RequestRecord> RequestList::readAllRecords() {
+    std::vector<RequestRecord> records;
+    std::int32_t count = recordCount();
+    if (count <= 0)
+        return records;
+    file_.seekTo(recordOffset(1));
+    std::string bytes = file_.readBytes(static_cast<std::size_t>(count) * kRecordSize);
+    std::size_t whole = bytes.size() / kRecordSize;
+    records.reserve(whole);
+    for (std::size_t k = 0; k < whole; ++k) {
+        records.push_back(
+            RequestRecord::decode(std::string_view(bytes).substr(k * kRecordSize, kRecordSize)));
+    }
+    return records;
+}
+
+// Written on the record grid rather than at the end of the file: a piece left
+// by an earlier short write is overwritten instead of shifting every later
+// record.
+bool RequestList::appendRecord(const RequestRecord& record) {
+    if (!isOpen())
+        return false;
+    file_.seekTo(recordOffset(recordCount() + 1));
+    return file_.writeBlock(record.encode());
+}
+
+bool RequestList::rewriteRecord(std::int32_t number, const RequestRecord& record) {
+    if (!isOpen() || number < 1)
+        return false;
+    file_.seekTo(recordOffset(number));
+    return file_.writeBlock(record.encode());
+}
+
+bool RequestList::atEndAfter(std::int32_t number) {
+    if (!isOpen() || number < 0)
+        return true;
+    file_.seekTo(recordOffset(number + 1));
+    return file_.atEnd();
+}
+
+}  // namespace vkfreq

@@ -1,0 +1,24 @@
+// Makes a file index from download directories and the names of their files,
+// as the board's own tools do: name entries sorted by key, the letter table,
+// and the directories (numbered from 1, so the two tables never overlap).
+#pragma once
+
+#include <span>
+#include <string>
+#include <vector>
+
+namespace vkfreq::kit {
+
+struct IndexedDirectory {
+    std::string directory;  // ends with its own separator
+    std::vector<std::string> fileNames;
+};
+
+// The index's bytes. std::invalid_argument for more names than the header
+// can count, more directories than a path number can hold, a directory that
+// is empty, longer than a path entry or holds a control character, and a name
+// without an 8.3 key (base of 1 to 8 characters, extension of 0 to 3, one dot
+// at most, no blank, control character, wildcard or separator).
+std::string buildFileIndex(std::span<const IndexedDirectory> directories);
+
+}  // namespace vkfreq::kit

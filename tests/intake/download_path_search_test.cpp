@@ -1,0 +1,148 @@
+#include "intake/download_path_search.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+
+#include "intake/file_index.h"
+#include "intake_board.h"
+#include "kit/download_path_list_writer.h"
+#include "kit/file_index_builder.h"
+#include "platform/instrumented_host.h"
+#include "session/text.h"
+
+namespace vkfreq {
+namespace {
+
+using platform::InstrumentedHost;
+using testing::indexHitLine;
+using testing::IntakeBoard;
+using testing::kCallerName;
+using testing::kIndexHitLog;
+
+class PathSearch : public ::testing::Test {
+protected:
+    IntakeBoard board;
+
+    void pathList(const std::vector<std::string>& lines) { board.setConferences({lines}); }
+    void index(std::string_view name, const std::vector<kit::IndexedDirectory>& directories) {
+        board.write(name, kit::buildFileIndex(directories));
+    }
+    SearchResult find(std::string_view upperCaseName) { return find(board.posix, upperCaseName); }
+    SearchResult find(platform::Host& host, std::string_view upperCaseName) {
+        ConferenceFile conferences(host, "CNAMES.@@@");
+        return findRequestedFile(host, conferences, 0, upperCaseName, kCallerName, "3");
+    }
+};
+
+TEST_F(PathSearch, TakesTheFirstDirectoryThatHoldsTheFile) {
+    pathList({"DL1/", "DL2/", kit::indexLine("FILES.IDX")});
+    board.addFile("DL2/GAME.ZIP");
+    board.addFile("DL2/OTHER.ZIP");
+    index("FILES.IDX", {{"DL2/", {"GAME.ZIP"}}});
+    InstrumentedHost host(board.posix);
+    SearchResult result = find(host, "GAME.ZIP");
+    EXPECT_EQ(result.outcome, SearchOutcome::found);
+    EXPECT_EQ(result.directory, "DL2/");
+    EXPECT_EQ(result.fullPath, "DL2/GAME.ZIP");
+    EXPECT_FALSE(board.exists(kIndexHitLog));  // the index line after it is never read
+    EXPECT_EQ(host.counts().opens, 2);         // the conference file and the path list
+}
+
+TEST_F(PathSearch, FindsThroughAnIndexAndLogsTheHit) {
+    pathList({"EMPTY/", kit::indexLine("FILES.IDX")});
+    board.addFile("AREA/SUB/GAME.ZIP");
+    index("FILES.IDX", {{"AREA/SUB/", {"GAME.ZIP", "README"}}});
+    SearchResult result = find("GAME.ZIP");
+    EXPECT_EQ(result.outcome, SearchOutcome::found);
+    EXPECT_EQ(result.directory, "AREA/SUB/");
+    EXPECT_EQ(board.read(kIndexHitLog), indexHitLine("AREA/SUB/GAME.ZIP", true));
+
+    // The log is appended to, and an empty path gives a full zone of blanks.
+    board.write(kIndexHitLog, "EARLIER\r\n\x1a");
+    EXPECT_EQ(find("GAME.ZIP").outcome, SearchOutcome::found);
+    EXPECT_EQ(board.read(kIndexHitLog), "EARLIER\r\n" + indexHitLine("AREA/SUB/GAME.ZIP", true));
+}
+
+// A 30-character path that exists: the name, 3 blanks, the path, 12 blanks,
+// "-1" and a blank.
+TEST_F(PathSearch, LaysOutTheHitLineInZones) {
+    const std::string directory = "ABCDEFGHIJKLMNOPQRSTUVW/";  // 24 + "FILE.Z" = 30
+    pathList({kit::indexLine("FILES.IDX")});
+    board.addFile(directory + "FILE.Z");
+    index("FILES.IDX", {{directory, {"FILE.Z"}}});
+    ASSERT_EQ(find("FILE.Z").outcome, SearchOutcome::found);
+    EXPECT_EQ(board.read(kIndexHitLog),
+              std::string(kCallerName) + "   " + directory + "FILE.Z" + std::string(12, ' ') + "-1 \r\n");
+}
+
+TEST_F(PathSearch, GoesOnPastAnIndexedFileThatIsGone) {
+    pathList({kit::indexLine("MISSING.IDX"), kit::indexLine("FILES.IDX"), "DL/"});
+    board.addFile("DL/GAME.ZIP");
+    index("FILES.IDX", {{"GONE/", {"GAME.ZIP"}}});
+    SearchResult result = find("GAME.ZIP");
+    EXPECT_EQ(result.outcome, SearchOutcome::found);
+    EXPECT_EQ(result.fullPath, "DL/GAME.ZIP");
+    EXPECT_EQ(board.read(kIndexHitLog), indexHitLine("GONE/GAME.ZIP", false));
+}
+
+TEST_F(PathSearch, TakesDirectoryLinesExactlyAsWritten) {
+    pathList({"DL/ ", "DL", "dl/"});
+    board.addFile("DL/GAME.ZIP");
+    board.addFile("DLGAME.ZIP");
+    SearchResult result = find("GAME.ZIP");
+    EXPECT_EQ(result.outcome, SearchOutcome::found);
+    EXPECT_EQ(result.fullPath, "DLGAME.ZIP");  // no separator is added; the blank line misses
+
+    pathList({"DL/ "});
+    EXPECT_EQ(find("GAME.ZIP").outcome, SearchOutcome::fileNotFound);
+}
+
+TEST_F(PathSearch, NeedsTheConferencesPathList) {
+    board.setConferences({{"DL/"}});
+    std::remove("DLPATH.0");
+    EXPECT_EQ(find("GAME.ZIP").outcome, SearchOutcome::downloadPathNotAvailable);
+
+    board.write("CNAMES.@@@", packInt16(548) + std::string(548, '\0'));  // an empty name
+    EXPECT_EQ(find("GAME.ZIP").outcome, SearchOutcome::downloadPathNotAvailable);
+}
+
+// Names that would climb out of a download directory, name another drive,
+// match by wildcard or hold control bytes never yield a file, even where
+// such a file exists; the list is still walked and index hits logged with 0.
+TEST_F(PathSearch, NeverFindsUnsafeNames) {
+    board.addFile("S.TXT");
+    board.addFile("DL/SUB/IN.TXT");
+    board.addFile("DL/GAME.ZIP");
+    board.addFile("DL/A?B");
+    pathList({"DL/", kit::indexLine("FILES.IDX")});
+    const char* names[] = {"..\\S.TXT", "../S.TXT", "SUB/IN.TXT", "SUB\\IN.TXT", "C:GAME.ZIP",
+                           "GAME.*",    "GAME.Z?P", "A?B",        "*.*"};
+    for (const char* name : names) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(find(name).outcome, SearchOutcome::fileNotFound);
+    }
+    for (std::string name :
+         {std::string("GAME.ZIP\0X", 10), std::string("GAME\r.ZIP"), std::string("\x1bGAME")}) {
+        EXPECT_EQ(find(name).outcome, SearchOutcome::fileNotFound);
+    }
+
+    EXPECT_FALSE(board.exists(kIndexHitLog));
+}
+
+TEST_F(PathSearch, LogsIndexHitsOfUnsafeNamesAsAbsent) {
+    board.addFile("DL/GAME.ZIP");
+    // A foreign index may hold any key, here one of a name with a NUL inside.
+    const std::string name("GAME\0ZIP", 8);
+    std::string bytes = kit::buildFileIndex(std::vector<kit::IndexedDirectory>{{"DL/", {"GAME.ZIP"}}});
+    bytes.replace(static_cast<std::size_t>(file_index::nameEntryOffset(1)), file_index::kKeyWidth,
+                  indexKey(name));
+    board.write("FILES.IDX", bytes);
+    pathList({kit::indexLine("FILES.IDX"), "DL/"});
+    EXPECT_EQ(find(name).outcome, SearchOutcome::fileNotFound);
+    EXPECT_EQ(board.read(kIndexHitLog), indexHitLine("DL/" + name, false));
+}
+
+}  // namespace
+}  // namespace vkfreq

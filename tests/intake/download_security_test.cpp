@@ -1,0 +1,123 @@
+#include "intake/download_security.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "intake_board.h"
+#include "kit/download_security_writer.h"
+
+namespace vkfreq {
+namespace {
+
+using testing::IntakeBoard;
+
+TEST(MatchesPattern, FindsThePatternAnywhereInTheName) {
+    struct Case {
+        const char* pattern;
+        const char* name;
+        bool matches;
+    } cases[] = {
+        {"*.*", "ANYTHING", true},    {"*.*", "", true},
+        {".ZIP", "GAME.ZIP", true},    // an extension matches every name that has it
+        {"*.ZIP", "GAME.ZIP", false},  // "*" is a plain character
+        {"?.ZIP", "GAME.ZIP", true},   // "?" is any one character
+        {"GAME", "MYGAME.ZIP", true}, {"game", "GAME.ZIP", false},       // callers pass both in upper case
+        {"", "GAME.ZIP", false},      {"GAME.ZIPX", "GAME.ZIP", false},  // longer than the name
+        {"*.* ", "GAME.ZIP", false},                                     // a blank makes it another pattern
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(matchesPattern(c.pattern, c.name), c.matches) << c.pattern << " " << c.name;
+}
+
+std::vector<DownloadSecurityEntry> load(IntakeBoard& board, std::string_view text) {
+    board.write("DLSEC", text);
+    return loadDownloadSecurity(board.posix, "DLSEC");
+}
+
+TEST(LoadDownloadSecurity, ReadsFourFieldsPerCountedLine) {
+    IntakeBoard board;
+    std::vector<DownloadSecurityEntry> entries =
+        load(board, "c:\\dl\\,*.zip,50,Free\r\nC:\\DL2\\ ,*.* ,-3, unfreeze\r\n\"D,1\",x,7,\r\n");
+    ASSERT_EQ(entries.size(), 3u);
+    EXPECT_EQ(entries[0].directory, "C:\\DL\\");
+    EXPECT_EQ(entries[0].pattern, "*.ZIP");
+    EXPECT_EQ(entries[0].minLevel, 50);
+    EXPECT_TRUE(entries[0].free);
+    EXPECT_EQ(entries[1].directory, "C:\\DL2\\ ");  // the blank before the comma stays
+    EXPECT_EQ(entries[1].pattern, "*.* ");
+    EXPECT_EQ(entries[1].minLevel, -3);
+    EXPECT_TRUE(entries[1].free);  // "free" inside another word, any case
+    EXPECT_EQ(entries[2].directory, "D,1");
+    EXPECT_FALSE(entries[2].free);
+}
+
+TEST(LoadDownloadSecurity, LetsShortLinesRunOnAndCountsATrailingCtrlZ) {
+    IntakeBoard board;
+    std::vector<DownloadSecurityEntry> entries = load(board, "A\\,*.*,10\r\nB\\,*.*,20,FREE\r\n\x1a");
+    ASSERT_EQ(entries.size(), 3u);
+    EXPECT_EQ(entries[0].directory, "A\\");
+    EXPECT_EQ(entries[1].directory, "*.*");  // the fourth field was the next line's directory
+    EXPECT_EQ(entries[2].directory, "");     // read at the end of the file
+    EXPECT_EQ(entries[2].minLevel, 0);
+
+    EXPECT_TRUE(load(board, "").empty());
+    EXPECT_TRUE(loadDownloadSecurity(board.posix, "MISSING").empty());
+}
+
+TEST(CheckAccess, TheFirstEntryForTheDirectoryDecides) {
+    const std::vector<DownloadSecurityEntry> entries = {
+        {"DL\\FREE\\", "*.*", 50, true},     {"DL\\MIXED\\", ".EXE", 100, true},
+        {"DL\\TWICE\\", "*.*", 0, false},    {"DL\\TWICE\\", "*.*", 0, true},
+        {"DL\\BLANK\\ ", "*.*", 100, false},
+    };
+    struct Case {
+        const char* label;
+        const char* directory;
+        const char* name;
+        std::int16_t security;
+        AccessDecision decision;
+    } cases[] = {
+        {"level above the caller's: refused, not free", "DL\\FREE\\", "A.ZIP", 20, {false, false}},
+        {"level equal to the caller's: allowed and free", "DL\\FREE\\", "A.ZIP", 50, {true, true}},
+        {"pattern not in the name: the level does not apply, the mark does",
+         "DL\\MIXED\\",
+         "A.ZIP",
+         0,
+         {true, true}},
+        {"pattern in the name and level above", "DL\\MIXED\\", "SETUP.EXE", 99, {false, false}},
+        {"only the first entry for a directory counts", "DL\\TWICE\\", "A.ZIP", 0, {true, false}},
+        {"directory compared in upper case", "dl\\free\\", "A.ZIP", 50, {true, true}},
+        {"no entry: allowed, not free", "DL\\OTHER\\", "A.ZIP", -100, {true, false}},
+        {"a blank in the entry's directory matches nothing", "DL\\BLANK\\", "A.ZIP", 0, {true, false}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        AccessDecision decision = checkAccess(entries, c.directory, c.name, c.security);
+        EXPECT_EQ(decision.allowed, c.decision.allowed);
+        EXPECT_EQ(decision.free, c.decision.free);
+    }
+}
+
+TEST(IsDuplicateRequest, MatchesConferenceAndStoredPath) {
+    IntakeBoard board;
+    std::optional<RequestList> list = RequestList::openForIntake(board.posix, testing::kCallerName);
+    ASSERT_TRUE(list.has_value());
+    RequestRecord refused;
+    refused.state = RequestState::insufficientSecurity;
+    refused.conference = 2;
+    refused.fileName = "GAME.ZIP";
+    refused.fullPath = "DL/GAME.ZIP";
+    ASSERT_TRUE(list->appendRecord(refused));
+    RequestRecord longPath = refused;
+    longPath.fullPath = std::string(110, 'D') + "/LONG.ZIP";
+    ASSERT_TRUE(list->appendRecord(longPath));
+
+    EXPECT_TRUE(isDuplicateRequest(*list, 2, "DL/GAME.ZIP"));  // refused records count too
+    EXPECT_FALSE(isDuplicateRequest(*list, 3, "DL/GAME.ZIP"));
+    EXPECT_FALSE(isDuplicateRequest(*list, 2, "DL/GAME.ZI"));
+    EXPECT_FALSE(isDuplicateRequest(*list, 2, longPath.fullPath));  // stored cut at 112
+}
+
+}  // namespace
+}  // namespace vkfreq

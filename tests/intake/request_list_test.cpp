@@ -1,0 +1,254 @@
+#include "intake/request_list.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "intake_board.h"
+#include "platform/instrumented_host.h"
+#include "session/text.h"
+
+namespace vkfreq {
+namespace {
+
+using platform::FaultKind;
+using platform::InstrumentedHost;
+using testing::IntakeBoard;
+using testing::kCallerName;
+
+RequestRecord sampleRecord(std::string name = "FILE.ZIP", std::int16_t conference = 1) {
+    RequestRecord record;
+    record.deliveryStatus = DeliveryStatus::pending;
+    record.state = RequestState::accepted;
+    record.conference = conference;
+    record.fileName = std::move(name);
+    record.fullPath = "DL/FILE.ZIP";
+    return record;
+}
+
+std::string listOf(std::string_view header, int records) {
+    std::string bytes = fixedWidth(header, request_list::kHeaderSize);
+    for (int k = 0; k < records; ++k) bytes += sampleRecord("F" + std::to_string(k)).encode();
+    return bytes;
+}
+
+TEST(RequestRecord, EncodesEveryFieldOnItsOffset) {
+    RequestRecord record = sampleRecord("file.zip", -1);
+    std::string bytes = record.encode();
+    ASSERT_EQ(bytes.size(), 128u);
+    EXPECT_EQ(bytes.substr(0, 4), std::string("\x00\xff\xff\xff", 4));
+    EXPECT_EQ(bytes.substr(4, 12), "file.zip    ");
+    EXPECT_EQ(bytes.substr(16), fixedWidth("DL/FILE.ZIP", 112));
+
+    RequestRecord decoded = RequestRecord::decode(bytes);
+    EXPECT_EQ(decoded.deliveryStatus, DeliveryStatus::pending);
+    EXPECT_EQ(decoded.state, RequestState::accepted);
+    EXPECT_EQ(decoded.conference, -1);
+    EXPECT_EQ(decoded.fileName, "file.zip    ");
+    EXPECT_EQ(decoded.encode(), bytes);
+}
+
+TEST(RequestRecord, CutsLongTextsAndKeepsStoredBytes) {
+    RequestRecord record = sampleRecord("ABCDEFGH.ZIPX");
+    record.fullPath = std::string(120, 'P');
+    std::string bytes = record.encode();
+    EXPECT_EQ(bytes.substr(4, 12), "ABCDEFGH.ZIP");
+    EXPECT_EQ(bytes.substr(16), std::string(112, 'P'));
+
+    // A record read short keeps NULs for the missing bytes; written back, a
+    // record changes nothing but what was changed.
+    RequestRecord shortRead = RequestRecord::decode(bytes.substr(0, 10));
+    EXPECT_EQ(shortRead.fileName, std::string("ABCDEF\0\0\0\0\0\0", 12));
+    RequestRecord stored =
+        RequestRecord::decode(std::string("\x01\x05\x02\x00NAME\0\0", 10) + std::string(118, 'x'));
+    stored.deliveryStatus = DeliveryStatus::completed;
+    std::string rewritten = stored.encode();
+    EXPECT_EQ(rewritten.substr(0, 10), std::string("\x02\x05\x02\x00NAME\0\0", 10));
+}
+
+struct HeaderCase {
+    const char* label;
+    std::string before;  // "" for no file at all
+    bool fileExists;
+    std::string after;
+};
+
+TEST(RequestListIntake, StartsKeepsOrRestartsTheList) {
+    const std::string own(kCallerName);
+    const HeaderCase cases[] = {
+        {"no file: created with the header", "", false, own},
+        {"empty file: the header is written", "", true, own},
+        {"own header: earlier records stay", listOf(own, 2), true, listOf(own, 2)},
+        {"another caller's list is emptied", listOf("SOMEBODY ELSE", 3), true, own},
+        {"header differing only in case is another caller", listOf("john caller", 1), true, own},
+        {"a file shorter than a header is restarted", "JOHN", true, own},
+    };
+    for (const HeaderCase& c : cases) {
+        SCOPED_TRACE(c.label);
+        IntakeBoard board;
+        if (c.fileExists)
+            board.write(kRequestListFile, c.before);
+        std::optional<RequestList> list = RequestList::openForIntake(board.posix, kCallerName);
+        ASSERT_TRUE(list.has_value());
+        list->close();
+        EXPECT_EQ(board.read(kRequestListFile), c.after);
+    }
+}
+
+TEST(RequestListIntake, PadsAShortCallerNameToTheHeaderWidth) {
+    IntakeBoard board;
+    std::optional<RequestList> list = RequestList::openForIntake(board.posix, "JOHN");
+    ASSERT_TRUE(list.has_value());
+    ASSERT_TRUE(list->appendRecord(sampleRecord()));
+    list->close();
+    EXPECT_EQ(board.read(kRequestListFile), fixedWidth("JOHN", 25) + sampleRecord().encode());
+}
+
+// A list that cannot be opened or whose header cannot be read names nobody:
+// it is neither emptied nor written.
+TEST(RequestListIntake, LeavesAListAloneThatCannotBeOpenedOrRead) {
+    const std::string foreign = listOf("SOMEBODY ELSE", 2);
+    struct Case {
+        const char* label;
+        int operation;
+        FaultKind kind;
+    } cases[] = {
+        {"locked by another run", 1, FaultKind::lockHeld},
+        {"header read fails", 2, FaultKind::readError},
+        {"header read short", 2, FaultKind::shortRead},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        IntakeBoard board;
+        board.write(kRequestListFile, foreign);
+        InstrumentedHost host(board.posix);
+        host.injectFault(c.operation, c.kind);
+        EXPECT_FALSE(RequestList::openForIntake(host, kCallerName).has_value());
+        EXPECT_EQ(board.read(kRequestListFile), foreign);
+    }
+}
+
+TEST(RequestListIntake, ASecondOpenWhileTheListIsHeldFails) {
+    IntakeBoard board;
+    std::optional<RequestList> first = RequestList::openForIntake(board.posix, kCallerName);
+    ASSERT_TRUE(first.has_value());
+    EXPECT_FALSE(RequestList::openForIntake(board.posix, "SOMEBODY ELSE").has_value());
+    first->close();
+    EXPECT_EQ(board.read(kRequestListFile), std::string(kCallerName));
+}
+
+TEST(RequestListWalk, OwnerComparesTrimmedNames) {
+    struct Case {
+        const char* label;
+        std::string file;  // "" for none
+        std::string userName;
+        ListOwner owner;
+    } cases[] = {
+        {"same name", listOf("JOHN CALLER", 1), std::string(kCallerName), ListOwner::caller},
+        {"trailing blanks and NULs do not count", std::string("JOHN CALLER\0\0", 13) + std::string(12, ' '),
+         "JOHN CALLER", ListOwner::caller},
+        {"letter case counts", listOf("john caller", 1), std::string(kCallerName), ListOwner::otherCaller},
+        {"a short file holds a short header", "JOHN", "JOHN", ListOwner::caller},
+        {"another caller", listOf("SOMEBODY ELSE", 0), std::string(kCallerName), ListOwner::otherCaller},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        IntakeBoard board;
+        board.write(kRequestListFile, c.file);
+        RequestList list = RequestList::openForWalk(board.posix);
+        EXPECT_EQ(list.owner(c.userName), c.owner);
+    }
+}
+
+TEST(RequestListWalk, NamesNobodyWhenTheListCannotBeOpenedOrRead) {
+    IntakeBoard board;
+    board.write(kRequestListFile, listOf("SOMEBODY ELSE", 1));
+    {
+        std::optional<RequestList> held = RequestList::openForIntake(board.posix, "SOMEBODY ELSE");
+        ASSERT_TRUE(held.has_value());
+        EXPECT_EQ(RequestList::openForWalk(board.posix).owner(kCallerName), ListOwner::nobody);
+    }
+    for (FaultKind kind : {FaultKind::readError, FaultKind::shortRead}) {
+        InstrumentedHost host(board.posix);
+        host.injectFault(2, kind);
+        RequestList list = RequestList::openForWalk(host);
+        EXPECT_EQ(list.owner(kCallerName), ListOwner::nobody);
+    }
+}
+
+TEST(RequestListRecords, CountsReadsAndRewritesWholeRecords) {
+    IntakeBoard board;
+    board.write(kRequestListFile, listOf(kCallerName, 3) + "torn");
+    RequestList list = RequestList::openForWalk(board.posix);
+    EXPECT_EQ(list.recordCount(), 3);
+    EXPECT_EQ(list.readRecord(2).fileName, fixedWidth("F1", 12));
+
+    RequestRecord changed = list.readRecord(2);
+    changed.deliveryStatus = DeliveryStatus::included;
+    ASSERT_TRUE(list.rewriteRecord(2, changed));
+    EXPECT_FALSE(list.rewriteRecord(0, changed));
+    list.close();
+    std::string bytes = board.read(kRequestListFile);
+    EXPECT_EQ(bytes.size(), 25u + 3 * 128 + 4);
+    EXPECT_EQ(bytes[25 + 128], '\x01');
+    EXPECT_EQ(bytes.substr(25 + 129, 127), sampleRecord("F1").encode().substr(1));
+}
+
+// A piece left by an earlier short write is overwritten, so every record stays
+// on its place.
+TEST(RequestListRecords, AppendsOnTheRecordGrid) {
+    IntakeBoard board;
+    board.write(kRequestListFile, listOf(kCallerName, 1) + std::string(50, 'T'));
+    RequestList list = RequestList::openForWalk(board.posix);
+    ASSERT_TRUE(list.appendRecord(sampleRecord("NEW")));
+    EXPECT_EQ(list.recordCount(), 2);
+    EXPECT_EQ(list.readRecord(2).fileName, fixedWidth("NEW", 12));
+    list.close();
+    EXPECT_EQ(board.read(kRequestListFile).size(), 25u + 2 * 128);
+}
+
+TEST(RequestListRecords, ReadsAllRecordsInOneRead) {
+    IntakeBoard board;
+    board.write(kRequestListFile, listOf(kCallerName, 40) + "x");
+    InstrumentedHost host(board.posix);
+    RequestList list = RequestList::openForWalk(host);
+    host.resetCounts();
+    std::vector<RequestRecord> records = list.readAllRecords();
+    ASSERT_EQ(records.size(), 40u);
+    EXPECT_EQ(records[39].fileName, fixedWidth("F39", 12));
+    EXPECT_EQ(host.counts().reads, 1);
+
+    board.write(kRequestListFile, std::string(kCallerName));
+    EXPECT_TRUE(RequestList::openForWalk(board.posix).readAllRecords().empty());
+}
+
+TEST(RequestListRecords, EndsTheWalkAtTheEndOfTheFileOrACtrlZ) {
+    IntakeBoard board;
+    std::string bytes = listOf(kCallerName, 2);
+    bytes += '\x1a';
+    bytes += std::string(127, 'z');
+    board.write(kRequestListFile, bytes);
+    RequestList list = RequestList::openForWalk(board.posix);
+    EXPECT_FALSE(list.atEndAfter(0));
+    EXPECT_FALSE(list.atEndAfter(1));
+    EXPECT_TRUE(list.atEndAfter(2));  // the next record starts with a Ctrl-Z
+    EXPECT_TRUE(list.atEndAfter(3));
+
+    board.write(kRequestListFile, std::string(kCallerName));
+    EXPECT_TRUE(RequestList::openForWalk(board.posix).atEndAfter(0));
+}
+
+TEST(RequestListRecords, AListThatIsNotOpenHoldsNothing) {
+    IntakeBoard board;
+    std::optional<RequestList> held = RequestList::openForIntake(board.posix, kCallerName);
+    ASSERT_TRUE(held.has_value());
+    RequestList list = RequestList::openForWalk(board.posix);
+    EXPECT_FALSE(list.isOpen());
+    EXPECT_EQ(list.recordCount(), 0);
+    EXPECT_TRUE(list.readAllRecords().empty());
+    EXPECT_FALSE(list.appendRecord(sampleRecord()));
+    EXPECT_TRUE(list.atEndAfter(0));
+}
+
+}  // namespace
+}  // namespace vkfreq
