@@ -1,8 +1,150 @@
 #include "delivery/delivery.h"
 
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "completion/users_sys.h"
+#include "delivery/attachment_lists.h"
+#include "delivery/batch_queue.h"
+#include "delivery/packet_copy.h"
+#include "delivery/security_level_table.h"
+#include "intake/request_list.h"
+#include "session/board_paths.h"
+#include "session/display_file.h"
+#include "session/report_file.h"
+#include "session/text.h"
+
 namespace vkfreq {
 
-// Placeholder until the mode is built: runs nothing.
-void runDelivery(platform::Host&, const Session&) {}
+namespace {
+
+// The byte that, in front of a record, ends the walk as the end of the file does.
+constexpr auto kEndOfTextStatus = static_cast<DeliveryStatus>(kEndOfText);
+
+// The byte limit and the bytes left are 32-bit counts that wrap, as the
+// board's own arithmetic does.
+std::int32_t wrappingDifference(std::int32_t a, std::int32_t b) {
+    return static_cast<std::int32_t>(static_cast<std::uint32_t>(a) - static_cast<std::uint32_t>(b));
+}
+
+class DeliveryWalk {
+public:
+    DeliveryWalk(platform::Host& host, const Session& session, RequestList& list, DeliveryRun& run)
+        : host_(host),
+          session_(session),
+          context_(session.context),
+          list_(list),
+          run_(run),
+          lists_(host, context_),
+          report_(host) {}
+
+    void walk(const std::vector<RequestRecord>& records) {
+        lists_.openAttachmentLists();
+        for (std::size_t k = 0; k < records.size(); ++k) {
+            handleRecord(static_cast<std::int32_t>(k + 1), records[k]);
+            if (k + 1 < records.size() && records[k + 1].deliveryStatus == kEndOfTextStatus)
+                break;
+        }
+        lists_.appendDisplayText(context_.doorHomeDir + std::string(display_text::kSessionClosing));
+        lists_.closeAttachmentLists();
+        report_.finishDeliveryReport();
+    }
+
+private:
+    void handleRecord(std::int32_t number, const RequestRecord& record) {
+        ++run_.recordsRead;
+        if (run_.recordsRead == 1) {
+            report_.openReport(resolveDisplayFile(
+                host_, context_, context_.doorHomeDir + std::string(display_text::kDeliveryReport)));
+        }
+        std::string path = trimLeft(trimRight(record.fullPath));
+        bool present = host_.fileExists(path);
+        auto state = static_cast<unsigned>(record.state);
+        std::string message;
+        if (state >= static_cast<unsigned>(RequestState::acceptedFree) && present) {
+            message = deliver(number, record, path);
+        } else if (state > 0) {
+            message = report_.stateMessage(static_cast<int>(state));
+            lists_.listRefused(record, message);
+        } else {
+            message = delivery_message::kIgnored;
+        }
+        report_.writeDeliveryLine(record.fileName, message);
+    }
+
+    std::string deliver(std::int32_t number, const RequestRecord& record, const std::string& path) {
+        // A size that cannot be measured counts as 0 bytes everywhere.
+        std::int32_t size = std::max(host_.fileSize(path), 0);
+        bool charged = record.state == RequestState::accepted;
+        if (charged && wrappingDifference(run_.bytesRemaining, size) < 0)
+            return std::string(delivery_message::kOverLimit);
+        std::string destination = context_.packetWorkDir + trimLeft(trimRight(record.fileName));
+        bool queued = false;
+        if (context_.batchTransfer) {
+            queued = queueForBatch(host_, session_.door, path, run_.timeBudget);
+        } else {
+            copyIntoPacket(host_, context_.doorHomeDir, path, destination);
+        }
+        if (!queued && !host_.fileExists(destination))
+            return std::string(delivery_message::kNotCopied);
+        ++run_.includedCount;
+        lists_.listIncluded(record, destination, queued, size);
+        RequestRecord delivered = record;
+        delivered.deliveryStatus = DeliveryStatus::included;
+        list_.rewriteRecord(number, delivered);
+        if (charged)
+            run_.bytesRemaining = wrappingDifference(run_.bytesRemaining, size);
+        return std::string(delivery_message::kIncluded);
+    }
+
+    platform::Host& host_;
+    const Session& session_;
+    const SessionContext& context_;
+    RequestList& list_;
+    DeliveryRun& run_;
+    AttachmentLists lists_;
+    ReportFile report_;
+};
+
+}  // namespace
+
+std::optional<DeliveryRun> deliverRequests(platform::Host& host, const Session& session) {
+    const SessionContext& context = session.context;
+    if (!host.fileExists(kRequestListFile) || !host.fileExists(kUsersFile) ||
+        !host.fileExists(kBoardConfigurationFile)) {
+        return std::nullopt;
+    }
+    DeliveryRun run;
+    run.timeBudget = context.secondsLeft;
+    BoardPaths paths = readBoardPaths(host);
+    RequestList list = RequestList::openForWalk(host);
+    switch (list.owner(context.userName)) {
+        case ListOwner::caller:
+            break;
+        case ListOwner::otherCaller:
+            list.close();
+            host.deleteFiles(kRequestListFile);
+            return std::nullopt;
+        case ListOwner::nobody:
+            // Held by another run, or unreadable for now: it is nobody's to
+            // delete, and the caller's requests wait for a later run.
+            list.close();
+            return std::nullopt;
+    }
+    if (!host.fileExists(paths.securityLevelFile))
+        return std::nullopt;
+    run.byteLimit = readByteLimit(host, paths.securityLevelFile, context.userSecurity);
+    run.bytesRemaining = wrappingDifference(run.byteLimit, readDownloadBytes(host));
+    // Whole records only: a trailing piece shorter than a record is none.
+    std::vector<RequestRecord> records = list.readAllRecords();
+    DeliveryWalk(host, session, list, run).walk(records);
+    list.close();
+    return run;
+}
+
+void runDelivery(platform::Host& host, const Session& session) {
+    deliverRequests(host, session);
+}
 
 }  // namespace vkfreq

@@ -2,11 +2,35 @@
 // the caller's limits, and the door is told what happened.
 #pragma once
 
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
 #include "platform/host.h"
 #include "session/session_context.h"
 
 namespace vkfreq {
 
+namespace delivery_message {
+inline constexpr std::string_view kIncluded = "Included in this mail packet";
+inline constexpr std::string_view kNotCopied = "Could not copy this file";
+inline constexpr std::string_view kOverLimit = "Exceeds download byte limits";
+inline constexpr std::string_view kIgnored = "File not found";
+}  // namespace delivery_message
+
+// The values of one walk over the request list.
+struct DeliveryRun {
+    std::int32_t byteLimit = 0;
+    std::int32_t bytesRemaining = 0;  // may go negative
+    std::int32_t timeBudget = 0;      // seconds left for the batch transfer
+    std::int16_t includedCount = 0;
+    std::int16_t recordsRead = 0;
+};
+
 void runDelivery(platform::Host& host, const Session& session);
+
+// The whole of mode "D"; the run as it stood at the end of the walk, or
+// nullopt when the walk never started.
+std::optional<DeliveryRun> deliverRequests(platform::Host& host, const Session& session);
 
 }  // namespace vkfreq

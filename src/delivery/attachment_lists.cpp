@@ -1,0 +1,59 @@
+#include "delivery/attachment_lists.h"
+
+#include <string>
+
+#include "session/display_file.h"
+#include "session/text.h"
+
+namespace vkfreq {
+
+using namespace attachment_lists;
+
+void AttachmentLists::openAttachmentLists() {
+    attached_ =
+        OpenFile(host_, context_.packetWorkDir + std::string(kAttachedListFile), OpenMode::create, false);
+    session_ =
+        OpenFile(host_, context_.packetWorkDir + std::string(kSessionTextFile), OpenMode::append, false);
+    appendDisplayText(context_.doorHomeDir + std::string(display_text::kSessionOpening));
+}
+
+void AttachmentLists::listIncluded(const RequestRecord& record, std::string_view destination, bool queued,
+                                   std::int32_t measuredSize) {
+    writeAttachedLine(record, kIncludedFlag);
+    std::int32_t bytes = queued ? measuredSize : host_.fileSize(destination);
+    // A size that cannot be measured shows as 0, never as -1.
+    if (bytes < 0)
+        bytes = 0;
+    writeSessionLine(record, formatGroupedNumber(bytes) + std::string(kBytesSuffix));
+}
+
+void AttachmentLists::listRefused(const RequestRecord& record, std::string_view message) {
+    writeAttachedLine(record, kRefusedFlag);
+    writeSessionLine(record, message);
+}
+
+void AttachmentLists::appendDisplayText(std::string_view base) {
+    copyDisplayFile(host_, resolveDisplayFile(host_, context_, base), session_);
+}
+
+void AttachmentLists::closeAttachmentLists() {
+    attached_.close();
+    session_.close();
+}
+
+void AttachmentLists::writeAttachedLine(const RequestRecord& record, std::string_view flag) {
+    std::string name = trimRight(record.fileName);
+    attached_.writeNumber(record.conference);
+    attached_.writeText(flag);
+    attached_.writeText(name);
+    attached_.writeText(kNameSeparator);
+    attached_.writeLine(name);
+}
+
+void AttachmentLists::writeSessionLine(const RequestRecord& record, std::string_view text) {
+    session_.padToColumn(kSessionNameColumn);
+    session_.writeZoned(record.fileName);
+    session_.writeLine(text);
+}
+
+}  // namespace vkfreq

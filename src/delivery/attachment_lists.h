@@ -1,0 +1,57 @@
+// The two lists in the packet work directory that tell the mail door what
+// became of the requests: ATTACHED.LST, one line per delivered file and per
+// refused request, and SESSION.TXT, the text shown to the caller with the
+// door's opening and closing display texts around its lines.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "intake/request_list.h"
+#include "platform/host.h"
+#include "session/session_context.h"
+#include "session/textio.h"
+
+namespace vkfreq {
+
+inline constexpr std::string_view kAttachedListFile = "ATTACHED.LST";
+inline constexpr std::string_view kSessionTextFile = "SESSION.TXT";
+
+namespace attachment_lists {
+// ATTACHED.LST: conference and blank, flag, name, separator, name again.
+inline constexpr std::string_view kIncludedFlag = ",0,";
+inline constexpr std::string_view kRefusedFlag = ",-1,";
+inline constexpr std::string_view kNameSeparator = ",";
+// SESSION.TXT: the 12-character name field starts in this 1-based column and
+// the text follows in the next zone.
+inline constexpr int kSessionNameColumn = 10;
+inline constexpr std::string_view kBytesSuffix = " bytes";
+}  // namespace attachment_lists
+
+class AttachmentLists {
+public:
+    AttachmentLists(platform::Host& host, const SessionContext& context) : host_(host), context_(context) {}
+
+    // Creates ATTACHED.LST anew, opens SESSION.TXT for appending and adds the
+    // opening display text to it.
+    void openAttachmentLists();
+    // `queued` tells a file queued for the batch transfer, which has no copy
+    // to measure: its byte count is `measuredSize`, taken at its stored path.
+    void listIncluded(const RequestRecord& record, std::string_view destination, bool queued,
+                      std::int32_t measuredSize);
+    void listRefused(const RequestRecord& record, std::string_view message);
+    // Adds the display text for `base` (resolved for the caller) to SESSION.TXT.
+    void appendDisplayText(std::string_view base);
+    void closeAttachmentLists();
+
+private:
+    void writeAttachedLine(const RequestRecord& record, std::string_view flag);
+    void writeSessionLine(const RequestRecord& record, std::string_view text);
+
+    platform::Host& host_;
+    const SessionContext& context_;
+    OpenFile attached_;
+    OpenFile session_;
+};
+
+}  // namespace vkfreq

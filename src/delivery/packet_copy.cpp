@@ -1,0 +1,105 @@
+#include "delivery/packet_copy.h"
+
+#include <algorithm>
+
+#include "session/text.h"
+#include "session/textio.h"
+
+namespace vkfreq {
+
+using namespace packet_copy;
+
+namespace {
+
+// Bytes that name files and mean nothing else to the interpreter; anything
+// else (blanks, "&", "|", ">", "%" ...) could start a command of its own.
+bool isSafeNameByte(char c) {
+    auto byte = static_cast<unsigned char>(c);
+    if (byte >= 128)
+        return true;
+    if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'))
+        return true;
+    return std::string_view("\\/:._-~#").find(c) != std::string_view::npos;
+}
+
+bool isSafeName(std::string_view name) {
+    return std::all_of(name.begin(), name.end(), isSafeNameByte);
+}
+
+}  // namespace
+
+std::string copyCommandLine(platform::Host& host, std::string_view doorHomeDir, std::string_view source,
+                            std::string_view destination) {
+    std::string batchFile = std::string(doorHomeDir) + std::string(kCopyBatchFile);
+    std::string line = host.fileExists(batchFile) ? batchFile : std::string(kCopyCommand);
+    line += kBlank;
+    line += source;
+    line += kBlank;
+    line += destination;
+    return line;
+}
+
+bool commandMayRun(std::string_view commandLine, std::string_view source, std::string_view destination) {
+    return commandLine.size() <= kLongestCommandLine && isSafeName(source) && isSafeName(destination);
+}
+
+void copyIntoPacket(platform::Host& host, std::string_view doorHomeDir, std::string_view source,
+                    std::string_view destination) {
+    std::string commandLine = copyCommandLine(host, doorHomeDir, source, destination);
+    if (host.largestFreeMemory() > kShellMemoryThreshold && commandMayRun(commandLine, source, destination)) {
+        runShellCommand(host, commandLine);
+    }
+    // Whatever the command left at the destination is the copy.
+    if (!host.fileExists(destination))
+        copyFileDirect(host, source, destination);
+}
+
+void runShellCommand(platform::Host& host, std::string_view commandLine) {
+    if (commandLine.empty())
+        return;
+    host.saveAndClearScreen();
+    std::string header(kHeaderPrefix);
+    header += commandLine.substr(0, kHeaderCommandWidth);
+    header += kLineEnd;
+    host.writeStandardError(header);
+    std::string rule;
+    std::string box = host.boxLineCharacter();
+    for (std::size_t i = 0; i < kHeaderRuleWidth; ++i) rule += box;
+    rule += kLineEnd;
+    host.writeStandardError(rule);
+    host.runInterpreter(commandLine);
+    host.restoreScreen();
+}
+
+bool copyFileDirect(platform::Host& host, std::string_view source, std::string_view destination) {
+    if (source.size() > platform::kMaxMeasuredNameLength ||
+        destination.size() > platform::kMaxMeasuredNameLength) {
+        return false;
+    }
+    OpenFile from(host, source, OpenMode::readOnly, true);
+    if (!from.isOpen())
+        return false;
+    OpenFile to(host, destination, OpenMode::create, false);
+    if (!to.isOpen())
+        return false;
+    std::int64_t copied = 0;
+    for (;;) {
+        std::string block = from.readBytes(kCopyBufferSize);
+        if (block.empty())
+            break;
+        if (!to.writeBlock(block)) {
+            to.closeAndRemove();
+            return false;
+        }
+        copied += static_cast<std::int64_t>(block.size());
+    }
+    // A read that failed half way looks like the end of the file.
+    if (copied != from.fileLength()) {
+        to.closeAndRemove();
+        return false;
+    }
+    to.copyModificationTimeFrom(from);
+    return true;
+}
+
+}  // namespace vkfreq

@@ -1,0 +1,35 @@
+#include "delivery/security_level_table.h"
+
+namespace vkfreq {
+
+SecurityLevelEntry readSecurityLevelEntry(OpenFile& table) {
+    SecurityLevelEntry entry;
+    entry.password = table.readField();
+    entry.level = table.readInt16Field();
+    entry.timeLimit = table.readInt16Field();
+    entry.limitKb = table.readInt32Field();
+    entry.baudRate = table.readInt32Field();
+    FieldEnd end = FieldEnd::none;
+    entry.batchLimit = table.readInt16Field(&end);
+    // A line of more than six fields would otherwise shift every later entry
+    // onto the wrong fields.
+    if (end == FieldEnd::comma) {
+        table.skipLine();
+        entry.restOfLineSkipped = true;
+    }
+    return entry;
+}
+
+std::int32_t readByteLimit(platform::Host& host, std::string_view tableName, std::int16_t userSecurity) {
+    OpenFile table(host, tableName, OpenMode::readOnly, true);
+    // The first entry is read before the end test: an empty table still
+    // yields one entry, of zeros.
+    SecurityLevelEntry entry = readSecurityLevelEntry(table);
+    while (userSecurity > entry.level && !table.atEnd()) entry = readSecurityLevelEntry(table);
+    table.close();
+    auto limit = static_cast<std::uint32_t>(entry.limitKb) *
+                 static_cast<std::uint32_t>(security_level_table::kBytesPerKb);
+    return static_cast<std::int32_t>(limit);
+}
+
+}  // namespace vkfreq

@@ -1,0 +1,195 @@
+#include "delivery/packet_copy.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "delivery_board.h"
+#include "platform/instrumented_host.h"
+
+namespace vkfreq {
+namespace {
+
+using testing::BoardDirectory;
+using testing::RecordingHost;
+
+std::string content(std::size_t size) {
+    std::string bytes;
+    for (std::size_t i = 0; i < size; ++i) bytes += static_cast<char>(i * 7 % 251);
+    return bytes;
+}
+
+struct NameCase {
+    const char* label;
+    std::string source;
+    std::string destination;
+    bool mayRun;
+};
+
+class CommandSafety : public ::testing::TestWithParam<NameCase> {};
+
+TEST_P(CommandSafety, RunsOnlyForShortLinesOfSafeNames) {
+    const NameCase& c = GetParam();
+    std::string line = "COPY  " + c.source + " " + c.destination;
+    EXPECT_EQ(commandMayRun(line, c.source, c.destination), c.mayRun) << line;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, CommandSafety,
+    ::testing::Values(
+        NameCase{"drive, separators and punctuation", "C:\\DL\\A_B-C~1#.ZIP", "/pkt/x/A.ZIP", true},
+        NameCase{"bytes of 128 and more", "C:\\DL\\\x84\xE9T\xFF.ZIP", "P\\\x84.ZIP", true},
+        NameCase{"ampersand in the source", "C:\\DL\\A&DEL.ZIP", "P\\A.ZIP", false},
+        NameCase{"pipe in the destination", "C:\\DL\\A.ZIP", "P\\A|B", false},
+        NameCase{"percent in the source", "C:\\DL\\%PATH%.ZIP", "P\\A.ZIP", false},
+        NameCase{"blank in the destination", "C:\\DL\\A.ZIP", "P\\A B.ZIP", false},
+        NameCase{"redirection in the source", "C:\\DL\\A>NUL", "P\\A.ZIP", false},
+        NameCase{"a line of 126 characters", std::string(59, 'S'), std::string(60, 'D'), true},
+        NameCase{"a line of 127 characters", std::string(60, 'S'), std::string(60, 'D'), false}),
+    [](const auto& test) { return testing::caseName(test.param.label); });
+
+class PacketCopyTest : public ::testing::Test {
+protected:
+    PacketCopyTest() : host(board.posix) {
+        board.write("dl/A.ZIP", source);
+        board.write("pkt/.keep", "");
+        host.freeMemory = 655360;
+        host.interpreter = [](std::string_view) {};
+    }
+
+    BoardDirectory board;
+    RecordingHost host;
+    std::string source = content(5000);
+};
+
+TEST_F(PacketCopyTest, CommandLineNamesCopyBatWhenTheDoorHasOne) {
+    EXPECT_EQ(copyCommandLine(host, "door/", "dl/A.ZIP", "pkt/A.ZIP"), "COPY  dl/A.ZIP pkt/A.ZIP");
+    board.write("door/COPY.BAT", "@echo off\r\n");
+    EXPECT_EQ(copyCommandLine(host, "door/", "dl/A.ZIP", "pkt/A.ZIP"), "door/COPY.BAT dl/A.ZIP pkt/A.ZIP");
+}
+
+TEST_F(PacketCopyTest, CommandRunsOnlyWithMoreThan99999BytesFree) {
+    for (std::int32_t memory : {99999, 100000}) {
+        std::filesystem::remove(board.dir.path() / "pkt/A.ZIP");
+        host.commandLines.clear();
+        host.freeMemory = memory;
+        copyIntoPacket(host, "door/", "dl/A.ZIP", "pkt/A.ZIP");
+        EXPECT_EQ(host.commandLines.size(), memory > 99999 ? 1u : 0u) << memory;
+        EXPECT_EQ(board.read("pkt/A.ZIP"), source) << "the direct copy makes the file";
+    }
+}
+
+TEST_F(PacketCopyTest, FileTheCommandLeftIsTheCopy) {
+    host.interpreter = [this](std::string_view) { board.write("pkt/A.ZIP", "made by COPY.BAT"); };
+    copyIntoPacket(host, "door/", "dl/A.ZIP", "pkt/A.ZIP");
+    EXPECT_EQ(host.commandLines, std::vector<std::string>{"COPY  dl/A.ZIP pkt/A.ZIP"});
+    EXPECT_EQ(board.read("pkt/A.ZIP"), "made by COPY.BAT");
+}
+
+TEST_F(PacketCopyTest, EarlierFileAtTheDestinationStillRunsTheCommandAndStays) {
+    board.write("pkt/A.ZIP", "left from before");
+    copyIntoPacket(host, "door/", "dl/A.ZIP", "pkt/A.ZIP");
+    EXPECT_EQ(host.commandLines.size(), 1u);
+    EXPECT_EQ(board.read("pkt/A.ZIP"), "left from before");
+}
+
+TEST_F(PacketCopyTest, UnsafeOrOverlongCommandDoesNotRunAndTheFileIsCopiedDirectly) {
+    const std::vector<std::pair<std::string, std::string>> copies = {
+        {"dl/A&B.ZIP", "pkt/A&B.ZIP"},
+        {"dl/A B.ZIP", "pkt/AB.ZIP"},
+        {"dl/" + std::string(57, 'n'), "pkt/" + std::string(56, 'N')},
+    };
+    for (const auto& [from, to] : copies) {
+        board.write(from, source);
+        copyIntoPacket(host, "door/", from, to);
+        EXPECT_EQ(board.read(to), source) << from;
+    }
+    EXPECT_TRUE(host.commandLines.empty());
+}
+
+TEST_F(PacketCopyTest, CommandRunsBetweenHeaderAndRestoredScreen) {
+    const std::string line =
+        "COPY  C:\\DOWNLOADS\\ARCHIVES\\VERYLONGNAME\\FILE.ZIP D:\\PACKETS\\NODE1234\\FILE01.ZIP";
+    ASSERT_EQ(line.size(), 80u);
+    runShellCommand(host, line);
+    std::string rule;
+    for (int i = 0; i < 80; ++i) rule += board.posix.boxLineCharacter();
+    EXPECT_EQ(host.events, (std::vector<std::string>{
+                               "save",
+                               "stderr:DOS: " + line.substr(0, 74) + "\r\n",
+                               "stderr:" + rule + "\r\n",
+                               "run:" + line,
+                               "restore",
+                           }));
+}
+
+TEST_F(PacketCopyTest, EmptyCommandLineDoesNothing) {
+    runShellCommand(host, "");
+    EXPECT_TRUE(host.events.empty());
+}
+
+TEST_F(PacketCopyTest, DirectCopyKeepsBytesAndTimeOfLastChange) {
+    std::filesystem::last_write_time(board.dir.path() / "dl/A.ZIP",
+                                     std::filesystem::file_time_type::clock::now() - std::chrono::hours(50));
+    EXPECT_TRUE(copyFileDirect(host, "dl/A.ZIP", "pkt/A.ZIP"));
+    EXPECT_EQ(board.read("pkt/A.ZIP"), source);
+    EXPECT_EQ(std::filesystem::last_write_time(board.dir.path() / "pkt/A.ZIP"),
+              std::filesystem::last_write_time(board.dir.path() / "dl/A.ZIP"));
+}
+
+TEST_F(PacketCopyTest, DirectCopyThatCannotStartLeavesNoFile) {
+    const std::string longName = "pkt/" + std::string(61, 'L');
+    board.write("dl/" + std::string(62, 'L'), source);
+    const std::vector<std::pair<std::string, std::string>> copies = {
+        {"dl/MISSING.ZIP", "pkt/MISSING.ZIP"},
+        {"dl/A.ZIP", longName},
+        {"dl/" + std::string(62, 'L'), "pkt/L.ZIP"},
+        {"dl/A.ZIP", "nodir/A.ZIP"},
+    };
+    for (const auto& [from, to] : copies) {
+        EXPECT_FALSE(copyFileDirect(host, from, to)) << from << " -> " << to;
+        EXPECT_FALSE(board.exists(to)) << to;
+    }
+}
+
+// Whatever file operation fails, and however, the destination is either the
+// whole file or not there at all.
+TEST(DirectCopyFaults, NeverLeaveAPartialCopy) {
+    const std::string source = content(5000);
+    int operations = 0;
+    {
+        BoardDirectory board;
+        board.write("dl/A.ZIP", source);
+        platform::InstrumentedHost host(board.posix);
+        ASSERT_TRUE(copyFileDirect(host, "dl/A.ZIP", "A.ZIP"));
+        operations = host.fileOperations();
+    }
+    for (platform::FaultKind kind : {platform::FaultKind::openRefused, platform::FaultKind::readError,
+                                     platform::FaultKind::shortRead, platform::FaultKind::diskFull}) {
+        for (bool persistent : {false, true}) {
+            // When every later operation fails, the removal fails too.
+            if (persistent && kind == platform::FaultKind::openRefused)
+                continue;
+            for (int n = 1; n <= operations; ++n) {
+                BoardDirectory board;
+                board.write("dl/A.ZIP", source);
+                platform::InstrumentedHost host(board.posix);
+                host.injectFault(n, kind, persistent);
+                bool copied = copyFileDirect(host, "dl/A.ZIP", "A.ZIP");
+                SCOPED_TRACE(::testing::Message() << "fault " << static_cast<int>(kind) << " at " << n
+                                                  << (persistent ? " on" : " once"));
+                if (board.exists("A.ZIP")) {
+                    EXPECT_TRUE(board.read("A.ZIP") == source) << board.read("A.ZIP").size() << " bytes";
+                } else {
+                    EXPECT_FALSE(copied);
+                }
+                EXPECT_TRUE(board.read("dl/A.ZIP") == source);
+            }
+        }
+    }
+}
+
+}  // namespace
+}  // namespace vkfreq
