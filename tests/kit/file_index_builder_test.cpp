@@ -1,0 +1,146 @@
+#include "kit/file_index_builder.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <random>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "intake/file_index.h"
+#include "platform/posix_host.h"
+#include "session/text.h"
+#include "support/temp_dir.h"
+
+namespace vkfreq::kit {
+namespace {
+
+using namespace file_index;
+
+std::uint16_t wordAt(const std::string& bytes, std::int64_t offset) {
+    return unpackUint16(std::string_view(bytes).substr(static_cast<std::size_t>(offset), 2));
+}
+std::uint16_t wordAt(const std::string& bytes, std::size_t offset) {
+    return wordAt(bytes, static_cast<std::int64_t>(offset));
+}
+
+TEST(FileIndexBuilder, SortsTheNamesAndNumbersTheDirectoriesFromOne) {
+    const std::vector<IndexedDirectory> directories = {
+        {"C:\\DL\\", {"zulu.zip", "BETA", "1ST.TXT"}},
+        {"D:\\X\\", {"ALPHA.A", "BETA.B", "_LAST"}},
+    };
+    std::string bytes = buildFileIndex(directories);
+    ASSERT_EQ(bytes.size(), static_cast<std::size_t>(pathEntryOffset(6, 3)));
+    EXPECT_EQ(wordAt(bytes, kNameCountOffset), 6);
+    const char* keys[] = {"1ST     TXT", "ALPHA   A  ", "BETA       ",
+                          "BETA    B  ", "ZULU    ZIP", "_LAST      "};
+    const std::int16_t paths[] = {1, 2, 1, 2, 1, 2};
+    for (std::size_t m = 1; m <= 6; ++m) {
+        auto offset = static_cast<std::size_t>(nameEntryOffset(static_cast<std::int64_t>(m)));
+        EXPECT_EQ(bytes.substr(offset, kKeyWidth), keys[m - 1]);
+        EXPECT_EQ(static_cast<std::int16_t>(wordAt(bytes, offset + kPathNumberOffset)), paths[m - 1]);
+    }
+    auto letterStart = [&](char letter) {
+        return wordAt(bytes, kLetterStartOffset + 2 * static_cast<std::size_t>(letter - 'A'));
+    };
+    EXPECT_EQ(letterStart('A'), 2);
+    EXPECT_EQ(letterStart('B'), 3);
+    EXPECT_EQ(letterStart('C'), 0);
+    EXPECT_EQ(letterStart('Z'), 5);
+    // Path entry 0 would overlap the last name entry: it is left empty.
+    EXPECT_EQ(bytes.substr(static_cast<std::size_t>(nameEntryOffset(7)), 51), std::string(51, '\0'));
+    EXPECT_EQ(bytes.substr(static_cast<std::size_t>(pathEntryOffset(6, 2)), 64),
+              fixedWidth("D:\\X\\", 5) + std::string(59, '\0'));
+}
+
+// Names after "Z" are found whether or not a name begins with Z itself.
+TEST(FileIndexBuilder, EveryNameItAcceptsIsFound) {
+    std::mt19937 random(99);
+    const std::string alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcxyz0123456789_-!#$~^{}\x80\xfe";
+    std::vector<IndexedDirectory> directories;
+    for (int d = 0; d < 12; ++d) {
+        IndexedDirectory directory{"DIR" + std::to_string(d) + "/", {}};
+        for (int n = 0; n < 150; ++n) {
+            std::string name;
+            std::size_t base = random() % 8 + 1, extension = random() % 4;
+            for (std::size_t i = 0; i < base; ++i) name += alphabet[random() % alphabet.size()];
+            if (extension > 0 || random() % 2)
+                name += '.';
+            for (std::size_t i = 0; i < extension; ++i) name += alphabet[random() % alphabet.size()];
+            directory.fileNames.push_back(name);
+        }
+        directories.push_back(directory);
+    }
+    directories.push_back({"NOZ/", {"_ONLY", "~TILDE"}});
+
+    testing::TempDir dir;
+    platform::PosixHost host(0, nullptr);
+    for (const auto& set : {directories, std::vector<IndexedDirectory>{directories.back()}}) {
+        dir.write("FILES.IDX", buildFileIndex(set));
+        for (const IndexedDirectory& directory : set) {
+            for (const std::string& name : directory.fileNames) {
+                std::optional<std::string> found =
+                    lookupInIndex(host, dir.file("FILES.IDX"), upperCase(name));
+                ASSERT_TRUE(found.has_value()) << name;
+                // The same key may stand in several directories: any of them
+                // holds a name of that key.
+                bool holds = std::any_of(set.begin(), set.end(), [&](const IndexedDirectory& d) {
+                    return d.directory == *found &&
+                           std::any_of(d.fileNames.begin(), d.fileNames.end(), [&](const std::string& other) {
+                               return indexKey(upperCase(other)) == indexKey(upperCase(name));
+                           });
+                });
+                EXPECT_TRUE(holds) << name << " in " << *found;
+            }
+        }
+    }
+}
+
+TEST(FileIndexBuilder, RefusesWhatAnIndexCannotHold) {
+    struct Case {
+        const char* label;
+        std::string directory;
+        std::string name;
+    } cases[] = {
+        {"empty directory", "", "A"},
+        {"directory longer than a path entry", std::string(65, 'D'), "A"},
+        {"control character in a directory", "D\r/", "A"},
+        {"empty name", "D/", ""},
+        {"base of nine", "D/", "ABCDEFGHI"},
+        {"extension of four", "D/", "A.ABCD"},
+        {"no base", "D/", ".ZIP"},
+        {"second dot", "D/", "A.B.C"},
+        {"blank", "D/", "A B"},
+        {"control byte", "D/", std::string("A\0B", 3)},
+        {"wildcard", "D/", "A*.ZIP"},
+        {"question mark", "D/", "A?.ZIP"},
+        {"separator", "D/", "A\\B"},
+        {"slash", "D/", "A/B"},
+        {"drive", "D/", "C:A"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        EXPECT_THROW(buildFileIndex(std::vector<IndexedDirectory>{{c.directory, {c.name}}}),
+                     std::invalid_argument);
+    }
+    EXPECT_NO_THROW(
+        buildFileIndex(std::vector<IndexedDirectory>{{std::string(64, 'D'), {"A.", "ABCDEFGH.XYZ"}}}));
+}
+
+TEST(FileIndexBuilder, HoldsAtMostTheNamesItsHeaderCounts) {
+    IndexedDirectory full{"D/", {}};
+    for (std::uint32_t n = 0; n < kMaxNames; ++n) {
+        char name[9];
+        std::snprintf(name, sizeof name, "F%05u", static_cast<unsigned>(n));
+        full.fileNames.emplace_back(name);
+    }
+    std::string bytes = buildFileIndex(std::vector<IndexedDirectory>{full});
+    EXPECT_EQ(unpackUint16(bytes), 65535);
+    full.fileNames.emplace_back("ONEMORE");
+    EXPECT_THROW(buildFileIndex(std::vector<IndexedDirectory>{full}), std::invalid_argument);
+}
+
+}  // namespace
+}  // namespace vkfreq::kit
