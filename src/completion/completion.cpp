@@ -1,8 +1,108 @@
 #include "completion/completion.h"
 
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "completion/completion_recording.h"
+#include "completion/users_sys.h"
+#include "intake/request_list.h"
+#include "session/board_paths.h"
+#include "session/text.h"
+#include "session/textio.h"
+
 namespace vkfreq {
 
-// Placeholder until the mode is built: runs nothing.
-void runCompletion(platform::Host&, const Session&) {}
+namespace {
+
+// A log line reports a sent file when its first letter, in upper case, is one
+// of these.
+constexpr std::string_view kSentCodes = "RSZ";
+
+// The byte that, in front of a record, ends a walk as the end of the file does.
+constexpr auto kEndOfTextStatus = static_cast<DeliveryStatus>(kEndOfText);
+
+bool reportsSentFile(std::string_view line) {
+    return !line.empty() && kSentCodes.find(upperCase(line.substr(0, 1))) != std::string_view::npos;
+}
+
+// Visits the whole records in list order until `visit` returns false. The
+// first record is visited without an end test; a trailing piece shorter than
+// a record is none.
+template <typename Visit>
+void walkRecords(RequestList& list, Visit visit) {
+    std::vector<RequestRecord> records = list.readAllRecords();
+    for (std::size_t k = 0; k < records.size(); ++k) {
+        if (k > 0 && records[k].deliveryStatus == kEndOfTextStatus)
+            return;
+        if (!visit(records[k], static_cast<std::int32_t>(k + 1)))
+            return;
+    }
+}
+
+void reconcilePacket(platform::Host& host, CompletionRun& run, RequestList& list) {
+    walkRecords(list, [&](const RequestRecord& record, std::int32_t number) {
+        if (record.deliveryStatus == DeliveryStatus::included)
+            bookCompletion(host, run, list, record, number);
+        return true;
+    });
+}
+
+// Books the first included record whose stored path the line names. The list
+// is read afresh for every line: a record booked for an earlier line is
+// completed by now and cannot be booked twice.
+void bookLoggedFile(platform::Host& host, CompletionRun& run, RequestList& list, std::string_view line) {
+    walkRecords(list, [&](const RequestRecord& record, std::int32_t number) {
+        if (record.deliveryStatus != DeliveryStatus::included)
+            return true;
+        if (findText(1, line, trimRight(record.fullPath)) == 0)
+            return true;
+        bookCompletion(host, run, list, record, number);
+        return false;
+    });
+}
+
+// Every line of the protocol's log takes part, the first one too: a protocol
+// that writes no heading line reports its first file there.
+void reconcileLog(platform::Host& host, const Session& session, CompletionRun& run, RequestList& list) {
+    std::string logVariableName =
+        session.door.fetchString(door::protocolLogVariableString(session.context.protocolIndex));
+    OpenFile protocolLog(host, host.environmentValue(logVariableName), OpenMode::readOnly, false);
+    while (!protocolLog.atEnd()) {
+        std::string line = protocolLog.readLine();
+        if (reportsSentFile(line))
+            bookLoggedFile(host, run, list, line);
+    }
+}
+
+}  // namespace
+
+void runCompletion(platform::Host& host, const Session& session) {
+    if (!host.fileExists(kRequestListFile) || !host.fileExists(kUsersFile) ||
+        !host.fileExists(kBoardConfigurationFile)) {
+        return;
+    }
+    BoardPaths paths = readBoardPaths(host);
+    // Another caller's list, or one that cannot be opened or read for now, is
+    // left exactly as it is.
+    RequestList list = RequestList::openForWalk(host);
+    if (list.owner(session.context.userName) != ListOwner::caller) {
+        list.close();
+        return;
+    }
+    CompletionRun run;
+    run.callerLogFile = callerLogName(paths);
+    run.callerLogInUse = !session.context.batchTransfer;
+    if (session.context.batchTransfer) {
+        reconcileLog(host, session, run, list);
+    } else {
+        reconcilePacket(host, run, list);
+    }
+    if (run.completedCount > 0) {
+        run.callerLog.close();
+        updateUserCounters(host, run);
+    }
+    list.close();
+}
 
 }  // namespace vkfreq

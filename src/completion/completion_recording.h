@@ -1,0 +1,46 @@
+// Booking one delivered file (a caller-log line, its bytes, the record marked
+// completed) and, at the end of a run, the caller's counters in USERS.SYS.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "intake/request_list.h"
+#include "platform/host.h"
+#include "session/board_paths.h"
+#include "session/textio.h"
+
+namespace vkfreq {
+
+// CallerLogLine: 6 blanks, "(D) ", the file name, the suffix, blanks up to
+// the line's fixed width.
+namespace caller_log {
+inline constexpr std::size_t kLineWidth = 62;
+inline constexpr std::size_t kTextColumn = 7;  // 1-based
+inline constexpr std::string_view kPrefix = "(D) ";
+inline constexpr std::string_view kSuffix = " Completed via Vekta Door";
+}  // namespace caller_log
+
+// The board's caller log: callerLogBase followed directly by the number.
+std::string callerLogName(const BoardPaths& paths);
+
+// The values of one completion run.
+struct CompletionRun {
+    std::int16_t completedCount = 0;
+    std::int32_t bytesTotal = 0;  // sizes of the booked charged files
+    bool callerLogInUse = false;  // only a packet delivery writes caller-log lines
+    std::string callerLogFile;    // its name
+    OpenFile callerLog;           // opened at the first booking, once
+    bool callerLogOpened = false;
+};
+
+// Books the record that stands as `recordNumber` (from 1) in the open list.
+void bookCompletion(platform::Host& host, CompletionRun& run, RequestList& list, const RequestRecord& record,
+                    std::int32_t recordNumber);
+
+// Adds the run's totals to the caller's counters in USERS.SYS.
+void updateUserCounters(platform::Host& host, const CompletionRun& run);
+
+}  // namespace vkfreq

@@ -1,0 +1,96 @@
+#include "completion/users_sys.h"
+
+#include <algorithm>
+#include <optional>
+#include <string>
+
+#include "session/text.h"
+
+namespace vkfreq {
+
+using namespace users_sys;
+
+namespace {
+
+// The field's bytes as far as the file holds them (a short file gives fewer,
+// which count as 0 high bytes); nullopt when bytes it holds were not read.
+std::optional<std::string> readFieldBytes(OpenFile& file, std::size_t offset, std::size_t width) {
+    file.seekTo(static_cast<std::int64_t>(offset));
+    std::string bytes = file.readBytes(width);
+    if (bytes.size() == width)
+        return bytes;
+    std::int64_t held = std::clamp<std::int64_t>(file.fileLength() - static_cast<std::int64_t>(offset), 0,
+                                                 static_cast<std::int64_t>(width));
+    if (static_cast<std::int64_t>(bytes.size()) < held)
+        return std::nullopt;
+    return bytes;
+}
+
+// A write that falls short puts back the bytes it replaced (a missing high
+// byte as 0, which reads the same), so the field keeps its old value rather
+// than half of the new one.
+bool writeFieldBytes(OpenFile& file, std::size_t offset, std::string_view bytes, std::string_view old) {
+    const auto start = static_cast<std::int64_t>(offset);
+    file.seekTo(start);
+    if (file.writeBlock(bytes))
+        return true;
+    const std::int64_t written = file.currentOffset() - start;
+    if (written > 0) {
+        std::string restored(old.substr(0, static_cast<std::size_t>(written)));
+        restored.resize(static_cast<std::size_t>(written), kNul);
+        file.seekTo(start);
+        file.writeBlock(restored);
+    }
+    return false;
+}
+
+}  // namespace
+
+std::int16_t wrappingAdd(std::int16_t a, std::int16_t b) {
+    return static_cast<std::int16_t>(a + b);
+}
+
+std::int32_t wrappingAdd(std::int32_t a, std::int32_t b) {
+    return static_cast<std::int32_t>(static_cast<std::uint32_t>(a) + static_cast<std::uint32_t>(b));
+}
+
+UsersSysFields decodeUsersSysFields(std::string_view image) {
+    auto field = [image](std::size_t offset, std::size_t width) {
+        return offset < image.size() ? image.substr(offset, width) : std::string_view();
+    };
+    UsersSysFields fields;
+    std::string_view flag = field(kCompletionFlagOffset, 1);
+    fields.completionFlag = flag.empty() ? 0 : static_cast<std::uint8_t>(flag.front());
+    fields.downloadCount = unpackInt16(field(kDownloadCountOffset, kCounter16Width));
+    fields.downloadBytes = unpackInt32(field(kDownloadBytesOffset, kCounter32Width));
+    fields.downloadBytesTotal = unpackInt32(field(kDownloadBytesTotalOffset, kCounter32Width));
+    return fields;
+}
+
+std::int32_t readDownloadBytes(platform::Host& host) {
+    OpenFile usersFile(host, kUsersFile, OpenMode::update, true);
+    usersFile.seekTo(static_cast<std::int64_t>(kDownloadBytesOffset));
+    return unpackInt32(usersFile.readBytes(kCounter32Width));
+}
+
+bool setCompletionFlag(OpenFile& usersFile) {
+    // One byte is written whole or not at all.
+    usersFile.seekTo(static_cast<std::int64_t>(kCompletionFlagOffset));
+    return usersFile.writeBlock(std::string(1, static_cast<char>(kCompletionFlagSet)));
+}
+
+bool raiseCounter16(OpenFile& usersFile, std::size_t offset, std::int16_t amount) {
+    std::optional<std::string> bytes = readFieldBytes(usersFile, offset, kCounter16Width);
+    if (!bytes)
+        return false;
+    return writeFieldBytes(usersFile, offset, packInt16(wrappingAdd(unpackInt16(*bytes), amount)), *bytes);
+}
+
+bool raiseCounter32(OpenFile& usersFile, std::size_t offset, std::int32_t amount) {
+    std::optional<std::string> bytes = readFieldBytes(usersFile, offset, kCounter32Width);
+    if (!bytes)
+        return false;
+    return writeFieldBytes(usersFile, offset, packInt32(wrappingAdd(unpackInt32(*bytes), amount)), *bytes);
+}
+
+}  // namespace vkfreq

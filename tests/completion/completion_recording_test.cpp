@@ -1,0 +1,179 @@
+#include "completion/completion_recording.h"
+
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <string>
+#include <vector>
+
+#include "completion_board.h"
+#include "platform/instrumented_host.h"
+
+namespace vkfreq {
+namespace {
+
+using testing::CompletionBoard;
+using testing::included;
+using testing::kCallerLog;
+using testing::kUsersBefore;
+using testing::listBytes;
+using testing::withCompleted;
+
+// Books the records, all of them, in order, as a run with `callerLogInUse`.
+CompletionRun bookAll(platform::Host& host, CompletionBoard& board, const std::vector<RequestRecord>& records,
+                      bool callerLogInUse) {
+    board.writeList(records);
+    RequestList list = RequestList::openForWalk(board.host);
+    CompletionRun run;
+    run.callerLogInUse = callerLogInUse;
+    run.callerLogFile = std::string(kCallerLog);
+    for (std::size_t k = 0; k < records.size(); ++k) {
+        bookCompletion(host, run, list, records[k], static_cast<std::int32_t>(k + 1));
+    }
+    run.callerLog.close();
+    return run;
+}
+
+TEST(CompletionRecording, CallerLogLineIsSixtyTwoCharactersAndALineEnd) {
+    struct Case {
+        const char* label;
+        std::string fileName;
+        std::string line;
+    } cases[] = {
+        {"short name", "A.ZIP", "      (D) A.ZIP Completed via Vekta Door                      \r\n"},
+        {"twelve characters fill columns 11 to 22", "ABCDEFGH.ZIP",
+         "      (D) ABCDEFGH.ZIP Completed via Vekta Door               \r\n"},
+        {"NUL filler is not part of the name", std::string("B.ARJ\0\0\0\0\0\0\0", 12),
+         "      (D) B.ARJ Completed via Vekta Door                      \r\n"},
+        {"lower case is kept", "readme.txt",
+         "      (D) readme.txt Completed via Vekta Door                 \r\n"},
+    };
+    for (const Case& c : cases) {
+        CompletionBoard board;
+        RequestRecord record = included("", "DL\\X");
+        record.fileName = c.fileName;
+        bookAll(board.host, board, {record}, true);
+        EXPECT_EQ(board.read(kCallerLog), c.line) << c.label;
+        EXPECT_EQ(c.line.size(), 64u) << c.label;
+    }
+}
+
+TEST(CompletionRecording, CallerLogIsOpenedOnceAndOnlyAppendedTo) {
+    CompletionBoard board;
+    // A log that ends with Ctrl-Z: the first new line overwrites it.
+    board.write(kCallerLog, std::string("EARLIER LINE\r\n\x1a", 15));
+    platform::InstrumentedHost host(board.host);
+    CompletionRun run =
+        bookAll(host, board, {included("A.ZIP", "A"), included("B.ZIP", "B"), included("C.ZIP", "C")}, true);
+    EXPECT_EQ(run.completedCount, 3);
+    EXPECT_EQ(host.counts().opens, 1);
+    EXPECT_EQ(board.read(kCallerLog),
+              "EARLIER LINE\r\n"
+              "      (D) A.ZIP Completed via Vekta Door                      \r\n"
+              "      (D) B.ZIP Completed via Vekta Door                      \r\n"
+              "      (D) C.ZIP Completed via Vekta Door                      \r\n");
+}
+
+TEST(CompletionRecording, BatchRunWritesNoCallerLogLine) {
+    CompletionBoard board;
+    CompletionRun run = bookAll(board.host, board, {included("A.ZIP", "A"), included("B.ZIP", "B")}, false);
+    EXPECT_EQ(run.completedCount, 2);
+    EXPECT_FALSE(board.exists(kCallerLog));
+}
+
+// Only charged files add their size, measured on disk at booking time; a file
+// that is gone adds nothing. Every booked record counts.
+TEST(CompletionRecording, BytesTotalCountsChargedFilesThatCanBeMeasured) {
+    CompletionBoard board;
+    board.write("DL/FREE.ZIP", std::string(500, 'f'));
+    board.write("DL/PAID.ZIP", std::string(100, 'p'));
+    const std::vector<RequestRecord> records = {
+        included("FREE.ZIP", "DL\\FREE.ZIP", RequestState::acceptedFree),
+        included("PAID.ZIP", "DL\\PAID.ZIP"),
+        included("GONE.ZIP", "DL\\GONE.ZIP"),
+    };
+    CompletionRun run = bookAll(board.host, board, records, true);
+    EXPECT_EQ(run.completedCount, 3);
+    EXPECT_EQ(run.bytesTotal, 100);
+}
+
+TEST(CompletionRecording, BookedRecordChangesOnlyItsStatusByte) {
+    CompletionBoard board;
+    RequestRecord record = included("A.ZIP", "C:\\DL\\A.ZIP");
+    record.conference = -2;
+    // Bytes a reader trims away still stand in the record afterwards.
+    record.fileName = std::string("A.ZIP\0 \0 \0 \0", 12);
+    record.fullPath[111] = '\0';
+    const std::vector<RequestRecord> records = {included("X.ZIP", "X"), record, included("Y.ZIP", "Y")};
+    board.writeList(records);
+    const std::string before = board.read(kRequestListFile);
+    {
+        RequestList list = RequestList::openForWalk(board.host);
+        CompletionRun run;
+        bookCompletion(board.host, run, list, record, 2);
+    }
+    EXPECT_EQ(board.read(kRequestListFile), withCompleted(before, {2}));
+}
+
+// Each counter grows by the run's totals with wrap-around at its width; the
+// flag becomes 1; no other byte of the file changes.
+TEST(CompletionRecording, UpdateUserCountersRaisesTheFourFieldsOnly) {
+    struct Case {
+        const char* label;
+        UsersSysFields before;
+        std::int16_t completedCount;
+        std::int32_t bytesTotal;
+        UsersSysFields after;
+    } cases[] = {
+        {"plain sums", {0, 120, 50000, 900000}, 3, 4096, {1, 123, 54096, 904096}},
+        {"16-bit count wraps", {0, 32767, 0, 0}, 1, 0, {1, -32768, 0, 0}},
+        {"32-bit bytes wrap", {7, 0, INT32_MAX, INT32_MAX - 1}, 2, 2, {1, 2, INT32_MIN + 1, INT32_MIN}},
+        {"free files only: bytes stay", {1, -1, -10, 10}, 2, 0, {1, 1, -10, 10}},
+    };
+    for (const Case& c : cases) {
+        CompletionBoard board;
+        const std::string before = kit::usersSysImage(c.before);
+        board.write(kUsersFile, before);
+        CompletionRun run;
+        run.completedCount = c.completedCount;
+        run.bytesTotal = c.bytesTotal;
+        updateUserCounters(board.host, run);
+        const std::string after = board.read(kUsersFile);
+        ASSERT_EQ(after.size(), before.size()) << c.label;
+        const UsersSysFields fields = decodeUsersSysFields(after);
+        EXPECT_EQ(fields.completionFlag, c.after.completionFlag) << c.label;
+        EXPECT_EQ(fields.downloadCount, c.after.downloadCount) << c.label;
+        EXPECT_EQ(fields.downloadBytes, c.after.downloadBytes) << c.label;
+        EXPECT_EQ(fields.downloadBytesTotal, c.after.downloadBytesTotal) << c.label;
+        for (std::size_t offset = 0; offset < after.size(); ++offset) {
+            if (!kit::isUsersSysField(offset)) {
+                ASSERT_EQ(after[offset], before[offset]) << c.label << " @" << offset;
+            }
+        }
+    }
+}
+
+TEST(CompletionRecording, ShortUsersFileIsExtendedByTheFieldsPastItsEnd) {
+    CompletionBoard board;
+    const std::string before = kit::usersSysImage(kUsersBefore, 100);
+    board.write(kUsersFile, before);
+    CompletionRun run;
+    run.completedCount = 2;
+    run.bytesTotal = 300;
+    updateUserCounters(board.host, run);
+    const std::string after = board.read(kUsersFile);
+    ASSERT_EQ(after.size(), users_sys::kFieldsEnd);
+    for (std::size_t offset = 0; offset < before.size(); ++offset) {
+        if (offset != users_sys::kCompletionFlagOffset) {
+            ASSERT_EQ(after[offset], before[offset]) << "@" << offset;
+        }
+    }
+    const UsersSysFields fields = decodeUsersSysFields(after);
+    EXPECT_EQ(fields.completionFlag, 1);
+    EXPECT_EQ(fields.downloadCount, 2);
+    EXPECT_EQ(fields.downloadBytes, 300);
+    EXPECT_EQ(fields.downloadBytesTotal, 300);
+}
+
+}  // namespace
+}  // namespace vkfreq
