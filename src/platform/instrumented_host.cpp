@@ -17,22 +17,22 @@ int InstrumentedHost::openFile(std::string_view name, OpenMode mode, bool shared
     ++counts_.opens;
     const std::optional<FaultKind> fault = nextFileOperation();
     if (fault == FaultKind::openRefused || (fault == FaultKind::lockHeld && !shared)) return -1;
-    return inner_.openFile(name, mode, shared);
+    return inner().openFile(name, mode, shared);
 }
 
 void InstrumentedHost::closeFile(int slot) {
     ++counts_.closes;
-    inner_.closeFile(slot);
+    inner().closeFile(slot);
 }
 
 void InstrumentedHost::closeAndRemove(int slot) {
     ++counts_.closeAndRemoves;
     // A removal that fails still closes the file: only the file stays behind.
     if (failsOutright()) {
-        inner_.closeFile(slot);
+        inner().closeFile(slot);
         return;
     }
-    inner_.closeAndRemove(slot);
+    inner().closeAndRemove(slot);
 }
 
 std::int64_t InstrumentedHost::readAt(int slot, std::int64_t offset, char* buffer, std::size_t count) {
@@ -40,7 +40,7 @@ std::int64_t InstrumentedHost::readAt(int slot, std::int64_t offset, char* buffe
     const std::optional<FaultKind> fault = nextFileOperation();
     if (fault == FaultKind::openRefused || fault == FaultKind::readError) return -1;
     if (fault == FaultKind::shortRead) count /= 2;
-    return inner_.readAt(slot, offset, buffer, count);
+    return inner().readAt(slot, offset, buffer, count);
 }
 
 std::int64_t InstrumentedHost::writeAt(int slot, std::int64_t offset, const char* data, std::size_t count) {
@@ -48,57 +48,57 @@ std::int64_t InstrumentedHost::writeAt(int slot, std::int64_t offset, const char
     const std::optional<FaultKind> fault = nextFileOperation();
     if (fault == FaultKind::openRefused) return -1;
     if (fault == FaultKind::diskFull) count /= 2;
-    return inner_.writeAt(slot, offset, data, count);
+    return inner().writeAt(slot, offset, data, count);
 }
 
 std::int64_t InstrumentedHost::lengthOf(int slot) {
     ++counts_.lengths;
-    return failsOutright() ? -1 : inner_.lengthOf(slot);
+    return failsOutright() ? -1 : inner().lengthOf(slot);
 }
 
 bool InstrumentedHost::truncateTo(int slot, std::int64_t length) {
     ++counts_.truncations;
-    return !failsOutright() && inner_.truncateTo(slot, length);
+    return !failsOutright() && inner().truncateTo(slot, length);
 }
 
 bool InstrumentedHost::copyModificationTime(int fromSlot, int toSlot) {
     ++counts_.timeCopies;
-    return !failsOutright() && inner_.copyModificationTime(fromSlot, toSlot);
+    return !failsOutright() && inner().copyModificationTime(fromSlot, toSlot);
 }
 
 bool InstrumentedHost::fileExists(std::string_view pattern) {
     ++counts_.existenceTests;
-    return !failsOutright() && inner_.fileExists(pattern);
+    return !failsOutright() && inner().fileExists(pattern);
 }
 
 void InstrumentedHost::deleteFiles(std::string_view pattern) {
     ++counts_.deletions;
-    if (!failsOutright()) inner_.deleteFiles(pattern);
+    if (!failsOutright()) inner().deleteFiles(pattern);
 }
 
 std::int32_t InstrumentedHost::fileSize(std::string_view pattern) {
     ++counts_.sizeQueries;
-    return failsOutright() ? -1 : inner_.fileSize(pattern);
+    return failsOutright() ? -1 : inner().fileSize(pattern);
 }
 
 void InstrumentedHost::runInterpreter(std::string_view commandLine) {
     ++counts_.interpreterRuns;
-    inner_.runInterpreter(commandLine);
+    inner().runInterpreter(commandLine);
 }
 
 std::optional<std::string> InstrumentedHost::readDoorMemory(std::uint32_t address, std::size_t count) {
     ++counts_.doorMemoryReads;
-    return inner_.readDoorMemory(address, count);
+    return inner().readDoorMemory(address, count);
 }
 
 void InstrumentedHost::writeStandardOutput(std::string_view text) {
     ++counts_.standardOutputWrites;
-    inner_.writeStandardOutput(text);
+    inner().writeStandardOutput(text);
 }
 
 void InstrumentedHost::writeStandardError(std::string_view text) {
     ++counts_.standardErrorWrites;
-    inner_.writeStandardError(text);
+    inner().writeStandardError(text);
 }
 
 }  // namespace vkfreq::platform

@@ -10,7 +10,7 @@
 
 #include <optional>
 
-#include "platform/host.h"
+#include "platform/forwarding_host.h"
 
 namespace vkfreq::platform {
 
@@ -41,9 +41,9 @@ struct OperationCounts {
     int fileOperations = 0;  // all of the numbered file operations
 };
 
-class InstrumentedHost final : public Host {
+class InstrumentedHost final : public ForwardingHost {
 public:
-    explicit InstrumentedHost(Host& inner) : inner_(inner) {}
+    using ForwardingHost::ForwardingHost;
 
     // Arms a fault for file operation `operation` (1-based); `persistent`
     // keeps it for every later file operation too. Replaces an armed fault.
@@ -57,7 +57,6 @@ public:
     void resetCounts() { counts_ = {}; }
 
     int openFile(std::string_view name, OpenMode mode, bool shared) override;
-    int freeChannel() const override { return inner_.freeChannel(); }
     void closeFile(int slot) override;
     void closeAndRemove(int slot) override;
 
@@ -70,24 +69,12 @@ public:
     bool fileExists(std::string_view pattern) override;
     void deleteFiles(std::string_view pattern) override;
     std::int32_t fileSize(std::string_view pattern) override;
-    // Not numbered operations: the program never creates or lists
-    // directories, only the kit and the tools that build boards do.
-    bool makeDirectory(std::string_view name) override { return inner_.makeDirectory(name); }
-    std::optional<std::vector<std::string>> regularFilesIn(std::string_view directory) override {
-        return inner_.regularFilesIn(directory);
-    }
 
-    std::string commandTail() override { return inner_.commandTail(); }
-    std::string environmentValue(std::string_view name) override { return inner_.environmentValue(name); }
-    std::int32_t largestFreeMemory() override { return inner_.largestFreeMemory(); }
     void runInterpreter(std::string_view commandLine) override;
     std::optional<std::string> readDoorMemory(std::uint32_t address, std::size_t count) override;
 
     void writeStandardOutput(std::string_view text) override;
     void writeStandardError(std::string_view text) override;
-    std::string boxLineCharacter() override { return inner_.boxLineCharacter(); }
-    void saveAndClearScreen() override { inner_.saveAndClearScreen(); }
-    void restoreScreen() override { inner_.restoreScreen(); }
 
 private:
     struct Fault {
@@ -101,7 +88,6 @@ private:
     // True when the operation now starting fails outright.
     bool failsOutright() { return nextFileOperation() == FaultKind::openRefused; }
 
-    Host& inner_;
     OperationCounts counts_;
     std::optional<Fault> fault_;
 };

@@ -15,7 +15,7 @@
 #include "kit/door_api_writer.h"
 #include "kit/users_sys_writer.h"
 #include "platform/posix_host.h"
-#include "platform/process_state.h"
+#include "support/process_state.h"
 #include "session/board_paths.h"
 #include "session/door_interface.h"
 #include "session/session_context.h"

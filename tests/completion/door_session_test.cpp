@@ -11,7 +11,7 @@
 #include "door_board.h"
 #include "intake/request_list.h"
 #include "platform/posix_host.h"
-#include "platform/process_state.h"
+#include "support/process_state.h"
 #include "session/text.h"
 
 namespace vkfreq {

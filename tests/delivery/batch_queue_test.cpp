@@ -11,6 +11,8 @@
 namespace vkfreq {
 namespace {
 
+using testing::PrintTo;
+
 using testing::BoardDirectory;
 using testing::RecordingHost;
 

@@ -19,11 +19,13 @@
 #include "kit/door_api_writer.h"
 #include "kit/security_level_table_writer.h"
 #include "kit/users_sys_writer.h"
+#include "platform/forwarding_host.h"
 #include "platform/host.h"
 #include "platform/posix_host.h"
-#include "platform/process_state.h"
 #include "session/door_interface.h"
 #include "session/text.h"
+#include "support/labelled_cases.h"
+#include "support/process_state.h"
 #include "support/temp_dir.h"
 
 namespace vkfreq::testing {
@@ -31,9 +33,9 @@ namespace vkfreq::testing {
 // Passes every call to another host; keeps standard output, standard error
 // and the screen and interpreter calls in `events`, in order. The interpreter
 // is the test's `interpreter` when set, and the free memory `freeMemory`.
-class RecordingHost final : public platform::Host {
+class RecordingHost final : public platform::ForwardingHost {
 public:
-    explicit RecordingHost(platform::Host& inner) : inner_(inner) {}
+    using ForwardingHost::ForwardingHost;
 
     std::optional<std::int32_t> freeMemory;
     std::function<void(std::string_view)> interpreter;
@@ -45,39 +47,19 @@ public:
     std::vector<std::string> events;
 
     int openFile(std::string_view name, platform::OpenMode mode, bool shared) override {
-        int slot = inner_.openFile(name, mode, shared);
+        int slot = inner().openFile(name, mode, shared);
         if (slot > 0)
             names_[slot] = std::string(name);
         return slot;
-    }
-    int freeChannel() const override { return inner_.freeChannel(); }
-    void closeFile(int slot) override { inner_.closeFile(slot); }
-    void closeAndRemove(int slot) override { inner_.closeAndRemove(slot); }
-    std::int64_t readAt(int slot, std::int64_t offset, char* buffer, std::size_t count) override {
-        return inner_.readAt(slot, offset, buffer, count);
     }
     std::int64_t writeAt(int slot, std::int64_t offset, const char* data, std::size_t count) override {
         std::string event = "write:" + names_[slot];
         if (events.empty() || events.back() != event)
             events.push_back(event);
-        return inner_.writeAt(slot, offset, data, count);
+        return inner().writeAt(slot, offset, data, count);
     }
-    std::int64_t lengthOf(int slot) override { return inner_.lengthOf(slot); }
-    bool truncateTo(int slot, std::int64_t length) override { return inner_.truncateTo(slot, length); }
-    bool copyModificationTime(int fromSlot, int toSlot) override {
-        return inner_.copyModificationTime(fromSlot, toSlot);
-    }
-    bool fileExists(std::string_view pattern) override { return inner_.fileExists(pattern); }
-    void deleteFiles(std::string_view pattern) override { inner_.deleteFiles(pattern); }
-    std::int32_t fileSize(std::string_view pattern) override { return inner_.fileSize(pattern); }
-    bool makeDirectory(std::string_view name) override { return inner_.makeDirectory(name); }
-    std::optional<std::vector<std::string>> regularFilesIn(std::string_view directory) override {
-        return inner_.regularFilesIn(directory);
-    }
-    std::string commandTail() override { return inner_.commandTail(); }
-    std::string environmentValue(std::string_view name) override { return inner_.environmentValue(name); }
     std::int32_t largestFreeMemory() override {
-        return freeMemory ? *freeMemory : inner_.largestFreeMemory();
+        return freeMemory ? *freeMemory : inner().largestFreeMemory();
     }
     void runInterpreter(std::string_view commandLine) override {
         commandLines.emplace_back(commandLine);
@@ -85,11 +67,8 @@ public:
         if (interpreter) {
             interpreter(commandLine);
         } else {
-            inner_.runInterpreter(commandLine);
+            inner().runInterpreter(commandLine);
         }
-    }
-    std::optional<std::string> readDoorMemory(std::uint32_t address, std::size_t count) override {
-        return inner_.readDoorMemory(address, count);
     }
     void writeStandardOutput(std::string_view text) override {
         standardOutput += text;
@@ -99,12 +78,10 @@ public:
         standardError += text;
         events.push_back("stderr:" + std::string(text));
     }
-    std::string boxLineCharacter() override { return inner_.boxLineCharacter(); }
     void saveAndClearScreen() override { events.emplace_back("save"); }
     void restoreScreen() override { events.emplace_back("restore"); }
 
 private:
-    platform::Host& inner_;
     std::map<int, std::string> names_;
 };
 
@@ -119,15 +96,6 @@ inline DoorInterface transferDoor(std::uint16_t transferRate, std::string lower 
     return DoorInterface::fromBlocks(blocks.wordTable, blocks.secondBlock, blocks.stringTable);
 }
 
-// A test name made of a case's label.
-inline std::string caseName(std::string_view label) {
-    std::string name;
-    for (char c : label) {
-        bool keep = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
-        name += keep ? c : '_';
-    }
-    return name;
-}
 
 // A temporary directory that is the current directory, with a PosixHost.
 class BoardDirectory {

@@ -16,6 +16,8 @@
 namespace vkfreq {
 namespace {
 
+using testing::PrintTo;
+
 using testing::DeliveryBoard;
 using testing::kClosing;
 using testing::kOpening;

@@ -12,6 +12,8 @@
 namespace vkfreq {
 namespace {
 
+using testing::PrintTo;
+
 using testing::BoardDirectory;
 using testing::RecordingHost;
 

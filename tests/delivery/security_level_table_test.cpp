@@ -7,6 +7,8 @@
 namespace vkfreq {
 namespace {
 
+using testing::PrintTo;
+
 using testing::BoardDirectory;
 
 // Levels 10, 20 and 100 with limits of 100, 200 and 1000 K-bytes, in the

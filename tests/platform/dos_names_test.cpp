@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "process_state.h"
+#include "support/process_state.h"
 #include "support/temp_dir.h"
 
 namespace vkfreq::platform {

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "platform/posix_host.h"
-#include "process_state.h"
+#include "support/process_state.h"
 #include "support/temp_dir.h"
 
 namespace vkfreq::platform {

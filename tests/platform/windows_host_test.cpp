@@ -566,5 +566,24 @@ TEST_F(WindowsHostTest, TheConsoleIsSavedAndRestored) {
     EXPECT_EQ(after.bVisible, shape.bVisible);
 }
 
+TEST_F(WindowsHostTest, TheBoxLineIsSpelledInTheConsoleCodePage) {
+    CONSOLE_SCREEN_BUFFER_INFO console{};
+    if (!::GetConsoleScreenBufferInfo(::GetStdHandle(STD_ERROR_HANDLE), &console)) {
+        GTEST_SKIP() << "standard error is no console";
+    }
+    const UINT codePage = ::GetConsoleOutputCP();
+    const std::vector<std::pair<UINT, std::string>> cases = {
+        {437, "\xC4"},
+        {CP_UTF8, "\xE2\x94\x80"},
+        {866, "\xC4"},
+        {1252, "\xC4"},  // it has no such character: the byte of the DOS screen
+    };
+    for (const auto& [page, bytes] : cases) {
+        ::SetConsoleOutputCP(page);
+        EXPECT_EQ(host.boxLineCharacter(), bytes) << page;
+    }
+    ::SetConsoleOutputCP(codePage);
+}
+
 }  // namespace
 }  // namespace vkfreq::platform

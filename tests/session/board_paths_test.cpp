@@ -7,7 +7,7 @@
 #include "kit/board_config_writer.h"
 #include "platform/instrumented_host.h"
 #include "platform/posix_host.h"
-#include "platform/process_state.h"
+#include "support/process_state.h"
 #include "support/temp_dir.h"
 
 namespace vkfreq {

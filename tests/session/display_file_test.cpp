@@ -6,7 +6,7 @@
 
 #include "platform/instrumented_host.h"
 #include "platform/posix_host.h"
-#include "platform/process_state.h"
+#include "support/process_state.h"
 #include "support/temp_dir.h"
 
 namespace vkfreq {

@@ -10,7 +10,7 @@
 #include "kit/door_api_writer.h"
 #include "kit/node_file_writer.h"
 #include "platform/posix_host.h"
-#include "platform/process_state.h"
+#include "support/process_state.h"
 #include "support/temp_dir.h"
 
 namespace vkfreq {

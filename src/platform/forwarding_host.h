@@ -1,0 +1,61 @@
+// A host that passes every call to another: the base of hosts that watch or
+// change a few operations (counting, fault injection, recording in tests) and
+// leave the rest alone.
+#pragma once
+
+#include "platform/host.h"
+
+namespace vkfreq::platform {
+
+class ForwardingHost : public Host {
+public:
+    explicit ForwardingHost(Host& inner) : inner_(inner) {}
+
+    int openFile(std::string_view name, OpenMode mode, bool shared) override {
+        return inner_.openFile(name, mode, shared);
+    }
+    int freeChannel() const override { return inner_.freeChannel(); }
+    void closeFile(int slot) override { inner_.closeFile(slot); }
+    void closeAndRemove(int slot) override { inner_.closeAndRemove(slot); }
+    std::int64_t readAt(int slot, std::int64_t offset, char* buffer, std::size_t count) override {
+        return inner_.readAt(slot, offset, buffer, count);
+    }
+    std::int64_t writeAt(int slot, std::int64_t offset, const char* data, std::size_t count) override {
+        return inner_.writeAt(slot, offset, data, count);
+    }
+    std::int64_t lengthOf(int slot) override { return inner_.lengthOf(slot); }
+    bool truncateTo(int slot, std::int64_t length) override { return inner_.truncateTo(slot, length); }
+    bool copyModificationTime(int fromSlot, int toSlot) override {
+        return inner_.copyModificationTime(fromSlot, toSlot);
+    }
+
+    bool fileExists(std::string_view pattern) override { return inner_.fileExists(pattern); }
+    void deleteFiles(std::string_view pattern) override { inner_.deleteFiles(pattern); }
+    std::int32_t fileSize(std::string_view pattern) override { return inner_.fileSize(pattern); }
+    bool makeDirectory(std::string_view name) override { return inner_.makeDirectory(name); }
+    std::optional<std::vector<std::string>> regularFilesIn(std::string_view directory) override {
+        return inner_.regularFilesIn(directory);
+    }
+
+    std::string commandTail() override { return inner_.commandTail(); }
+    std::string environmentValue(std::string_view name) override { return inner_.environmentValue(name); }
+    std::int32_t largestFreeMemory() override { return inner_.largestFreeMemory(); }
+    void runInterpreter(std::string_view commandLine) override { inner_.runInterpreter(commandLine); }
+    std::optional<std::string> readDoorMemory(std::uint32_t address, std::size_t count) override {
+        return inner_.readDoorMemory(address, count);
+    }
+
+    void writeStandardOutput(std::string_view text) override { inner_.writeStandardOutput(text); }
+    void writeStandardError(std::string_view text) override { inner_.writeStandardError(text); }
+    std::string boxLineCharacter() override { return inner_.boxLineCharacter(); }
+    void saveAndClearScreen() override { inner_.saveAndClearScreen(); }
+    void restoreScreen() override { inner_.restoreScreen(); }
+
+protected:
+    Host& inner() { return inner_; }
+
+private:
+    Host& inner_;
+};
+
+}  // namespace vkfreq::platform
