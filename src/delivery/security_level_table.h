@@ -4,6 +4,7 @@
 // and the rest of such a line is skipped.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -15,6 +16,9 @@ namespace vkfreq {
 
 namespace security_level_table {
 inline constexpr std::int32_t kBytesPerKb = 1024;
+// Fields of one entry, and of a line in the board's current format.
+inline constexpr std::size_t kEntryFields = 6;
+inline constexpr std::size_t kCurrentFormatFields = 18;
 }  // namespace security_level_table
 
 struct SecurityLevelEntry {

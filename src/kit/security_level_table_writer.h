@@ -7,14 +7,16 @@
 #include <string>
 #include <vector>
 
+#include "delivery/security_level_table.h"
+
 namespace vkfreq::kit {
 
 // The table's two line formats: the original six fields, and the boards'
 // current one of eighteen (the six, then twelve more).
 enum class SecurityTableFormat { sixFields, eighteenFields };
 
-inline constexpr std::size_t kSecurityLevelBaseFields = 6;
-inline constexpr std::size_t kSecurityLevelExtraFields = 12;
+inline constexpr std::size_t kSecurityLevelExtraFields =
+    security_level_table::kCurrentFormatFields - security_level_table::kEntryFields;
 
 struct SecurityLevelLine {
     std::string password;
