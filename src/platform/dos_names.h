@@ -30,6 +30,11 @@ struct SplitName {
     std::vector<std::string> components;  // at least one, none empty
 };
 
+bool isNameSeparator(char c);
+// Equal when ASCII letters are taken without case.
+bool equalIgnoringCase(std::string_view a, std::string_view b);
+bool hasWildcard(std::string_view component);
+
 // True when `name` matches `pattern` ('?' one character, '*' any run, ASCII
 // letters equal in either case; "*.*" matches every name).
 bool matchesWildcard(std::string_view pattern, std::string_view name);
