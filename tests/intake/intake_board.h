@@ -19,7 +19,7 @@
 #include "kit/file_index_builder.h"
 #include "kit/request_file_writer.h"
 #include "platform/posix_host.h"
-#include "platform/process_state.h"
+#include "support/process_state.h"
 #include "session/session_context.h"
 #include "support/temp_dir.h"
 
