@@ -33,6 +33,11 @@ inline constexpr std::size_t kNameEntrySize = 13;
 inline constexpr std::size_t kPathNumberOffset = 11;  // signed 16-bit, after the key
 inline constexpr std::size_t kPathEntrySize = 64;
 
+// An index in the extended format, whose counts are 4-byte, holds this byte
+// at this offset of the header; intake reads the standard format only.
+inline constexpr std::size_t kExtendedFormatFlagOffset = 127;
+inline constexpr char kExtendedFormatFlag = 1;
+
 // The largest count the header's unsigned words can hold.
 inline constexpr std::uint32_t kMaxNames = 65535;
 

@@ -12,12 +12,12 @@ ParsedArguments parseArguments(std::span<const std::string> arguments, std::span
     ParsedArguments parsed;
     bool optionsEnded = false;
     for (const std::string& argument : arguments) {
-        if (optionsEnded || argument.size() < 3 || !argument.starts_with("--")) {
-            parsed.operands.push_back(argument);
+        if (!optionsEnded && argument == "--") {
+            optionsEnded = true;
             continue;
         }
-        if (argument == "--") {
-            optionsEnded = true;
+        if (optionsEnded || !argument.starts_with("--")) {
+            parsed.operands.push_back(argument);
             continue;
         }
         std::size_t equals = argument.find('=');

@@ -1,0 +1,339 @@
+// Every kind of fault `vkboard check` knows, planted one at a time in the
+// sample board: the report names it with its severity, and the exit status
+// follows the worst finding.
+#include "board_check.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+
+#include "check_board.h"
+#include "command.h"
+#include "intake/file_index.h"
+#include "kit/door_api_writer.h"
+#include "kit/file_index_builder.h"
+#include "kit/node_file_writer.h"
+#include "session/door_interface.h"
+#include "session/text.h"
+#include "support/labelled_cases.h"
+
+namespace vkfreq::testing {
+namespace {
+
+using namespace file_index;
+
+constexpr std::string_view kIndex = "DL/INDEX/MAIN.IDX";
+
+// Sorted: ARCHIVE.ZIP is entry 1, BACKUP.ZIP 2, OLDNEWS.TXT 3 and _OLD.ZIP 4,
+// which lies in Z's bucket; all in path entry 1.
+std::string indexBytes() {
+    const std::vector<kit::IndexedDirectory> directories = {
+        {"DL\\ARCHIVE\\", {"ARCHIVE.ZIP", "BACKUP.ZIP", "OLDNEWS.TXT", "_OLD.ZIP"}}};
+    return kit::buildFileIndex(directories);
+}
+
+std::size_t letterOffset(char letter) {
+    return kLetterStartOffset + 2 * static_cast<std::size_t>(letter - 'A');
+}
+std::size_t entryOffset(int number) {
+    return static_cast<std::size_t>(nameEntryOffset(number));
+}
+
+std::function<void(const CheckBoard&)> index(const std::function<void(std::string&)>& change) {
+    return [change](const CheckBoard& board) {
+        std::string bytes = indexBytes();
+        change(bytes);
+        board.write(kIndex, bytes);
+    };
+}
+
+// The same index as its entries would lie when numbered from 0: names from
+// offset 128, path entries from 0 right after them, letter table to match.
+void numberFromZero(std::string& bytes) {
+    constexpr int kNames = 4;
+    std::string names = bytes.substr(entryOffset(1), kNameEntrySize * kNames);
+    for (int m = 0; m < kNames; ++m) {
+        std::size_t at = kNameEntrySize * static_cast<std::size_t>(m) + kPathNumberOffset;
+        names.replace(at, 2, packInt16(static_cast<std::int16_t>(unpackInt16(names.substr(at, 2)) - 1)));
+    }
+    std::string header = bytes.substr(0, kHeaderSize);
+    for (char letter : {'A', 'B', 'O', 'Z'}) {
+        std::size_t at = letterOffset(letter);
+        header.replace(at, 2, packInt16(static_cast<std::int16_t>(unpackUint16(header.substr(at, 2)) - 1)));
+    }
+    bytes = header + names + bytes.substr(static_cast<std::size_t>(pathEntryOffset(kNames, 1)));
+}
+
+// The sample door's interface, for cases that change one item of it.
+kit::DoorInterfaceDescription sampleDoor() {
+    kit::DoorInterfaceDescription door;
+    door.words = {{door::kNodeNumberWord, 1},
+                  {door::kUserSecurityWord, 20},
+                  {door::kTransferRateWord, 240},
+                  {door::kMinutesLeftWord, 30}};
+    constexpr int kZmodem = 'Z' - 64;
+    door.strings = {{door::kDoorHomeDirString, "DOOR\\"},
+                    {door::kPacketWorkDirString, "WORK#\\"},
+                    {door::kEstimateLowerString, "0"},
+                    {door::kEstimateUpperString, "0"},
+                    {door::kCallerNameString, "JOHN DOE"},
+                    {door::kProtocolLetterString, "Z"},
+                    {door::kBbsIdString, "DEMO"},
+                    {door::protocolDescriptionString(kZmodem), "Zmodem batch"},
+                    {door::protocolLogVariableString(kZmodem), "DSZLOG"}};
+    return door;
+}
+
+std::function<void(const CheckBoard&)> door(
+    const std::function<void(kit::DoorInterfaceDescription&)>& change) {
+    return [change](const CheckBoard& board) {
+        kit::DoorInterfaceDescription description = sampleDoor();
+        change(description);
+        board.write("VEKTA4.API", kit::doorApiFile(description));
+    };
+}
+
+std::function<void(const CheckBoard&)> line(std::string_view file, int number, std::string_view text) {
+    return [=](const CheckBoard& board) { board.replaceLine(file, number, text); };
+}
+
+std::function<void(const CheckBoard&)> file(std::string_view name, std::string bytes) {
+    return [name, bytes = std::move(bytes)](const CheckBoard& board) { board.write(name, bytes); };
+}
+
+std::function<void(const CheckBoard&)> removed(std::string_view name) {
+    return [=](const CheckBoard& board) { board.remove(name); };
+}
+
+std::function<void(const CheckBoard&)> nodeFile(const kit::NodeFileDescription& node) {
+    return file("PCBOARD.SYS", kit::nodeFileBytes(node));
+}
+
+constexpr std::string_view kPwrdLine10 = ",10,30,50,2400,10\r\n";
+constexpr std::string_view kPwrdLine20 = ",20,60,100,2400,20\r\n";
+constexpr std::string_view kPwrdLine100 = ",100,120,10000,2400,99\r\n";
+
+struct PlantedFault {
+    const char* label;
+    std::function<void(const CheckBoard&)> plant;
+    std::string_view severity;
+    std::string_view text;  // found in the file's name, ": ", and the finding's line
+    int status;
+};
+using testing::PrintTo;
+
+class PlantedFaults : public ::testing::TestWithParam<PlantedFault> {};
+
+TEST_P(PlantedFaults, AreReportedWithTheirSeverity) {
+    const PlantedFault& fault = GetParam();
+    CheckBoard board;
+    fault.plant(board);
+    const ToolOutput run = board.check();
+    const std::vector<ReportedFinding> findings = findingsOf(run.out);
+    const bool reported = std::any_of(findings.begin(), findings.end(), [&](const ReportedFinding& finding) {
+        return finding.severity == fault.severity &&
+               (finding.file + ": " + finding.text).find(fault.text) != std::string::npos;
+    });
+    EXPECT_TRUE(reported) << run.out;
+    EXPECT_EQ(run.status, fault.status) << run.out;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    SampleBoard, PlantedFaults,
+    ::testing::Values(
+        // PCBOARD.DAT
+        PlantedFault{"no PCBOARD.DAT", removed("PCBOARD.DAT"), "error", "PCBOARD.DAT: is missing", tool::kExitError},
+        PlantedFault{"conference file missing", line("PCBOARD.DAT", 31, "NOCNAMES"), "error",
+                     "line 31: the conference file \"NOCNAMES.@@@\" does not exist", tool::kExitError},
+        PlantedFault{"blank after a name is part of it", line("PCBOARD.DAT", 32, "PWRD "), "error",
+                     "\"PWRD \" does not exist (the blanks at the start or end", tool::kExitError},
+        PlantedFault{"file ends before line 33", file("PCBOARD.DAT", "1\r\n2\r\n3\r\n"), "error",
+                     "line 33: the file ends before this line (it has 3 lines), which names the download security",
+                     tool::kExitError},
+        PlantedFault{"caller log number not a number", line("PCBOARD.DAT", 91, "X1"), "warning",
+                     "line 91: the caller log number \"X1\" is not a number: vkfreq takes 0", tool::kExitWarnings},
+        PlantedFault{"caller log missing", removed("LOGS/CALLER1"), "warning",
+                     "line 30: the caller log \"LOGS\\CALLER1\" does not exist", tool::kExitWarnings},
+        PlantedFault{"download security file missing", removed("DLSEC"), "warning",
+                     "line 33: the download security file \"DLSEC\" does not exist", tool::kExitWarnings},
+        // CNAMES.@@@
+        PlantedFault{"record size below 548", [](const CheckBoard& b) { b.patch("CNAMES.@@@", 0, packInt16(540)); },
+                     "error", "offset 0: the record size 540 is below 548", tool::kExitError},
+        PlantedFault{"record size 0", [](const CheckBoard& b) { b.patch("CNAMES.@@@", 0, packInt16(0)); }, "error",
+                     "the record size is 0: mode U ends before its first request", tool::kExitError},
+        PlantedFault{"trailing partial record",
+                     [](const CheckBoard& b) { b.write("CNAMES.@@@", b.read("CNAMES.@@@") + "0123456789"); },
+                     "warning", "offset 2194: a trailing piece of 10 bytes is no whole record", tool::kExitWarnings},
+        PlantedFault{"a conference whose path list was never made", [](const CheckBoard&) {}, "info",
+                     "conference 3: the download path list \"DLPATH.3\" does not exist: requests in conference 3 "
+                     "get \"Download path not available\"",
+                     tool::kExitOk},
+        // Download path lists
+        PlantedFault{"directory with a trailing blank", line("DLPATH.2", 1, "DL\\GAMES\\ "), "error",
+                     "DLPATH.2: line 1: the directory \"DL\\GAMES\\ \" begins or ends with a blank", tool::kExitError},
+        PlantedFault{"directory without a separator", line("DLPATH.2", 1, "DL\\GAMES"), "error",
+                     "does not end with a separator", tool::kExitError},
+        PlantedFault{"directory that does not exist", line("DLPATH.1", 2, "DL\\NOWHERE\\"), "error",
+                     "DLPATH.1: line 2: the directory \"DL\\NOWHERE\\\" does not exist", tool::kExitError},
+        PlantedFault{"lines ended by LF alone", file("DLPATH.1", "DL\\FREE\\\nDL\\SYSOP\\\r\n"), "error",
+                     "\"DL\\FREE\\^JDL\\SYSOP\\\" holds a control byte", tool::kExitError},
+        PlantedFault{"index that cannot be opened", line("DLPATH.0", 2, "%DL\\INDEX\\NONE.IDX"), "error",
+                     "DLPATH.0: line 2: the file index \"DL\\INDEX\\NONE.IDX\" cannot be opened", tool::kExitError},
+        // File index
+        PlantedFault{"extended-format index", index([](std::string& b) { b[kExtendedFormatFlagOffset] = 1; }),
+                     "error", "offset 127: the index is in the extended format", tool::kExitError},
+        PlantedFault{"index numbered from 0", index(numberFromZero), "error",
+                     "offset 128: the first name entry lies at offset 128: the entries are numbered from 0",
+                     tool::kExitError},
+        PlantedFault{"index numbered from 0 loses its first name", index(numberFromZero), "error",
+                     "ARCHIVE.ZIP (entry 0) cannot be found", tool::kExitError},
+        PlantedFault{"names out of order",
+                     index([](std::string& b) {
+                         std::string first = b.substr(entryOffset(1), kKeyWidth);
+                         b.replace(entryOffset(1), kKeyWidth, b.substr(entryOffset(2), kKeyWidth));
+                         b.replace(entryOffset(2), kKeyWidth, first);
+                     }),
+                     "error", "ARCHIVE.ZIP (entry 2) sorts before BACKUP.ZIP (entry 1)", tool::kExitError},
+        PlantedFault{"letter start off by one",
+                     index([](std::string& b) { b.replace(letterOffset('B'), 2, packInt16(3)); }), "error",
+                     "letter B starts at entry 3 (OLDNEWS.TXT), but its first name is entry 2 (BACKUP.ZIP)",
+                     tool::kExitError},
+        PlantedFault{"letter start past the names",
+                     index([](std::string& b) { b.replace(letterOffset('O'), 2, packInt16(9)); }), "error",
+                     "letter O starts at entry 9, past the last of the 4 names", tool::kExitError},
+        PlantedFault{"names after Z without a start for Z",
+                     index([](std::string& b) { b.replace(letterOffset('Z'), 2, packInt16(0)); }), "error",
+                     "_OLD.ZIP (entry 4) cannot be found", tool::kExitError},
+        PlantedFault{"path number 0",
+                     index([](std::string& b) { b.replace(entryOffset(1) + kPathNumberOffset, 2, packInt16(0)); }),
+                     "error", "ARCHIVE.ZIP (entry 1) names path entry 0, which shares its bytes", tool::kExitError},
+        PlantedFault{"path number past the file",
+                     index([](std::string& b) { b.replace(entryOffset(2) + kPathNumberOffset, 2, packInt16(7)); }),
+                     "error", "BACKUP.ZIP (entry 2) names path entry 7, which lies past the end", tool::kExitError},
+        PlantedFault{"name count beyond the file",
+                     index([](std::string& b) { b.replace(kNameCountOffset, 2, packInt16(30)); }), "error",
+                     "offset 0: the header counts 30 names, but the file ends after 12", tool::kExitError},
+        PlantedFault{"key in lower case",
+                     index([](std::string& b) { b.replace(entryOffset(3), kKeyWidth, "oldnews txt"); }), "error",
+                     "(its key holds lower-case letters)", tool::kExitError},
+        PlantedFault{"index shorter than its header", index([](std::string& b) { b.resize(100); }), "error",
+                     "DL\\INDEX\\MAIN.IDX: is 100 bytes long, shorter than its 128-byte header", tool::kExitError},
+        // DLSEC
+        PlantedFault{"blank before the comma of a directory", line("DLSEC", 1, "DL\\FREE\\ ,*.*,0,FREE"), "error",
+                     "DLSEC: line 1: the directory \"DL\\FREE\\ \" ends with a blank (before the comma)",
+                     tool::kExitError},
+        PlantedFault{"blank before the comma of a pattern", line("DLSEC", 2, "DL\\SYSOP\\,*.* ,100,-"), "error",
+                     "line 2: the pattern \"*.* \" ends with a blank", tool::kExitError},
+        PlantedFault{"pattern with a star", line("DLSEC", 2, "DL\\SYSOP\\,*.ZIP,100,-"), "error",
+                     "line 2: the pattern \"*.ZIP\" holds a \"*\"", tool::kExitError},
+        PlantedFault{"line of three fields", line("DLSEC", 1, "DL\\FREE\\,*.*,0"), "warning",
+                     "line 1: entry 1 takes its four fields from line 1 to line 2, not from a line of its own",
+                     tool::kExitWarnings},
+        PlantedFault{"line of five fields", line("DLSEC", 1, "DL\\FREE\\,*.*,0,FREE,X"), "warning",
+                     "line 1: entry 2 takes its four fields from line 1 to line 2", tool::kExitWarnings},
+        PlantedFault{"directory of no conference", line("DLSEC", 2, "dl\\other\\,*.*,100,-"), "warning",
+                     "line 2: the directory \"DL\\OTHER\\\" is no download directory of any conference",
+                     tool::kExitWarnings},
+        PlantedFault{"second entry for a directory",
+                     file("DLSEC", "DL\\FREE\\,*.*,0,FREE\r\nDL\\SYSOP\\,*.*,100,-\r\ndl\\free\\,*.*,0,-\r\n"),
+                     "warning", "line 3: the directory \"DL\\FREE\\\" has its first entry on line 1",
+                     tool::kExitWarnings},
+        PlantedFault{"FREE mark", [](const CheckBoard&) {}, "info",
+                     "DLSEC: line 1: files in \"DL\\FREE\\\" are free", tool::kExitOk},
+        // Security-level table
+        PlantedFault{"levels out of order",
+                     file("PWRD", std::string(kPwrdLine20) + std::string(kPwrdLine10) + std::string(kPwrdLine100)),
+                     "error", "PWRD: line 2: level 10 comes after level 20 of line 1", tool::kExitError},
+        PlantedFault{"level repeated",
+                     file("PWRD", std::string(kPwrdLine10) + std::string(kPwrdLine10) + std::string(kPwrdLine100)),
+                     "warning", "line 2: level 10 repeats level 10 of line 1", tool::kExitWarnings},
+        PlantedFault{"line of five fields runs into the next",
+                     file("PWRD", ",10,30,50,2400\r\n" + std::string(kPwrdLine20) + std::string(kPwrdLine100)),
+                     "warning", "line 1: the entry of level 10 does not sit on a line of its own",
+                     tool::kExitWarnings},
+        PlantedFault{"empty table", file("PWRD", ""), "error", "PWRD: holds no entry", tool::kExitError},
+        PlantedFault{"eighteen-field lines", [](const CheckBoard&) {}, "info",
+                     "PWRD: 3 lines hold more than six fields", tool::kExitOk},
+        PlantedFault{"the caller's limit", [](const CheckBoard&) {}, "info",
+                     "the current caller (security 20) has a byte limit of 102400 bytes", tool::kExitOk},
+        // VEKTA4.API
+        PlantedFault{"no VEKTA4.API", removed("VEKTA4.API"), "warning", "VEKTA4.API: is missing",
+                     tool::kExitWarnings},
+        PlantedFault{"file shorter than its blocks",
+                     [](const CheckBoard& b) {
+                         std::string api = kit::doorApiFile(sampleDoor());
+                         b.write("VEKTA4.API", api.substr(0, api.size() - 10));
+                     },
+                     "error", "the block sizes 396, 0 and", tool::kExitError},
+        PlantedFault{"link cycle",
+                     door([](kit::DoorInterfaceDescription& d) {
+                         d.strings[door::kDoorHomeDirString] = "#:600";
+                         d.strings[600] = "#:4";
+                     }),
+                     "error", "string 4: the door home directory: its \"#:\" links (strings 4, 600, then back)",
+                     tool::kExitError},
+        PlantedFault{"text in the door's memory",
+                     door([](kit::DoorInterfaceDescription& d) {
+                         d.strings.erase(door::kBbsIdString);
+                         d.rawEntries[door::kBbsIdString] = {0x1234, 0, 4};
+                     }),
+                     "warning", "string 510: the BBS id points into the door's memory (segment 4660)",
+                     tool::kExitWarnings},
+        PlantedFault{"entry outside the string table",
+                     door([](kit::DoorInterfaceDescription& d) {
+                         d.strings.erase(door::kBbsIdString);
+                         d.strings.erase(door::protocolDescriptionString('Z' - 64));
+                         d.strings.erase(door::protocolLogVariableString('Z' - 64));
+                     }),
+                     "warning", "string 510: the BBS id lies outside the string table of 2260 bytes",
+                     tool::kExitWarnings},
+        PlantedFault{"word table too short",
+                     door([](kit::DoorInterfaceDescription& d) { d.words.erase(door::kMinutesLeftWord); }),
+                     "warning", "word 198: the caller's minutes left lies outside the word table of 270 bytes",
+                     tool::kExitWarnings},
+        PlantedFault{"transfer rate 0",
+                     door([](kit::DoorInterfaceDescription& d) { d.words[door::kTransferRateWord] = 0; }),
+                     "warning", "word 135: the transfer rate is 0 bytes per second", tool::kExitWarnings},
+        PlantedFault{"door home directory without a separator",
+                     door([](kit::DoorInterfaceDescription& d) { d.strings[door::kDoorHomeDirString] = "DOOR"; }),
+                     "warning", "string 4: the door home directory \"DOOR\" does not end with a separator",
+                     tool::kExitWarnings},
+        PlantedFault{"transfer-time value not a number",
+                     door([](kit::DoorInterfaceDescription& d) { d.strings[door::kEstimateUpperString] = "fast"; }),
+                     "warning", "string 279: the transfer-time value \"fast\" is not a number", tool::kExitWarnings},
+        PlantedFault{"protocol that is no batch protocol",
+                     door([](kit::DoorInterfaceDescription& d) {
+                         d.strings[door::protocolDescriptionString('Z' - 64)] = "Zmodem";
+                     }),
+                     "info", "string 120: protocol Z (\"Zmodem\") is no batch protocol", tool::kExitOk},
+        PlantedFault{"batch protocol without a log variable",
+                     door([](kit::DoorInterfaceDescription& d) {
+                         d.strings.erase(door::protocolLogVariableString('Z' - 64));
+                     }),
+                     "warning", "string 121: protocol Z names no log variable", tool::kExitWarnings},
+        // PCBOARD.SYS
+        PlantedFault{"no PCBOARD.SYS", removed("PCBOARD.SYS"), "error", "PCBOARD.SYS: is missing",
+                     tool::kExitError},
+        PlantedFault{"node file too short", nodeFile({'N', "", "JOHN DOE", 100}), "warning",
+                     "PCBOARD.SYS: is 100 bytes long, shorter than the 109", tool::kExitWarnings},
+        PlantedFault{"graphics letter in lower case", nodeFile({'y', "", "JOHN DOE"}), "warning",
+                     "offset 11: the graphics letter is \"y\"", tool::kExitWarnings},
+        PlantedFault{"caller without a name", nodeFile({'N', "", ""}), "warning",
+                     "offset 84: the caller's name is empty", tool::kExitWarnings},
+        // Display files
+        PlantedFault{"display file missing", removed("DOOR/TEXT/F-DOWN"), "warning",
+                     "DOOR\\TEXT\\F-DOWN: does not exist: it opens the report of mode D", tool::kExitWarnings},
+        PlantedFault{"graphics variant in the caller's language is shown",
+                     [](const CheckBoard& b) {
+                         b.write("PCBOARD.SYS", kit::nodeFileBytes({'Y', ".SPA", "JOHN DOE"}));
+                         b.write("DOOR/TEXT/F-UPG.SPA", "hola\r\n");
+                     },
+                     "info", "DOOR\\TEXT\\F-UPG.SPA: shown to this caller", tool::kExitWarnings},
+        PlantedFault{"no fallback from the caller's language",
+                     [](const CheckBoard& b) { b.write("PCBOARD.SYS", kit::nodeFileBytes({'Y', ".SPA", "JOHN DOE"})); },
+                     "warning", "DOOR\\TEXT\\F-VEKTA2.SPA: does not exist", tool::kExitWarnings}),
+    [](const auto& test) { return testing::caseName(test.param.label); });
+
+}  // namespace
+}  // namespace vkfreq::testing

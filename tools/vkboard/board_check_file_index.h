@@ -1,0 +1,14 @@
+// A file index: its header against its length, the letter table, the order
+// of the names, their path numbers, and a real lookup of every name.
+#pragma once
+
+#include <string>
+
+#include "board_check.h"
+
+namespace vkfreq::tool {
+
+// Adds the directories the lookups give to facts.downloadDirectories.
+void checkFileIndex(BoardFacts& facts, FindingList& findings, const std::string& indexName);
+
+}  // namespace vkfreq::tool
