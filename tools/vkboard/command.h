@@ -2,7 +2,7 @@
 // streams, and the one way a command reports a bad argument.
 #pragma once
 
-#include <iosfwd>
+#include <iostream>
 #include <span>
 #include <stdexcept>
 #include <string>
@@ -30,6 +30,8 @@ struct CommandContext {
     std::ostream& err;
     // The program that runs the modes (the `vkfreq` beside this one).
     std::string vkfreqProgram;
+    // What a command reads when an input is named "-".
+    std::istream& in = std::cin;
 };
 
 struct Command {

@@ -4,9 +4,46 @@ namespace vkfreq::tool {
 
 int runList(CommandContext& context, std::span<const std::string> arguments);
 int runDemo(CommandContext& context, std::span<const std::string> arguments);
+int runCheck(CommandContext& context, std::span<const std::string> arguments);
+int runApi(CommandContext& context, std::span<const std::string> arguments);
+int runIndex(CommandContext& context, std::span<const std::string> arguments);
+int runRequest(CommandContext& context, std::span<const std::string> arguments);
 
 namespace {
 constexpr Command kCommands[] = {
+    {"api", "show the door interface file (VEKTA4.API) as text, or write one from text",
+     "usage: vkboard api dump [FILE]\n"
+     "       vkboard api write OUT DESCRIPTION\n\n"
+     "dump shows the door interface file FILE (default VEKTA4.API in the current directory)\n"
+     "as text, one item a line, with the items vkfreq reads named in comments. write makes\n"
+     "the door interface file OUT from such a text, read from DESCRIPTION or, for -, from\n"
+     "standard input. A file that api write made is dumped to a text it writes back byte\n"
+     "for byte.\n\n"
+     "The text, one item a line; \"#\" outside a quoted text starts a comment:\n"
+     "  leading-word = 0          the file's first word, which vkfreq does not read\n"
+     "  word 106 = 1              word N (from 1) of the word table: 0 to 65535, or\n"
+     "                            -32768 to -1 for its two's complement\n"
+     "  string 294 = \"JOHN DOE\"   entry N (from 0) of the string table and its text; a\n"
+     "                            text \"#:N\" links to entry N; write \\\\, \\\" and \\xHH for a\n"
+     "                            backslash, a quote and a byte below 32 or above 126\n"
+     "  raw 7 = segment 0x4000 offset 0 length 5\n"
+     "                            an entry as stored, for texts the file does not hold\n"
+     "  second-block = 00 01 02   bytes of the second block, added line by line\n"
+     "Words and entries not named are 0 and empty. Numbers may be written 0x and\n"
+     "hexadecimal digits.\n",
+     runApi},
+    {"check", "diagnose a board: what vkfreq would find wrong, file by file",
+     "usage: vkboard check [DIR] [--json]\n\n"
+     "Reads the board's files as vkfreq does when it runs in DIR (default: the current\n"
+     "directory), through the same name translation (drives mapped with VKFREQ_DRIVE_X),\n"
+     "and tells what would go wrong: PCBOARD.DAT lines 30 to 33 and 91, the conference\n"
+     "file, the download path lists and file indexes, the download security file, the\n"
+     "security-level table, VEKTA4.API, PCBOARD.SYS and the display files.\n"
+     "Each finding names its severity (error, warning, info), the file, the line or\n"
+     "offset, what is wrong and what to do. Nothing is written.\n\n"
+     "  --json   one JSON object instead of the text\n\n"
+     "Exit status: 0 when nothing is wrong (infos only), 1 with warnings, 2 with errors.\n",
+     runCheck},
     {"demo", "write a sample board and run a whole door session on it",
      "usage: vkboard demo [DIR] [--batch] [--dos-names]\n\n"
      "Writes a complete sample board into DIR (default: vkfreq-sample-board in the current\n"
@@ -17,6 +54,18 @@ constexpr Command kCommands[] = {
      "                demo writes the protocol's log before mode R\n"
      "  --dos-names   the board's files name drive C:, mapped with VKFREQ_DRIVE_C\n",
      runDemo},
+    {"index", "build a file index from download directories",
+     "usage: vkboard index OUT DIR...\n\n"
+     "Builds the file index OUT from the regular files of the download directories DIR,\n"
+     "each written as the board's files name it (C:\\DL\\MAIN\\ with drive C: mapped by\n"
+     "VKFREQ_DRIVE_C, or a host path) and read through the same name translation as vkfreq.\n"
+     "Each DIR is stored in the index as written, with a separator added when it has none\n"
+     "at its end, so that vkfreq finds a file by appending its name. A download path list\n"
+     "names the index on a line of \"%\" followed by OUT.\n\n"
+     "Every file must have a DOS name (base of 1 to 8 characters, extension of at most 3),\n"
+     "a DIR is at most 64 bytes, and an index holds at most 65,535 names. Each directory's\n"
+     "count of files, and the total, go to standard error.\n",
+     runIndex},
     {"list", "show a request list (VK-FREQS.LST) as a table or as JSON",
      "usage: vkboard list [FILE] [--json]\n\n"
      "Shows the request list FILE (default VK-FREQS.LST in the current directory): its owner,\n"
@@ -24,6 +73,14 @@ constexpr Command kCommands[] = {
      "The list is opened shared and read-only, so a running door session is not disturbed.\n\n"
      "  --json   one JSON object instead of the table\n",
      runList},
+    {"request", "write a caller's request file",
+     "usage: vkboard request OUT CONF:NAME...\n\n"
+     "Writes the request file OUT as a caller's reply packet carries it (vkfreq U reads it\n"
+     "from the packet work directory, named by the board id and .REQ): one 18-byte entry for\n"
+     "each CONF:NAME, in order, asking for the file NAME in conference CONF (-32768 to\n"
+     "32767). NAME is taken as written, case and all, and is at most 12 bytes; an empty NAME\n"
+     "makes an entry of blanks. Without entries, OUT is made empty.\n",
+     runRequest},
 };
 }  // namespace
 
