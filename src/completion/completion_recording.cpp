@@ -23,6 +23,16 @@ std::string callerLogName(const BoardPaths& paths) {
 
 void bookCompletion(platform::Host& host, CompletionRun& run, RequestList& list, const RequestRecord& record,
                     std::int32_t recordNumber) {
+    // The record is marked first, and a booking counts only when its mark
+    // is in the list: a record left included is booked again by the next run,
+    // which would count its file twice. A write cut short still carries the
+    // mark, in the record's first byte.
+    RequestRecord booked = record;
+    booked.deliveryStatus = DeliveryStatus::completed;
+    if (!list.rewriteRecord(recordNumber, booked) &&
+        list.readRecord(recordNumber).deliveryStatus != DeliveryStatus::completed) {
+        return;
+    }
     run.completedCount = wrappingAdd(run.completedCount, std::int16_t{1});
     if (run.callerLogInUse) {
         // Opened once per run, at the first booking; a log that cannot be
@@ -31,16 +41,18 @@ void bookCompletion(platform::Host& host, CompletionRun& run, RequestList& list,
             run.callerLog = OpenFile(host, run.callerLogFile, OpenMode::append, false);
             run.callerLogOpened = true;
         }
-        run.callerLog.writeLine(callerLogLine(record.fileName));
+        const std::int64_t lineStart = run.callerLog.currentOffset();
+        // A line cut short by a full disk is taken back: the next one would
+        // run into it.
+        if (!run.callerLog.writeLine(callerLogLine(record.fileName))) {
+            run.callerLog.truncateTo(lineStart);
+            run.callerLog.seekTo(lineStart);
+        }
     }
     // A file that can no longer be measured adds nothing rather than -1.
     std::int32_t size = host.fileSize(trimRight(record.fullPath));
     if (record.state == RequestState::accepted && size > 0)
         run.bytesTotal = wrappingAdd(run.bytesTotal, size);
-
-    RequestRecord booked = record;
-    booked.deliveryStatus = DeliveryStatus::completed;
-    list.rewriteRecord(recordNumber, booked);
 }
 
 void updateUserCounters(platform::Host& host, const CompletionRun& run) {

@@ -49,7 +49,13 @@ bool queueForBatch(platform::Host& host, const DoorInterface& door, std::string_
     if (timeBudget <= 0)
         return false;
     OpenFile queue(host, kBatchQueueFile, OpenMode::append, false);
-    return queue.writeLine(path);
+    const std::int64_t lineStart = queue.currentOffset();
+    if (queue.writeLine(path))
+        return true;
+    // The piece a full disk let through would run into the next line, and the
+    // protocol would read a path that names no file.
+    queue.truncateTo(lineStart);
+    return false;
 }
 
 }  // namespace vkfreq

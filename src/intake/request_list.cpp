@@ -23,6 +23,13 @@ std::optional<std::string> readHeader(OpenFile& file) {
     return header;
 }
 
+// The records a list of `length` bytes holds; a trailing piece is none.
+std::int32_t wholeRecords(std::int32_t length) {
+    if (length < kHeaderLength)
+        return 0;
+    return (length - kHeaderLength) / static_cast<std::int32_t>(kRecordSize);
+}
+
 }  // namespace
 
 RequestRecord RequestRecord::decode(std::string_view bytes) {
@@ -86,12 +93,7 @@ ListOwner RequestList::owner(std::string_view userName) {
     return trimRight(*header) == trimRight(userName) ? ListOwner::caller : ListOwner::otherCaller;
 }
 
-std::int32_t RequestList::recordCount() {
-    std::int32_t length = file_.fileLength();
-    if (length < kHeaderLength)
-        return 0;
-    return (length - kHeaderLength) / static_cast<std::int32_t>(kRecordSize);
-}
+std::int32_t RequestList::recordCount() { return wholeRecords(file_.fileLength()); }
 
 RequestRecord RequestList::readRecord(std::int32_t number) {
     if (number < 1)
@@ -122,7 +124,12 @@ std::vector<RequestRecord> RequestList::readAllRecords() {
 bool RequestList::appendRecord(const RequestRecord& record) {
     if (!isOpen())
         return false;
-    file_.seekTo(recordOffset(recordCount() + 1));
+    // An open list holds its header, so a shorter length is one that could
+    // not be had: the grid place it gives would be the first record's.
+    const std::int32_t length = file_.fileLength();
+    if (length < kHeaderLength)
+        return false;
+    file_.seekTo(recordOffset(wholeRecords(length) + 1));
     return file_.writeBlock(record.encode());
 }
 

@@ -55,7 +55,7 @@ private:
 
 OpenFile::OpenFile(Host& host, std::string_view name, OpenMode mode, bool shared) : host_(&host) {
     slot_ = host.openFile(name, mode, shared);
-    if (isOpen() && mode == OpenMode::append) backOverEndOfText();
+    if (isOpen() && mode == OpenMode::append && !backOverEndOfText()) close();
 }
 
 OpenFile::~OpenFile() { close(); }
@@ -85,19 +85,24 @@ void OpenFile::closeAndRemove() {
     if (isOpen()) host_->closeAndRemove(std::exchange(slot_, -1));
 }
 
-// New text of an appended file overwrites the Ctrl-Z bytes that end it.
-void OpenFile::backOverEndOfText() {
-    position_ = std::max<std::int64_t>(host_->lengthOf(slot_), 0);
+// New text of an appended file overwrites the Ctrl-Z bytes that end it. False
+// when the end cannot be found: text written at any other place would
+// overwrite lines already there.
+bool OpenFile::backOverEndOfText() {
+    const std::int64_t length = host_->lengthOf(slot_);
+    if (length < 0) return false;
+    position_ = length;
     std::vector<char> tail(kReadChunk);
     while (position_ > 0) {
         auto count = static_cast<std::size_t>(std::min<std::int64_t>(position_, kReadChunk));
         std::int64_t from = position_ - static_cast<std::int64_t>(count);
-        if (host_->readAt(slot_, from, tail.data(), count) != static_cast<std::int64_t>(count)) return;
+        if (host_->readAt(slot_, from, tail.data(), count) != static_cast<std::int64_t>(count)) return true;
         std::size_t kept = count;
         while (kept > 0 && tail[kept - 1] == kEndOfText) --kept;
         position_ = from + static_cast<std::int64_t>(kept);
-        if (kept > 0) return;
+        if (kept > 0) return true;
     }
+    return true;
 }
 
 std::string OpenFile::readLine() {

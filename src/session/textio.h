@@ -84,7 +84,7 @@ private:
     enum class FieldKind { text, integer };
     std::string readFieldText(FieldKind kind, FieldEnd* end);
     bool writeAtPosition(std::string_view bytes);
-    void backOverEndOfText();
+    bool backOverEndOfText();
 
     Host* host_ = nullptr;
     int slot_ = -1;

@@ -1,0 +1,952 @@
+// Whole modes on the sample board with one failing file operation: for every
+// operation n a mode performs and every kind of fault, the mode runs again on
+// the board as it stood before it, with operation n failing, and the board's
+// records must come out whole: the request list on its grid and changed only
+// as the mode may change it, USERS.SYS never half-written, no partial copy or
+// torn line where the door, the protocol or the board will read it.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <optional>
+#include <ostream>
+#include <set>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <system_error>
+#include <tuple>
+#include <vector>
+
+#include "board_image.h"
+#include "completion/completion.h"
+#include "completion/completion_recording.h"
+#include "completion/users_sys.h"
+#include "delivery/attachment_lists.h"
+#include "delivery/batch_queue.h"
+#include "delivery/delivery.h"
+#include "delivery/security_level_table.h"
+#include "intake/request_intake.h"
+#include "intake/request_list.h"
+#include "kit/kit_file.h"
+#include "kit/sample_board.h"
+#include "kit/users_sys_writer.h"
+#include "platform/instrumented_host.h"
+#include "platform/posix_host.h"
+#include "session/program.h"
+#include "session/report_file.h"
+#include "session/session_context.h"
+#include "session/text.h"
+#include "support/process_state.h"
+#include "support/temp_dir.h"
+#include "tracing_host.h"
+
+namespace vkfreq {
+namespace {
+
+namespace fs = std::filesystem;
+namespace sample = kit::sample_board;
+using platform::FaultKind;
+using testing::BoardImage;
+using testing::FileOperation;
+using testing::TracingHost;
+
+// The board as it stands before a mode: the three modes of a caller's first
+// door session, and the intake of the same caller's next one, which appends
+// to the list the first session left.
+enum class Stage { intake, delivery, completion, nextIntake };
+
+struct ModeCase {
+    Stage stage;
+    bool batchTransfer;
+    std::string_view label;
+};
+
+constexpr ModeCase kModeCases[] = {
+    {Stage::intake, false, "IntakePacket"},         {Stage::intake, true, "IntakeBatch"},
+    {Stage::nextIntake, false, "NextIntakePacket"}, {Stage::delivery, false, "DeliveryPacket"},
+    {Stage::delivery, true, "DeliveryBatch"},       {Stage::completion, false, "CompletionPacket"},
+    {Stage::completion, true, "CompletionBatch"},
+};
+
+void PrintTo(const ModeCase& mode, std::ostream* out) {
+    *out << mode.label;
+}
+
+constexpr FaultKind kFaultKinds[] = {FaultKind::openRefused, FaultKind::readError, FaultKind::shortRead,
+                                     FaultKind::diskFull, FaultKind::lockHeld};
+
+std::string_view kindName(FaultKind kind) {
+    switch (kind) {
+        case FaultKind::openRefused:
+            return "openRefused";
+        case FaultKind::readError:
+            return "readError";
+        case FaultKind::shortRead:
+            return "shortRead";
+        case FaultKind::diskFull:
+            return "diskFull";
+        case FaultKind::lockHeld:
+            return "lockHeld";
+    }
+    return "?";
+}
+
+char modeLetter(Stage stage) {
+    switch (stage) {
+        case Stage::delivery:
+            return 'D';
+        case Stage::completion:
+            return 'R';
+        case Stage::intake:
+        case Stage::nextIntake:
+            break;
+    }
+    return 'U';
+}
+
+const ModeTable kModes = {{"U", runRequestIntake}, {"D", runDelivery}, {"R", runCompletion}};
+
+// A name as the program forms it ("DL\MAIN\README.TXT"), as a file of a
+// BoardImage ("DL/MAIN/README.TXT"): the sample board's names are relative.
+std::string imageName(std::string_view name) {
+    std::string file(name);
+    std::replace(file.begin(), file.end(), '\\', '/');
+    return file;
+}
+
+const std::string kListFile(kRequestListFile);
+const std::string kUsers(kUsersFile);
+const std::string kQueue(kBatchQueueFile);
+const std::string kReport(kReportFile);
+const std::string kCallerLog(sample::kCallerLog);
+const std::string kWorkDirectory = std::string(sample::kPacketWorkDir) + "/";
+constexpr std::string_view kSecurityLevelTable = "PWRD";  // as the sample's PCBOARD.DAT names it
+
+// The board's download areas, which every mode reads and none writes. They
+// are kept apart from the rest of the board, which is read after every run.
+bool inDownloadAreas(std::string_view file) {
+    return file.starts_with("DL/");
+}
+bool outsideDownloadAreas(std::string_view file) {
+    return !inDownloadAreas(file);
+}
+
+struct BoardState {
+    BoardImage records;    // every file outside the download areas
+    BoardImage downloads;  // the download areas
+
+    static BoardState capture(const fs::path& root) {
+        return {BoardImage::capture(root, outsideDownloadAreas), BoardImage::capture(root, inDownloadAreas)};
+    }
+};
+
+// Every run writes and removes the packet copies again: a board in memory,
+// where the system has a memory file system, keeps thousands of runs quick.
+fs::path boardBase() {
+    std::error_code error;
+    return fs::is_directory("/dev/shm", error) ? fs::path("/dev/shm") : fs::temp_directory_path();
+}
+
+// The sample board in a temporary directory, which is the current directory
+// while it lives, with the environment the door gives vkfreq; and the board
+// as it stood before each mode, from one run of the whole session.
+class SessionBoard {
+public:
+    explicit SessionBoard(bool batchTransfer) {
+        root_ = temp_.path() / "board";
+        platform::PosixHost posix(0, nullptr);
+        sample_ = kit::writeSampleBoard(posix, root_.string(), {batchTransfer, false});
+        // Without an interpreter every copy is made by the program itself,
+        // through the host, where the faults are injected.
+        environment_.push_back(std::make_unique<testing::ScopedEnvironment>("COMSPEC", std::nullopt));
+        for (const auto& [name, value] : sample_.environment) {
+            environment_.push_back(std::make_unique<testing::ScopedEnvironment>(name, value));
+        }
+        workingDirectory_.emplace(root_);
+        for (char mode : {'U', 'D', 'R'}) sessions_.emplace(mode, startSession(sample_.commandLine(mode)));
+
+        before_.emplace(Stage::intake, BoardState::capture(root_));
+        runWithoutFault(Stage::intake);
+        fs::remove(root_ / sample::kRemovedBeforeDelivery);
+        before_.emplace(Stage::delivery, BoardState::capture(root_));
+        runWithoutFault(Stage::delivery);
+        if (batchTransfer) {
+            const BoardImage queued = BoardImage::capture(root_);
+            const std::string* queue = queued.find(kQueue);
+            kit::writeKitFile(posix, (root_ / sample::kProtocolLog).string(),
+                              kit::sampleProtocolLog(queue ? *queue : "", "STUCK.ZIP"));
+        }
+        before_.emplace(Stage::completion, BoardState::capture(root_));
+        runWithoutFault(Stage::completion);
+        before_.emplace(Stage::nextIntake, BoardState::capture(root_));
+    }
+
+    const fs::path& root() const { return root_; }
+    const kit::SampleBoard& sample() const { return sample_; }
+    const BoardState& before(Stage stage) const { return before_.at(stage); }
+
+    void run(platform::Host& host, Stage stage) const {
+        const Session& session = sessions_.at(modeLetter(stage));
+        kModes.at(session.context.modeLetter)(host, session);
+    }
+
+private:
+    static Session startSession(const std::string& commandLine) {
+        std::vector<std::string> words = {"vkfreq"};
+        for (std::size_t start = 0; start < commandLine.size();) {
+            std::size_t blank = std::min(commandLine.find(' ', start), commandLine.size());
+            words.push_back(commandLine.substr(start, blank - start));
+            start = blank + 1;
+        }
+        std::vector<char*> argv;
+        for (std::string& word : words) argv.push_back(word.data());
+        platform::PosixHost posix(static_cast<int>(argv.size()), argv.data());
+        TracingHost quiet(posix);
+        std::optional<Session> session = buildSessionContext(quiet);
+        if (!session)
+            throw std::runtime_error("the sample board's start-up gate stays closed");
+        return std::move(*session);
+    }
+
+    void runWithoutFault(Stage stage) const {
+        platform::PosixHost posix(0, nullptr);
+        TracingHost quiet(posix);
+        run(quiet, stage);
+    }
+
+    testing::TempDir temp_{boardBase()};
+    fs::path root_;
+    kit::SampleBoard sample_;
+    std::vector<std::unique_ptr<testing::ScopedEnvironment>> environment_;
+    std::optional<testing::ScopedWorkingDirectory> workingDirectory_;
+    std::map<Stage, BoardState> before_;
+    std::map<char, Session> sessions_;
+};
+
+// --- Reading the board's records -------------------------------------------
+
+struct ListImage {
+    std::string header;
+    std::vector<std::string> records;  // the whole 128-byte records
+    std::size_t tornBytes = 0;         // a trailing piece shorter than a record
+};
+
+ListImage splitList(std::string_view bytes) {
+    using namespace request_list;
+    ListImage list;
+    list.header = bytes.substr(0, std::min(bytes.size(), kHeaderSize));
+    std::size_t at = kHeaderSize;
+    for (; at + kRecordSize <= bytes.size(); at += kRecordSize)
+        list.records.emplace_back(bytes.substr(at, kRecordSize));
+    list.tornBytes = bytes.size() > at ? bytes.size() - at : 0;
+    return list;
+}
+
+std::vector<RequestRecord> recordsOf(const BoardImage& image) {
+    std::vector<RequestRecord> records;
+    if (const std::string* list = image.find(kListFile)) {
+        for (const std::string& bytes : splitList(*list).records)
+            records.push_back(RequestRecord::decode(bytes));
+    }
+    return records;
+}
+
+bool deliverable(const RequestRecord& record) {
+    return record.state == RequestState::accepted || record.state == RequestState::acceptedFree;
+}
+
+std::string storedPath(const RequestRecord& record) {
+    return trimBoth(record.fullPath);
+}
+
+// The file of the board a deliverable record names; nullptr when it has none.
+const std::string* downloadFile(const BoardImage& image, const RequestRecord& record) {
+    return image.find(imageName(storedPath(record)));
+}
+
+std::string callerLogLine(std::string_view fileName) {
+    std::string line(caller_log::kTextColumn - 1, kBlank);
+    line += caller_log::kPrefix;
+    line += trimRight(fileName);
+    line += caller_log::kSuffix;
+    return fixedWidth(line, caller_log::kLineWidth);
+}
+
+// --- One run with a fault, and what must hold after it ---------------------
+
+struct FaultRun {
+    const ModeCase& mode;
+    FaultKind kind;
+    int operation;
+    const FileOperation& target;  // what operation `operation` is, from the run without a fault
+    bool headerRead;              // the target is the read of the list's header
+    const std::vector<FileOperation>& operations;  // the operations that reached the files
+    // The board but its download areas: before the run, after it, and after
+    // the run without a fault.
+    const BoardImage& before;
+    const BoardImage& after;
+    const BoardImage& faultFree;
+    const BoardImage& downloads;
+    const std::vector<kit::SampleRequest>& requests;
+    std::int32_t allowance;  // the bytes the caller may still download
+    bool filesLeftOpen;
+};
+
+class Findings {
+public:
+    void expect(bool holds, std::string_view what) {
+        if (!holds)
+            items_.emplace_back(what);
+    }
+    void add(std::string what) { items_.push_back(std::move(what)); }
+    bool empty() const { return items_.empty(); }
+    const std::vector<std::string>& items() const { return items_; }
+
+private:
+    std::vector<std::string> items_;
+};
+
+std::string joined(const std::vector<std::string>& names) {
+    std::string text;
+    for (const std::string& name : names) text += (text.empty() ? "" : ", ") + name;
+    return text;
+}
+
+// True when the fault changes what the operation does: an operation of
+// another kind passes through.
+bool meets(FaultKind kind, const FileOperation& operation) {
+    switch (kind) {
+        case FaultKind::openRefused:
+            return true;
+        case FaultKind::readError:
+        case FaultKind::shortRead:
+            return operation.kind == FileOperation::Kind::read;
+        case FaultKind::diskFull:
+            return operation.kind == FileOperation::Kind::write;
+        case FaultKind::lockHeld:
+            return operation.kind == FileOperation::Kind::open && !operation.shared;
+    }
+    return false;
+}
+
+bool failedOpenOf(const FaultRun& run, std::string_view file) {
+    return run.target.kind == FileOperation::Kind::open && imageName(run.target.file) == file;
+}
+
+// The board equals `expected` in every file but `except`.
+void expectSameBut(const FaultRun& run, const BoardImage& expected, const std::set<std::string>& except,
+                   std::string_view what, Findings& findings) {
+    std::vector<std::string> differences = run.after.differencesFrom(expected);
+    std::erase_if(differences, [&](const std::string& file) { return except.contains(file); });
+    if (!differences.empty())
+        findings.add(std::string(what) + ": " + joined(differences));
+}
+
+// A record intake wrote for request `request`: whole, or, when the entry was
+// read cut short, what was read of the name, without a conference.
+bool standsFor(const RequestRecord& record, const kit::SampleRequest& request) {
+    if (record.fileName == fixedWidth(request.name, request_list::kFileNameWidth) &&
+        record.conference == request.conference) {
+        return true;
+    }
+    std::string read = trimRight(record.fileName);
+    return record.state == RequestState::ignored && record.conference == 0 && request.name.starts_with(read);
+}
+
+// What is wrong with a record intake wrote, judged by its own fields.
+std::optional<std::string> recordProblem(const RequestRecord& record, const BoardImage& board) {
+    const auto state = record.state;
+    const bool knownState =
+        (state >= RequestState::ignored && state <= RequestState::duplicateRequest) || deliverable(record);
+    if (!knownState)
+        return "an unknown state";
+    if (record.deliveryStatus != (deliverable(record) ? DeliveryStatus::pending : DeliveryStatus::refused)) {
+        return "a delivery status that does not go with its state";
+    }
+    const std::string upperName = upperCase(trimRight(record.fileName));
+    switch (state) {
+        case RequestState::ignored:
+        case RequestState::conferenceOutOfRange:
+            if (trimRight(record.fullPath).empty())
+                return std::nullopt;
+            return "a path though nothing was searched";
+        case RequestState::downloadPathNotAvailable:
+        case RequestState::fileNotFound:
+            if (trimRight(record.fullPath) == upperName)
+                return std::nullopt;
+            return "a path other than the name though nothing was found";
+        default:
+            if (storedPath(record).ends_with(upperName) && downloadFile(board, record) != nullptr) {
+                return std::nullopt;
+            }
+            return "the path of no download file: " + storedPath(record);
+    }
+}
+
+struct ReportedRequest {
+    std::int16_t conference;
+    std::string name;
+    std::string message;
+};
+
+// The intake lines of a report that stand exactly in their layout: a line
+// torn by a full disk is not one.
+std::vector<ReportedRequest> intakeLines(std::string_view report, const std::set<std::string>& messages) {
+    std::vector<ReportedRequest> lines;
+    for (std::size_t start = 0; start < report.size();) {
+        std::size_t end = report.find(kLineEnd, start);
+        if (end == std::string_view::npos)
+            break;
+        std::string_view line = report.substr(start, end - start);
+        start = end + kLineEnd.size();
+        constexpr std::size_t kNameColumn = 28;
+        constexpr std::size_t kMessageColumn = 44;
+        if (line.size() <= kMessageColumn || !line.starts_with(std::string(14, kBlank)))
+            continue;
+        ReportedRequest reported{static_cast<std::int16_t>(parseInteger(line.substr(14))),
+                                 trimRight(line.substr(kNameColumn, kMessageColumn - kNameColumn)),
+                                 std::string(line.substr(kMessageColumn))};
+        std::string laidOut = std::string(14, kBlank) + decimalText(reported.conference) + " ";
+        laidOut.resize(kNameColumn, kBlank);
+        laidOut += reported.name;
+        laidOut.resize(std::max(laidOut.size(), kMessageColumn), kBlank);
+        laidOut += reported.message;
+        if (laidOut == line && messages.contains(reported.message))
+            lines.push_back(reported);
+    }
+    return lines;
+}
+
+// Intake: the records before the run stay as they were, every new one is a
+// valid record of a request of the request file, in its order, and every
+// request the report names is stored with the outcome the report gives.
+void checkIntakeList(const FaultRun& run, Findings& findings) {
+    const std::string* old = run.before.find(kListFile);
+    const std::string* now = run.after.find(kListFile);
+    if (now == nullptr) {
+        findings.expect(old == nullptr, "the request list is gone");
+        return;
+    }
+    const std::string owner = fixedWidth(sample::kCallerName, request_list::kHeaderSize);
+    if (now->size() < request_list::kHeaderSize) {
+        // Only a header write that failed leaves this: the list was new or
+        // another caller's, emptied as a new session's list is.
+        const bool ownListBefore = old != nullptr && old->starts_with(owner);
+        findings.expect(!ownListBefore && owner.starts_with(*now), "the request list holds less than a header");
+        return;
+    }
+    const ListImage list = splitList(*now);
+    findings.expect(list.header == owner, "the list's header does not name the caller");
+    findings.expect(list.tornBytes == 0 || run.kind == FaultKind::diskFull,
+                    "a piece of a record trails the list");
+    std::size_t kept = 0;
+    if (old != nullptr) {
+        const ListImage earlier = splitList(*old);
+        kept = earlier.records.size();
+        if (list.records.size() < kept) {
+            findings.add("records of the earlier session are gone");
+            return;
+        }
+        for (std::size_t k = 0; k < kept; ++k) {
+            if (list.records[k] != earlier.records[k]) {
+                findings.add("record " + std::to_string(k + 1) + " of the earlier session changed");
+            }
+        }
+    }
+    std::map<std::size_t, RequestRecord> stored;  // by the request's place in the request file
+    std::size_t next = 0;
+    for (std::size_t k = kept; k < list.records.size(); ++k) {
+        const RequestRecord record = RequestRecord::decode(list.records[k]);
+        const std::string label = "record " + std::to_string(k + 1);
+        std::size_t request = next;
+        while (request < run.requests.size() && !standsFor(record, run.requests[request])) ++request;
+        if (request == run.requests.size()) {
+            findings.add(label +
+                         " stands for no request of the request file in its order: " + record.fileName);
+            continue;
+        }
+        if (std::optional<std::string> problem = recordProblem(record, run.downloads)) {
+            findings.add(label + " has " + *problem);
+        }
+        stored.emplace(request, record);
+        next = request + 1;
+    }
+
+    const std::string* report = run.after.find(kReport);
+    const std::string* earlierReport = run.before.find(kReport);
+    if (report == nullptr || (earlierReport != nullptr && *earlierReport == *report))
+        return;
+    platform::PosixHost unused(0, nullptr);
+    ReportFile messages(unused);
+    std::set<std::string> known;
+    for (int state : {1, 2, 3, 4, 5, 255}) known.insert(messages.stateMessage(state));
+    next = 0;
+    for (const ReportedRequest& line : intakeLines(*report, known)) {
+        std::size_t request = next;
+        while (request < run.requests.size() && (run.requests[request].conference != line.conference ||
+                                                 run.requests[request].name != line.name)) {
+            ++request;
+        }
+        if (request == run.requests.size()) {
+            findings.add("the report names a request out of its order: " + line.name);
+            continue;
+        }
+        next = request + 1;
+        auto record = stored.find(request);
+        if (record == stored.end()) {
+            findings.add("request " + std::to_string(request + 1) + " is reported but not stored");
+        } else if (messages.stateMessage(static_cast<int>(record->second.state)) != line.message) {
+            findings.add("request " + std::to_string(request + 1) + " is reported as \"" + line.message +
+                         "\" but stored otherwise");
+        }
+    }
+}
+
+// The lines this run added to the batch queue; a change to the lines before
+// them, or a line written only in part, is a finding.
+std::vector<std::string> queuedLines(const FaultRun& run, Findings& findings) {
+    const std::string* oldQueue = run.before.find(kQueue);
+    const std::string* newQueue = run.after.find(kQueue);
+    const std::string old = oldQueue ? *oldQueue : "";
+    const std::string now = newQueue ? *newQueue : "";
+    if (!now.starts_with(old)) {
+        findings.add("earlier lines of the batch queue changed");
+        return {};
+    }
+    std::vector<std::string> lines;
+    std::string_view rest = std::string_view(now).substr(old.size());
+    while (!rest.empty()) {
+        std::size_t end = rest.find(kLineEnd);
+        if (end == std::string_view::npos) {
+            findings.add("the batch queue ends in a torn line: " + std::string(rest));
+            break;
+        }
+        lines.emplace_back(rest.substr(0, end));
+        rest.remove_prefix(end + kLineEnd.size());
+    }
+    return lines;
+}
+
+// The batch queue: only delivery of a batch transfer adds to it, each line the
+// whole path of a deliverable request, once; and a queued file's record is
+// marked included, unless the fault was the write that marks it.
+void checkBatchQueue(const FaultRun& run, Findings& findings) {
+    const std::vector<std::string> lines = queuedLines(run, findings);
+    if (lines.empty())
+        return;
+    if (run.mode.stage != Stage::delivery || !run.mode.batchTransfer) {
+        findings.add("the batch queue grew outside the delivery of a batch transfer");
+        return;
+    }
+    const std::vector<RequestRecord> records = recordsOf(run.after);
+    const bool markFailed =
+        run.target.kind == FileOperation::Kind::write && imageName(run.target.file) == kListFile;
+    std::set<std::string> seen;
+    for (const std::string& line : lines) {
+        if (!seen.insert(line).second)
+            findings.add("the batch queue names a file twice: " + line);
+        auto record = std::find_if(records.begin(), records.end(), [&](const RequestRecord& candidate) {
+            return deliverable(candidate) && storedPath(candidate) == line;
+        });
+        if (record == records.end()) {
+            findings.add("the batch queue names a file no deliverable request names: " + line);
+        } else if (record->deliveryStatus != DeliveryStatus::included && !markFailed) {
+            findings.add("a queued file's record is not marked included: " + line);
+        }
+    }
+}
+
+// Delivery: the list keeps its length and header, and a record changes only
+// in its delivery status, only to included, and only when its file is in the
+// packet whole or queued whole; the charged files stay within the allowance
+// unless the fault hid a size or the limit's inputs.
+void checkDeliveryList(const FaultRun& run, Findings& findings) {
+    const std::string& old = *run.before.find(kListFile);
+    const std::string* now = run.after.find(kListFile);
+    if (now == nullptr) {
+        findings.add("the request list is gone");
+        return;
+    }
+    if (now->size() != old.size()) {
+        findings.add("the request list changed its length");
+        return;
+    }
+    findings.expect(now->substr(0, request_list::kHeaderSize) == old.substr(0, request_list::kHeaderSize),
+                    "the list's header changed");
+    Findings queueFindings;
+    const std::vector<std::string> queued = queuedLines(run, queueFindings);
+    const ListImage earlier = splitList(old);
+    const ListImage list = splitList(*now);
+    std::int64_t charged = 0;
+    for (std::size_t k = 0; k < list.records.size(); ++k) {
+        if (list.records[k] == earlier.records[k])
+            continue;
+        const std::string label = "record " + std::to_string(k + 1);
+        const RequestRecord record = RequestRecord::decode(list.records[k]);
+        if (list.records[k].substr(1) != earlier.records[k].substr(1)) {
+            findings.add(label + " changed beyond its delivery status");
+            continue;
+        }
+        if (record.deliveryStatus != DeliveryStatus::included || !deliverable(record)) {
+            findings.add(label + " got the delivery status " +
+                         std::to_string(static_cast<int>(record.deliveryStatus)));
+            continue;
+        }
+        const std::string* source = downloadFile(run.downloads, record);
+        if (record.state == RequestState::accepted && source != nullptr) {
+            charged += static_cast<std::int64_t>(source->size());
+        }
+        if (run.mode.batchTransfer) {
+            findings.expect(std::find(queued.begin(), queued.end(), storedPath(record)) != queued.end(),
+                            label + " is marked included but its file is not queued whole");
+        } else {
+            const std::string* copy = run.after.find(kWorkDirectory + trimBoth(record.fileName));
+            findings.expect(copy != nullptr && source != nullptr && *copy == *source,
+                            label + " is marked included but its copy is not in the packet whole");
+        }
+    }
+    const std::string limitInput = imageName(run.target.file);
+    const bool limitHidden = run.target.kind == FileOperation::Kind::sizeQuery || limitInput == kUsers ||
+                             limitInput == kSecurityLevelTable;
+    findings.expect(charged <= run.allowance || limitHidden,
+                    "charged files beyond the caller's byte limit went out");
+}
+
+// Completion: the list keeps its length, and a record changes only from
+// included to completed. The records this run completed.
+std::vector<RequestRecord> checkCompletionList(const FaultRun& run, Findings& findings) {
+    const std::string& old = *run.before.find(kListFile);
+    const std::string* now = run.after.find(kListFile);
+    if (now == nullptr) {
+        findings.add("the request list is gone");
+        return {};
+    }
+    if (now->size() != old.size()) {
+        findings.add("the request list changed its length");
+        return {};
+    }
+    findings.expect(now->substr(0, request_list::kHeaderSize) == old.substr(0, request_list::kHeaderSize),
+                    "the list's header changed");
+    const ListImage earlier = splitList(old);
+    const ListImage list = splitList(*now);
+    std::vector<RequestRecord> completed;
+    for (std::size_t k = 0; k < list.records.size(); ++k) {
+        if (list.records[k] == earlier.records[k])
+            continue;
+        const bool booked = list.records[k].substr(1) == earlier.records[k].substr(1) &&
+                            earlier.records[k][0] == static_cast<char>(DeliveryStatus::included) &&
+                            list.records[k][0] == static_cast<char>(DeliveryStatus::completed);
+        if (booked) {
+            completed.push_back(RequestRecord::decode(list.records[k]));
+        } else {
+            findings.add("record " + std::to_string(k + 1) +
+                         " changed other than from included to completed");
+        }
+    }
+    return completed;
+}
+
+// USERS.SYS: no byte outside the four fields changes; only completion raises
+// the counters, each by nothing or by the whole of what the run booked, and
+// never by part of a write.
+void checkUsersSys(const FaultRun& run, const std::vector<RequestRecord>& completed, Findings& findings) {
+    const std::string& old = *run.before.find(kUsers);
+    const std::string* now = run.after.find(kUsers);
+    if (now == nullptr || now->size() != old.size()) {
+        findings.add("USERS.SYS is gone or changed its length");
+        return;
+    }
+    for (std::size_t offset = 0; offset < old.size(); ++offset) {
+        if (!kit::isUsersSysField(offset) && (*now)[offset] != old[offset]) {
+            findings.add("USERS.SYS changed outside its fields, at offset " + std::to_string(offset));
+            break;
+        }
+    }
+    if (run.mode.stage != Stage::completion || completed.empty()) {
+        findings.expect(*now == old, "USERS.SYS changed though the run booked nothing");
+        return;
+    }
+    const UsersSysFields was = decodeUsersSysFields(old);
+    const UsersSysFields is = decodeUsersSysFields(*now);
+    std::int32_t bytes = 0;
+    std::vector<std::int32_t> chargedSizes;
+    for (const RequestRecord& record : completed) {
+        const std::string* file = downloadFile(run.downloads, record);
+        if (record.state == RequestState::accepted && file != nullptr) {
+            chargedSizes.push_back(static_cast<std::int32_t>(file->size()));
+            bytes = wrappingAdd(bytes, chargedSizes.back());
+        }
+    }
+    std::set<std::int32_t> byteRaises = {0, bytes};
+    // A size that could not be measured adds nothing for that file.
+    if (run.kind == FaultKind::openRefused && run.target.kind == FileOperation::Kind::sizeQuery) {
+        for (std::int32_t size : chargedSizes) byteRaises.insert(bytes - size);
+    }
+    auto raisedBy = [&](std::int32_t value, std::int32_t before) {
+        return byteRaises.contains(static_cast<std::int32_t>(static_cast<std::uint32_t>(value) -
+                                                             static_cast<std::uint32_t>(before)));
+    };
+    const auto count = static_cast<std::int16_t>(completed.size());
+    findings.expect(
+        is.completionFlag == was.completionFlag || is.completionFlag == users_sys::kCompletionFlagSet,
+        "the completion flag took another value");
+    findings.expect(
+        is.downloadCount == was.downloadCount || is.downloadCount == wrappingAdd(was.downloadCount, count),
+        "the download count is raised by other than the files booked: " +
+            std::to_string(is.downloadCount - was.downloadCount) + " for " + std::to_string(count));
+    findings.expect(raisedBy(is.downloadBytes, was.downloadBytes),
+                    "the downloaded bytes are raised by other than the bytes booked: " +
+                        std::to_string(is.downloadBytes - was.downloadBytes) + " for " +
+                        std::to_string(bytes));
+    findings.expect(raisedBy(is.downloadBytesTotal, was.downloadBytesTotal),
+                    "the total downloaded bytes are raised by other than the bytes booked");
+}
+
+// The caller log: only completion of a packet delivery adds to it, whole
+// lines only, each for a delivered file; the earlier lines stay.
+void checkCallerLog(const FaultRun& run, Findings& findings) {
+    const std::string& old = *run.before.find(kCallerLog);
+    const std::string* now = run.after.find(kCallerLog);
+    if (now == nullptr) {
+        findings.add("the caller log is gone");
+        return;
+    }
+    if (run.mode.stage != Stage::completion || run.mode.batchTransfer) {
+        findings.expect(*now == old, "the caller log changed outside the completion of a packet delivery");
+        return;
+    }
+    // The new lines start over the Ctrl-Z that ends the log, or after it
+    // when it could not be found.
+    std::string_view base = old;
+    while (base.ends_with(kEndOfText)) base.remove_suffix(1);
+    std::string_view added;
+    if (now->starts_with(old)) {
+        added = std::string_view(*now).substr(old.size());
+    } else if (now->starts_with(base)) {
+        added = std::string_view(*now).substr(base.size());
+    } else {
+        findings.add("earlier lines of the caller log changed");
+        return;
+    }
+    const std::size_t lineSize = caller_log::kLineWidth + kLineEnd.size();
+    if (added.size() % lineSize != 0)
+        findings.add("the caller log grew by a torn line");
+    std::set<std::string> delivered;
+    for (const RequestRecord& record : recordsOf(run.before)) {
+        if (record.deliveryStatus == DeliveryStatus::included)
+            delivered.insert(callerLogLine(record.fileName));
+    }
+    findings.expect(added.size() / lineSize <= delivered.size(),
+                    "the caller log got more lines than files went out");
+    for (std::size_t at = 0; at + lineSize <= added.size(); at += lineSize) {
+        std::string_view line = added.substr(at, lineSize);
+        if (!line.ends_with(kLineEnd) ||
+            !delivered.contains(std::string(line.substr(0, caller_log::kLineWidth)))) {
+            findings.add("the caller log got a line for no delivered file: " + std::string(line));
+        }
+    }
+}
+
+// No file in the packet work directory is a partial copy: every file the run
+// left there, but the two lists, is byte for byte the download file of a
+// deliverable request of that name.
+void checkPacketWorkDirectory(const FaultRun& run, Findings& findings) {
+    const std::vector<RequestRecord> records = recordsOf(run.before);
+    for (const auto& [file, bytes] : run.after.files()) {
+        if (!file.starts_with(kWorkDirectory))
+            continue;
+        const std::string* was = run.before.find(file);
+        if (was != nullptr && *was == bytes)
+            continue;
+        const std::string name = file.substr(kWorkDirectory.size());
+        if (name == kAttachedListFile || name == kSessionTextFile)
+            continue;
+        auto record = std::find_if(records.begin(), records.end(), [&](const RequestRecord& candidate) {
+            return deliverable(candidate) && trimBoth(candidate.fileName) == name;
+        });
+        if (record == records.end()) {
+            findings.add(file + " is a copy of no deliverable request");
+            continue;
+        }
+        const std::string* source = downloadFile(run.downloads, *record);
+        findings.expect(source != nullptr && *source == bytes, file + " is a partial copy");
+    }
+}
+
+// The outcomes the failure rules name for a failing operation.
+void checkNamedOutcomes(const FaultRun& run, Findings& findings) {
+    if (!meets(run.kind, run.target)) {
+        expectSameBut(run, run.faultFree, {}, "a fault that meets no operation changed the outcome",
+                      findings);
+        return;
+    }
+    const Stage stage = run.mode.stage;
+    const std::string* list = run.before.find(kListFile);
+    if (failedOpenOf(run, kListFile) || (run.headerRead && list != nullptr && !list->empty())) {
+        expectSameBut(run, run.before, {}, "a list that cannot be opened or read was not left alone",
+                      findings);
+    }
+    if (failedOpenOf(run, kReport) && stage != Stage::completion) {
+        expectSameBut(run, run.faultFree, {kReport}, "the mode did not go on without its report", findings);
+    }
+    if (failedOpenOf(run, kCallerLog) && stage == Stage::completion) {
+        expectSameBut(run, run.faultFree, {kCallerLog}, "the bookings did not go on without the caller log",
+                      findings);
+        findings.expect(*run.after.find(kCallerLog) == *run.before.find(kCallerLog),
+                        "a caller log that cannot be opened changed");
+    }
+    if (failedOpenOf(run, kUsers) && stage == Stage::completion) {
+        expectSameBut(run, run.faultFree, {kUsers}, "the bookings did not go on without USERS.SYS", findings);
+        findings.expect(*run.after.find(kUsers) == *run.before.find(kUsers),
+                        "a USERS.SYS that cannot be opened changed");
+    }
+}
+
+// The download areas are left out of the images read after every run: a file
+// there can change only through an operation that writes or removes it.
+void checkDownloadAreas(const FaultRun& run, Findings& findings) {
+    for (const FileOperation& operation : run.operations) {
+        const bool writes =
+            (operation.kind == FileOperation::Kind::open && operation.mode != platform::OpenMode::readOnly) ||
+            operation.kind == FileOperation::Kind::deletion || operation.kind == FileOperation::Kind::removal;
+        if (writes && inDownloadAreas(imageName(operation.file)))
+            findings.add("a download file was written or removed: " + operation.file);
+    }
+}
+
+Findings examine(const FaultRun& run) {
+    Findings findings;
+    std::vector<RequestRecord> completed;
+    switch (run.mode.stage) {
+        case Stage::intake:
+        case Stage::nextIntake:
+            checkIntakeList(run, findings);
+            break;
+        case Stage::delivery:
+            checkDeliveryList(run, findings);
+            break;
+        case Stage::completion:
+            completed = checkCompletionList(run, findings);
+            break;
+    }
+    checkUsersSys(run, completed, findings);
+    checkCallerLog(run, findings);
+    checkPacketWorkDirectory(run, findings);
+    checkBatchQueue(run, findings);
+    checkNamedOutcomes(run, findings);
+    checkDownloadAreas(run, findings);
+    findings.expect(!run.filesLeftOpen, "the mode left files open");
+    return findings;
+}
+
+std::string describe(const FaultRun& run) {
+    static constexpr std::string_view kOperationNames[] = {
+        "open",      "read",           "write",    "length",     "truncation",
+        "time copy", "existence test", "deletion", "size query", "removal"};
+    return std::string(kindName(run.kind)) + " at file operation " + std::to_string(run.operation) + " (" +
+           std::string(kOperationNames[static_cast<int>(run.target.kind)]) + " of " + run.target.file + ")";
+}
+
+// --- The suite --------------------------------------------------------------
+
+class DoorSessionFaults : public ::testing::TestWithParam<std::tuple<ModeCase, FaultKind>> {};
+
+// Findings are reported for this many fault points; the rest are counted.
+constexpr int kReportedFaultPoints = 8;
+
+TEST_P(DoorSessionFaults, LeaveTheBoardsRecordsWhole) {
+    const auto& [mode, kind] = GetParam();
+    SessionBoard board(mode.batchTransfer);
+    const BoardState& state = board.before(mode.stage);
+    state.downloads.restore(board.root(), BoardImage::capture(board.root(), inDownloadAreas));
+    const BoardImage& before = state.records;
+    BoardImage current = BoardImage::capture(board.root(), outsideDownloadAreas);
+    before.restore(board.root(), current);
+
+    std::vector<FileOperation> trace;
+    {
+        platform::PosixHost posix(0, nullptr);
+        TracingHost tracing(posix);
+        platform::InstrumentedHost counting(tracing);
+        board.run(counting, mode.stage);
+        trace = tracing.operations();
+        ASSERT_EQ(trace.size(), static_cast<std::size_t>(counting.fileOperations()));
+    }
+    const BoardImage faultFree = BoardImage::capture(board.root(), outsideDownloadAreas);
+    const auto headerRead = std::find_if(trace.begin(), trace.end(), [](const FileOperation& operation) {
+        return operation.kind == FileOperation::Kind::read && operation.file == kListFile;
+    });
+    std::int32_t allowance = 0;
+    {
+        platform::PosixHost posix(0, nullptr);
+        allowance = readByteLimit(posix, kSecurityLevelTable, sample::kCallerSecurity) -
+                    decodeUsersSysFields(*before.find(kUsers)).downloadBytes;
+    }
+
+    current = faultFree;
+    int faulty = 0;
+    for (int n = 1; n <= static_cast<int>(trace.size()); ++n) {
+        before.restore(board.root(), current);
+        bool threw = false;
+        bool filesLeftOpen = false;
+        std::vector<FileOperation> operations;
+        {
+            platform::PosixHost posix(0, nullptr);
+            TracingHost quiet(posix);
+            platform::InstrumentedHost host(quiet);
+            host.injectFault(n, kind);
+            try {
+                board.run(host, mode.stage);
+            } catch (...) {
+                threw = true;
+            }
+            filesLeftOpen = posix.freeChannel() != 1;
+            operations = quiet.operations();
+        }
+        current = BoardImage::capture(board.root(), outsideDownloadAreas);
+        const auto at = static_cast<std::size_t>(n - 1);
+        const FaultRun run{mode,
+                           kind,
+                           n,
+                           trace[at],
+                           headerRead == trace.begin() + n - 1,
+                           operations,
+                           before,
+                           current,
+                           faultFree,
+                           state.downloads,
+                           board.sample().requests,
+                           allowance,
+                           filesLeftOpen};
+        Findings findings = examine(run);
+        if (threw)
+            findings.add("an exception left the mode");
+        if (findings.empty())
+            continue;
+        if (++faulty <= kReportedFaultPoints) {
+            ADD_FAILURE() << describe(run) << ":\n  " << [&] {
+                std::string text;
+                for (const std::string& item : findings.items()) text += item + "\n  ";
+                return text;
+            }();
+        }
+    }
+    EXPECT_EQ(faulty, 0) << "fault points with findings, of " << trace.size();
+    RecordProperty("faultPoints", static_cast<int>(trace.size()));
+}
+
+std::string caseName(const ::testing::TestParamInfo<DoorSessionFaults::ParamType>& info) {
+    return std::string(std::get<0>(info.param).label) + "_" + std::string(kindName(std::get<1>(info.param)));
+}
+
+INSTANTIATE_TEST_SUITE_P(SampleBoard, DoorSessionFaults,
+                         ::testing::Combine(::testing::ValuesIn(kModeCases),
+                                            ::testing::ValuesIn(kFaultKinds)),
+                         caseName);
+
+}  // namespace
+}  // namespace vkfreq
