@@ -1,0 +1,70 @@
+// The board's comma-separated tables: the input read as the download security
+// file (and judged against) and as the security-level table.
+#include <cstddef>
+#include <cstdint>
+
+#include "board_harness.h"
+#include "delivery/security_level_table.h"
+#include "intake/download_security.h"
+#include "platform/instrumented_host.h"
+
+namespace vkfreq::fuzz {
+namespace {
+
+constexpr std::string_view kTableFile = "TABLE";
+// Judging every entry of a long table would only slow the fuzzer down.
+constexpr std::size_t kEntriesJudged = 8;
+constexpr std::int16_t kSecurityLevels[] = {-32768, -1, 0, 20, 100, 32767};
+constexpr std::string_view kNames[] = {"A.ZIP", "README.TXT", "X"};
+
+HarnessHost& tablesHost() {
+    static HarnessHost* host = [] {
+        enterEmptyDirectory("board-tables");
+        return new HarnessHost;
+    }();
+    return *host;
+}
+
+void judgeEntries(const std::vector<DownloadSecurityEntry>& entries) {
+    for (std::size_t k = 0; k < std::min(entries.size(), kEntriesJudged); ++k) {
+        for (std::string_view name : kNames) {
+            for (std::int16_t security : kSecurityLevels) {
+                const AccessDecision decision = checkAccess(entries, entries[k].directory, name, security);
+                require(decision.allowed || !decision.free, "a refused file is never free");
+            }
+        }
+    }
+}
+
+}  // namespace
+}  // namespace vkfreq::fuzz
+
+using namespace vkfreq;
+using namespace vkfreq::fuzz;
+
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+    keepPathsAbsolute(argc, argv);
+    tablesHost();
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    kit::writeKitFile(tablesHost(), kTableFile, std::string_view(reinterpret_cast<const char*>(data), size));
+    platform::InstrumentedHost host(tablesHost());
+
+    const std::vector<DownloadSecurityEntry> entries = loadDownloadSecurity(host, kTableFile);
+    const std::int16_t lines = countLines(host, kTableFile);
+    require(entries.size() == static_cast<std::size_t>(std::max<std::int16_t>(lines, 0)),
+            "one download security entry per counted line");
+    judgeEntries(entries);
+
+    for (std::int16_t security : kSecurityLevels) {
+        const std::int32_t limit = readByteLimit(host, kTableFile, security);
+        require(static_cast<std::uint32_t>(limit) % security_level_table::kBytesPerKb == 0,
+                "a byte limit is a whole number of K-bytes");
+    }
+
+    requireAllFilesClosed(host);
+    require(host.counts().writes == 0 && host.counts().truncations == 0, "reading the tables writes nothing");
+    return 0;
+}

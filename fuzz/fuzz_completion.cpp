@@ -1,0 +1,130 @@
+// The batch protocol's log, through a whole completion on the sample board
+// after a batch delivery. Before each run the request list and USERS.SYS are
+// put back as the delivery left them.
+#include <cstddef>
+#include <cstdint>
+
+#include "board_harness.h"
+#include "completion/completion.h"
+#include "kit/users_sys_writer.h"
+#include "session/text.h"
+
+namespace vkfreq::fuzz {
+namespace {
+
+struct CompletionBoard {
+    HarnessHost host;
+    kit::SampleBoard sample;
+    std::optional<Session> session;
+    std::string protocolLog;
+    // As the delivery left them.
+    std::string list;
+    std::string users;
+};
+
+CompletionBoard& completionBoard() {
+    static CompletionBoard* board = [] {
+        auto* made = new CompletionBoard;
+        kit::SampleBoardOptions options;
+        options.batchTransfer = true;
+        made->sample = enterSampleBoard(made->host, "completion", options);
+        runIntakeAndDelivery(made->host, made->sample);
+        made->session = startMode(made->host, made->sample.commandLine('R'));
+        require(made->session->context.batchTransfer, "the sample caller transfers in batch");
+        made->protocolLog = made->host.environmentValue(kit::sample_board::kProtocolLogVariable);
+        made->list = readWholeFile(made->host, kRequestListFile).value_or("");
+        made->users = readWholeFile(made->host, kUsersFile).value_or("");
+        bool anyIncluded = false;
+        for (std::size_t number = 1; number <= recordCountOf(made->list); ++number) {
+            anyIncluded =
+                anyIncluded || recordOf(made->list, number).deliveryStatus == DeliveryStatus::included;
+        }
+        require(anyIncluded, "the batch delivery queued files for the log to name");
+        return made;
+    }();
+    return *board;
+}
+
+struct Booked {
+    std::int16_t files = 0;
+    std::int32_t bytes = 0;
+};
+
+// Completion changes a record's status from included to completed and no
+// other byte of the list.
+Booked requireOnlyBookings(platform::Host& host, std::string_view before, std::string_view after) {
+    require(after.size() == before.size(), "completion never adds to the list or cuts it");
+    Booked booked;
+    for (std::size_t offset = 0; offset < before.size(); ++offset) {
+        if (before[offset] == after[offset])
+            continue;
+        require(offset >= request_list::kHeaderSize &&
+                    (offset - request_list::kHeaderSize) % request_list::kRecordSize ==
+                        request_list::kDeliveryStatusOffset,
+                "completion changes nothing in the list but delivery statuses");
+        const std::size_t number = (offset - request_list::kHeaderSize) / request_list::kRecordSize + 1;
+        const RequestRecord was = recordOf(before, number);
+        require(was.deliveryStatus == DeliveryStatus::included &&
+                    recordOf(after, number).deliveryStatus == DeliveryStatus::completed,
+                "only an included record is booked, and it becomes completed");
+        booked.files = wrappingAdd(booked.files, std::int16_t{1});
+        const std::int32_t size = host.fileSize(trimRight(was.fullPath));
+        if (was.state == RequestState::accepted && size > 0)
+            booked.bytes = wrappingAdd(booked.bytes, size);
+    }
+    return booked;
+}
+
+// USERS.SYS changes at its four fields only, by what the run booked.
+void requireCountersRaised(std::string_view before, std::string_view after, const Booked& booked) {
+    require(after.size() == before.size(), "the counters lie inside USERS.SYS and do not move it");
+    for (std::size_t offset = 0; offset < before.size(); ++offset) {
+        if (before[offset] != after[offset])
+            require(kit::isUsersSysField(offset), "USERS.SYS changes at its counters only");
+    }
+    if (booked.files == 0) {
+        require(after == before, "a run that books nothing leaves USERS.SYS alone");
+        return;
+    }
+    const UsersSysFields was = decodeUsersSysFields(before);
+    const UsersSysFields now = decodeUsersSysFields(after);
+    require(now.completionFlag == users_sys::kCompletionFlagSet, "a booking run sets the completion flag");
+    require(now.downloadCount == wrappingAdd(was.downloadCount, booked.files),
+            "one download per booked file");
+    require(now.downloadBytes == wrappingAdd(was.downloadBytes, booked.bytes) &&
+                now.downloadBytesTotal == wrappingAdd(was.downloadBytesTotal, booked.bytes),
+            "both byte counters rise by the charged files' sizes");
+}
+
+}  // namespace
+}  // namespace vkfreq::fuzz
+
+using namespace vkfreq;
+using namespace vkfreq::fuzz;
+
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+    keepPathsAbsolute(argc, argv);
+    completionBoard();
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    CompletionBoard& board = completionBoard();
+    kit::writeKitFile(board.host, kRequestListFile, board.list);
+    kit::writeKitFile(board.host, kUsersFile, board.users);
+    kit::writeKitFile(board.host, board.protocolLog,
+                      std::string_view(reinterpret_cast<const char*>(data), size));
+    const Listing before = listWorkDirectory();
+
+    runCompletion(board.host, *board.session);
+
+    requireAllFilesClosed(board.host);
+    requireOnlyChanged(
+        before, listWorkDirectory(),
+        {std::string(kRequestListFile), std::string(kUsersFile), std::string(kit::sample_board::kCallerLog)});
+    const std::string list = readWholeFile(board.host, kRequestListFile).value_or("");
+    requireWholeRecords(list);
+    const Booked booked = requireOnlyBookings(board.host, board.list, list);
+    requireCountersRaised(board.users, readWholeFile(board.host, kUsersFile).value_or(""), booked);
+    return 0;
+}

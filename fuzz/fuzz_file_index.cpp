@@ -1,0 +1,87 @@
+// A file index and a requested name, through the index lookup.
+//
+// Input: one byte whose value modulo 13 is the length of the name (0 to 12),
+// the name, and the rest as the index file.
+#include <cstddef>
+#include <cstdint>
+
+#include "board_harness.h"
+#include "intake/file_index.h"
+#include "platform/instrumented_host.h"
+#include "session/text.h"
+
+namespace vkfreq::fuzz {
+namespace {
+
+constexpr std::string_view kIndexFile = "INDEX.IDX";
+constexpr std::size_t kLongestName = 12;
+// A binary search over the 65535 entries a header can count takes 17 probes;
+// twice that would mean the search no longer halves its range.
+constexpr int kMostProbes = 34;
+
+HarnessHost& indexHost() {
+    static HarnessHost* host = [] {
+        enterEmptyDirectory("file-index");
+        return new HarnessHost;
+    }();
+    return *host;
+}
+
+// The directories the index holds for the key: a hit must be one of them.
+// A letter table that does not fit the names sends the search anywhere from
+// entry 0 (a range that empties below entry 1) to past the name count, so
+// every entry the file holds counts.
+std::set<std::string> directoriesFor(std::string_view index, std::string_view key) {
+    using namespace file_index;
+    std::set<std::string> directories;
+    const std::int64_t nameCount = unpackUint16(index.substr(kNameCountOffset, 2));
+    for (std::int64_t number = 0; number <= kMaxNames; ++number) {
+        const auto entry = static_cast<std::size_t>(nameEntryOffset(number));
+        if (entry + kNameEntrySize > index.size())
+            break;
+        if (index.substr(entry, kKeyWidth) != key)
+            continue;
+        const std::int16_t path = unpackInt16(index.substr(entry + kPathNumberOffset, 2));
+        const auto pathEntry = static_cast<std::size_t>(pathEntryOffset(nameCount, path));
+        if (path >= 0 && pathEntry < index.size())
+            directories.insert(cutAtNul(index.substr(pathEntry, kPathEntrySize)));
+    }
+    return directories;
+}
+
+}  // namespace
+}  // namespace vkfreq::fuzz
+
+using namespace vkfreq;
+using namespace vkfreq::fuzz;
+
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+    keepPathsAbsolute(argc, argv);
+    indexHost();
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    if (size == 0)
+        return 0;
+    const std::string_view input(reinterpret_cast<const char*>(data), size);
+    const std::size_t nameLength = std::min<std::size_t>(data[0] % (kLongestName + 1), size - 1);
+    const std::string name = upperCase(input.substr(1, nameLength));
+    const std::string_view index = input.substr(1 + nameLength);
+    kit::writeKitFile(indexHost(), kIndexFile, index);
+
+    platform::InstrumentedHost host(indexHost());
+    const std::optional<std::string> directory = lookupInIndex(host, kIndexFile, name);
+
+    requireAllFilesClosed(host);
+    require(host.counts().writes == 0 && host.counts().truncations == 0, "a lookup writes nothing");
+    require(host.counts().reads <= 2 + kMostProbes, "a lookup reads the header, a few entries and one path");
+    if (directory) {
+        require(!directory->empty() && directory->size() <= file_index::kPathEntrySize &&
+                    directory->find(kNul) == std::string::npos,
+                "a directory is a path entry cut at its first NUL");
+        require(directoriesFor(index, indexKey(name)).count(*directory) == 1,
+                "a hit is the directory of an entry that holds the name's key");
+    }
+    return 0;
+}
