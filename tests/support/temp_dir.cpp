@@ -8,9 +8,10 @@
 
 namespace vkfreq::testing {
 
-TempDir::TempDir() {
+TempDir::TempDir() : TempDir(std::filesystem::temp_directory_path()) {}
+
+TempDir::TempDir(const std::filesystem::path& base) {
     std::random_device random;
-    const std::filesystem::path base = std::filesystem::temp_directory_path();
     for (int attempt = 0; attempt < 100; ++attempt) {
         std::filesystem::path candidate = base / ("vkfreq-test-" + std::to_string(random()));
         // create_directory is false when the name is taken: try another.

@@ -11,6 +11,8 @@ namespace vkfreq::testing {
 class TempDir {
 public:
     TempDir();
+    // Below `base` instead of the system's temporary directory.
+    explicit TempDir(const std::filesystem::path& base);
     ~TempDir();
     TempDir(const TempDir&) = delete;
     TempDir& operator=(const TempDir&) = delete;
