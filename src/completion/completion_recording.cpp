@@ -5,8 +5,6 @@
 
 namespace vkfreq {
 
-namespace {
-
 std::string callerLogLine(std::string_view fileName) {
     std::string line(caller_log::kTextColumn - 1, kBlank);
     line += caller_log::kPrefix;
@@ -14,8 +12,6 @@ std::string callerLogLine(std::string_view fileName) {
     line += caller_log::kSuffix;
     return fixedWidth(line, caller_log::kLineWidth);
 }
-
-}  // namespace
 
 std::string callerLogName(const BoardPaths& paths) {
     return paths.callerLogBase + decimalText(paths.callerLogNumber);

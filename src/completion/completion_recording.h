@@ -23,6 +23,9 @@ inline constexpr std::string_view kPrefix = "(D) ";
 inline constexpr std::string_view kSuffix = " Completed via Vekta Door";
 }  // namespace caller_log
 
+// The caller-log line that books `fileName`, without its line end.
+std::string callerLogLine(std::string_view fileName);
+
 // The board's caller log: callerLogBase followed directly by the number.
 std::string callerLogName(const BoardPaths& paths);
 

@@ -268,14 +268,6 @@ const std::string* downloadFile(const BoardImage& image, const RequestRecord& re
     return image.find(imageName(storedPath(record)));
 }
 
-std::string callerLogLine(std::string_view fileName) {
-    std::string line(caller_log::kTextColumn - 1, kBlank);
-    line += caller_log::kPrefix;
-    line += trimRight(fileName);
-    line += caller_log::kSuffix;
-    return fixedWidth(line, caller_log::kLineWidth);
-}
-
 // --- One run with a fault, and what must hold after it ---------------------
 
 struct FaultRun {
