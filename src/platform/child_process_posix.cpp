@@ -6,6 +6,8 @@
 
 #include <array>
 #include <cerrno>
+#include <system_error>
+#include <vector>
 
 #include "platform/child_process.h"
 
@@ -48,6 +50,7 @@ ChildResult runChildProcess(const ChildRequest& request) {
     ChildResult result;
     std::vector<std::string> argumentTexts{request.program.string()};
     argumentTexts.insert(argumentTexts.end(), request.arguments.begin(), request.arguments.end());
+    if (!request.commandTail.empty()) argumentTexts.push_back(request.commandTail);
     std::vector<char*> argv;
     for (auto& text : argumentTexts) argv.push_back(text.data());
     argv.push_back(nullptr);
@@ -107,6 +110,13 @@ ChildResult runChildProcess(const ChildRequest& request) {
     }
     if (!result.timedOut && WIFEXITED(status)) result.exitCode = WEXITSTATUS(status);
     return result;
+}
+
+std::filesystem::path siblingProgram(const std::string& name, const char* self) {
+    std::error_code error;
+    std::filesystem::path path = std::filesystem::canonical("/proc/self/exe", error);
+    if (error) path = std::filesystem::absolute(self);
+    return path.parent_path() / name;
 }
 
 }  // namespace vkfreq::platform

@@ -10,10 +10,7 @@ ProgramRun runVkfreq(const std::filesystem::path& dir, const std::string& args,
                      const std::map<std::string, std::string>& env) {
     platform::ChildRequest request;
     request.program = vkfreqBinary();
-    // One argument keeps the tail exactly as written; the program joins its
-    // arguments with single blanks, which would fold runs of blanks.
-    if (!args.empty())
-        request.arguments.push_back(args);
+    request.commandTail = args;
     request.workingDirectory = dir;
     if (const char* path = std::getenv("PATH"))
         request.environment["PATH"] = path;

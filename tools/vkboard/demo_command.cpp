@@ -101,12 +101,8 @@ void Demo::showCounters(std::string_view when, const UsersSysFields& fields) {
 void Demo::runMode(char mode) {
     platform::ChildRequest request;
     request.program = context_.vkfreqProgram;
-    std::string line = board_.commandLine(mode);
-    for (std::size_t start = 0; start < line.size();) {
-        std::size_t blank = std::min(line.find(' ', start), line.size());
-        request.arguments.push_back(line.substr(start, blank - start));
-        start = blank + 1;
-    }
+    const std::string line = board_.commandLine(mode);
+    request.commandTail = line;
     request.workingDirectory = board_.root;
     request.environment = board_.environment;
     if (const char* searchPath = std::getenv("PATH")) request.environment["PATH"] = searchPath;

@@ -2,12 +2,12 @@
 // vkboard shows what it did, diagnoses a board, and writes the files a board
 // needs on hosts where the board's own tools do not run.
 #include <exception>
-#include <filesystem>
 #include <iostream>
 #include <string>
 #include <vector>
 
 #include "command.h"
+#include "platform/child_process.h"
 #include "platform/system_host.h"
 
 namespace {
@@ -31,14 +31,6 @@ const Command* findCommand(std::string_view name) {
         if (command.name == name) return &command;
     }
     return nullptr;
-}
-
-// The vkfreq that belongs with this vkboard: the one beside it.
-std::string siblingProgram(const char* self) {
-    std::error_code error;
-    std::filesystem::path path = std::filesystem::canonical("/proc/self/exe", error);
-    if (error) path = std::filesystem::absolute(self);
-    return (path.parent_path() / "vkfreq").string();
 }
 
 }  // namespace
@@ -66,7 +58,9 @@ int main(int argc, char** argv) {
         }
     }
     auto host = vkfreq::platform::makeSystemHost(argc, argv);
-    vkfreq::tool::CommandContext context{*host, std::cout, std::cerr, siblingProgram(argv[0])};
+    // The vkfreq that belongs with this vkboard: the one beside it.
+    vkfreq::tool::CommandContext context{*host, std::cout, std::cerr,
+                                         vkfreq::platform::siblingProgram("vkfreq", argv[0]).string()};
     try {
         return command->run(context, rest);
     } catch (const std::exception& error) {
