@@ -164,8 +164,11 @@ ChildResult runChildProcess(const ChildRequest& request) {
     std::wstring environment = environmentBlockOf(request);
     const std::wstring directory = request.workingDirectory.wstring();
     PROCESS_INFORMATION child{};
+    // The child's standard handles are ours; without a console of its own
+    // none is made for it (by a console host process, which under load
+    // sometimes fails the start).
     const bool started = ::CreateProcessW(request.program.c_str(), line.data(), nullptr, nullptr, TRUE,
-                                          CREATE_UNICODE_ENVIRONMENT, environment.data(),
+                                          CREATE_UNICODE_ENVIRONMENT | DETACHED_PROCESS, environment.data(),
                                           directory.empty() ? nullptr : directory.c_str(), &startup, &child) != 0;
     ::CloseHandle(nullInput);
     out.closeChildEnd();
