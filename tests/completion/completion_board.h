@@ -14,12 +14,12 @@
 #include "kit/board_config_writer.h"
 #include "kit/door_api_writer.h"
 #include "kit/users_sys_writer.h"
-#include "platform/posix_host.h"
-#include "support/process_state.h"
 #include "session/board_paths.h"
 #include "session/door_interface.h"
 #include "session/session_context.h"
 #include "session/text.h"
+#include "support/process_state.h"
+#include "support/system_host.h"
 #include "support/temp_dir.h"
 
 namespace vkfreq::testing {
@@ -74,7 +74,7 @@ public:
     }
 
     TempDir dir;
-    platform::PosixHost host{0, nullptr};
+    testing::SystemHost host;
 
     void write(std::string_view name, std::string_view bytes) const { dir.write(name, bytes); }
     std::string read(std::string_view name) const { return dir.read(name); }

@@ -120,6 +120,8 @@ TEST(Completion, ListThatBooksNothingIsLeftAsItWas) {
             holder = OpenFile(board.host, kRequestListFile, OpenMode::update, false);
         platform::InstrumentedHost host(board.host);
         runCompletion(host, board.session(false));
+        // Windows lets nobody else read the list while it is held.
+        holder.close();
         EXPECT_EQ(snapshot(board), before) << c.label;
         EXPECT_EQ(host.counts().writes, 0) << c.label;
         // PCBOARD.DAT and the list; USERS.SYS and the caller log stay closed.
@@ -219,6 +221,9 @@ TEST(Completion, BatchRunWithoutItsLogBooksNothing) {
         {"the variable's name differs in letter case", "vktest_dszlog"},
     };
     for (const Case& c : cases) {
+        // There it is the same variable.
+        if (!c.variable.empty() && testing::environmentNamesIgnoreCase())
+            continue;
         CompletionBoard board;
         board.writeList({included("A.ZIP", "C:\\DL\\A.ZIP")});
         board.write("DSZ.LOG", "Z C:\\DL\\A.ZIP\r\n");

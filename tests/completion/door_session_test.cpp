@@ -10,9 +10,9 @@
 #include "completion/users_sys.h"
 #include "door_board.h"
 #include "intake/request_list.h"
-#include "platform/posix_host.h"
-#include "support/process_state.h"
 #include "session/text.h"
+#include "support/process_state.h"
+#include "support/system_host.h"
 
 namespace vkfreq {
 namespace {
@@ -315,18 +315,19 @@ TEST(DoorSession, ListHeldByAnotherProcessIsLeftAlone) {
     const std::string report = board.read(files::kReport);
     const std::string attached = board.read(files::kAttached);
     testing::ScopedWorkingDirectory cwd(board.dir.path());
-    platform::PosixHost host(0, nullptr);
-    const int holder = host.openFile(kRequestListFile, platform::OpenMode::update, false);
-    ASSERT_GT(holder, 0);
+    testing::SystemHost host;
     for (std::string_view mode : {"U", "D", "R"}) {
+        const int holder = host.openFile(kRequestListFile, platform::OpenMode::update, false);
+        ASSERT_GT(holder, 0);
         expectRunQuietly(board.run(std::string(mode)), kUserLine, std::string(mode));
+        // Windows lets nobody else read the list while it is held.
+        host.closeFile(holder);
         EXPECT_EQ(board.read(files::kList), list) << mode;
         EXPECT_EQ(board.read(files::kReport), report) << mode;
         EXPECT_EQ(board.read(files::kAttached), attached) << mode;
         EXPECT_FALSE(board.exists(files::kCallerLog)) << mode;
         expectUsers(board, kDoorUsersBefore, std::string(mode));
     }
-    host.closeFile(holder);
 }
 
 // Two runs at once on one list: each either has the list to itself or leaves

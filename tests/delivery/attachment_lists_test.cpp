@@ -35,7 +35,7 @@ protected:
 
     // One walk's calls between the opening and the closing text.
     void walk(const std::function<void(AttachmentLists&)>& listings) {
-        AttachmentLists lists(board.posix, context);
+        AttachmentLists lists(board.disk, context);
         lists.openAttachmentLists();
         listings(lists);
         lists.appendDisplayText("door/" + std::string(display_text::kSessionClosing));

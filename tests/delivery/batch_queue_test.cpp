@@ -33,7 +33,7 @@ TEST_P(Estimate, IsSizeOverRateWithOverhead) {
     if (c.size >= 0)
         board.write("dl/F.ZIP", std::string(static_cast<std::size_t>(c.size), 'x'));
     EXPECT_EQ(
-        estimateTransferSeconds(board.posix, testing::transferDoor(c.rate, c.lower, c.upper), "dl/F.ZIP"),
+        estimateTransferSeconds(board.disk, testing::transferDoor(c.rate, c.lower, c.upper), "dl/F.ZIP"),
         c.seconds);
 }
 
@@ -72,7 +72,7 @@ TEST_P(Budget, AdmitsFilesWhileTimeIsLeft) {
     const BudgetCase& c = GetParam();
     BoardDirectory board;
     board.write("VKDSZ.LST", "EARLIER.ZIP\r\n");
-    RecordingHost host(board.posix);
+    RecordingHost host(board.disk);
     DoorInterface door = testing::transferDoor(240);
     std::int32_t budget = c.budget;
     std::string announced;
@@ -117,7 +117,7 @@ TEST(QueueForBatch, FileWhoseLineIsNotWrittenWholeIsNotQueued) {
     for (platform::FaultKind kind : {platform::FaultKind::lockHeld, platform::FaultKind::diskFull}) {
         BoardDirectory board;
         board.write("dl/F.ZIP", std::string(1000, 'x'));
-        platform::InstrumentedHost host(board.posix);
+        platform::InstrumentedHost host(board.disk);
         host.injectFault(1, kind, true);
         std::int32_t budget = 100;
         EXPECT_FALSE(queueForBatch(host, testing::transferDoor(240), "dl/F.ZIP", budget))

@@ -2,13 +2,13 @@
 // command interpreter where the copy goes through one.
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <map>
 #include <string>
 
 #include "delivery_board.h"
 #include "kit/door_api_writer.h"
 #include "kit/node_file_writer.h"
+#include "support/binaries.h"
 #include "support/run_program.h"
 
 namespace vkfreq {
@@ -17,15 +17,6 @@ namespace {
 using testing::DeliveryBoard;
 using testing::Request;
 using testing::runVkfreq;
-
-// Logs its arguments, one bracketed pair a line, then plays COPY.BAT: the
-// copy it makes says who made it, so a copy of the program's own shows.
-constexpr std::string_view kInterpreter =
-    "#!/bin/sh\n"
-    "printf '[%s]' \"$@\" >> interpreter.log\n"
-    "printf '\\n' >> interpreter.log\n"
-    "set -- $2\n"
-    "printf 'copied by %s' \"$1\" > \"$3\"\n";
 
 class DeliveryBinaryTest : public ::testing::Test {
 protected:
@@ -43,13 +34,11 @@ protected:
         board.write(std::string(kDoorInterfaceFile), kit::doorApiFile(door));
         board.write("PCBOARD.SYS", kit::nodeFileBytes({.userName = "JOHN DOE"}));
         board.write("door/COPY.BAT", "@copy %1 %2\r\n");
-        board.write("interpreter", kInterpreter);
-        std::filesystem::permissions(board.dir.path() / "interpreter", std::filesystem::perms::owner_all);
     }
 
     testing::ProgramRun run(const std::string& args) {
         testing::ProgramRun result =
-            runVkfreq(board.dir.path(), args, {{"COMSPEC", board.dir.file("interpreter")}});
+            runVkfreq(board.dir.path(), args, {{"COMSPEC", testing::standInInterpreter().string()}});
         EXPECT_TRUE(result.started);
         EXPECT_FALSE(result.timedOut);
         EXPECT_EQ(result.exitCode, 0);

@@ -21,11 +21,11 @@
 #include "kit/users_sys_writer.h"
 #include "platform/forwarding_host.h"
 #include "platform/host.h"
-#include "platform/posix_host.h"
 #include "session/door_interface.h"
 #include "session/text.h"
 #include "support/labelled_cases.h"
 #include "support/process_state.h"
+#include "support/system_host.h"
 #include "support/temp_dir.h"
 
 namespace vkfreq::testing {
@@ -97,13 +97,15 @@ inline DoorInterface transferDoor(std::uint16_t transferRate, std::string lower 
 }
 
 
-// A temporary directory that is the current directory, with a PosixHost.
+// A temporary directory that is the current directory, with the system's
+// host and no command interpreter: Windows always names one, which would make
+// the copies that the tests expect of the program itself.
 class BoardDirectory {
 public:
     BoardDirectory() : cwd_(dir.path()) {}
 
     TempDir dir;
-    platform::PosixHost posix{0, nullptr};
+    testing::SystemHost disk;
 
     void write(std::string_view name, std::string_view bytes) const { dir.write(name, bytes); }
     std::string read(std::string_view name) const { return dir.read(name); }
@@ -122,6 +124,7 @@ public:
 
 private:
     ScopedWorkingDirectory cwd_;
+    ScopedEnvironment noInterpreter_{"COMSPEC", std::nullopt};
 };
 
 constexpr std::string_view kOpening = "Files for you:\r\n";
@@ -226,7 +229,7 @@ public:
         Session session{context, transferDoor(240)};
         return deliverRequests(host, session);
     }
-    std::optional<DeliveryRun> deliver() { return deliver(posix); }
+    std::optional<DeliveryRun> deliver() { return deliver(disk); }
 
     SessionContext context;
 };

@@ -186,7 +186,7 @@ TEST(Delivery, ListHeldByAnotherRunIsLeftAlone) {
     DeliveryBoard board;
     board.writeList({{RequestState::accepted, "A.ZIP", 100}});
     auto before = board.snapshot();
-    platform::PosixHost otherRun(0, nullptr);
+    testing::SystemHost otherRun;
     int held = otherRun.openFile(kRequestListFile, OpenMode::update, false);
     ASSERT_GT(held, 0);
     EXPECT_FALSE(board.deliver());
@@ -261,7 +261,7 @@ TEST(Delivery, MissingPacketDirectoryCopiesNothing) {
 TEST(Delivery, DeliveredRecordWritesItsListsThenTheRecordThenTheReport) {
     DeliveryBoard board;
     board.writeList({{RequestState::accepted, "A.ZIP", 10}});
-    RecordingHost host(board.posix);
+    RecordingHost host(board.disk);
     host.freeMemory = 655360;
     host.interpreter = [](std::string_view) {};
     ASSERT_TRUE(board.deliver(host));
@@ -290,7 +290,7 @@ protected:
 
 TEST_F(BatchDelivery, QueuedFilesAreListedWithTheirStoredSize) {
     board.context.secondsLeft = 446;
-    RecordingHost host(board.posix);
+    RecordingHost host(board.disk);
     std::optional<DeliveryRun> run = board.deliver(host);
     ASSERT_TRUE(run);
     EXPECT_EQ(run->timeBudget, 1);
@@ -307,7 +307,7 @@ TEST_F(BatchDelivery, QueuedFilesAreListedWithTheirStoredSize) {
 
 TEST_F(BatchDelivery, BudgetThatEndsAtZeroQueuesNothingMore) {
     board.context.secondsLeft = 445;
-    RecordingHost host(board.posix);
+    RecordingHost host(board.disk);
     std::optional<DeliveryRun> run = board.deliver(host);
     ASSERT_TRUE(run);
     EXPECT_EQ(run->timeBudget, 0);
@@ -322,7 +322,7 @@ TEST_F(BatchDelivery, BudgetThatEndsAtZeroQueuesNothingMore) {
 
 TEST_F(BatchDelivery, FileWhoseQueueLineFailedIsNotIncluded) {
     board.write("VKDSZ.LST", "");
-    platform::PosixHost otherRun(0, nullptr);
+    testing::SystemHost otherRun;
     int held = otherRun.openFile("VKDSZ.LST", OpenMode::update, false);
     ASSERT_GT(held, 0);
     std::optional<DeliveryRun> run = board.deliver();
@@ -347,7 +347,7 @@ TEST(DeliveryFaults, NeverTearTheListOrLeaveAPartialCopy) {
     {
         DeliveryBoard board;
         board.writeList(requests);
-        platform::InstrumentedHost host(board.posix);
+        platform::InstrumentedHost host(board.disk);
         ASSERT_TRUE(board.deliver(host));
         operations = host.fileOperations();
     }
@@ -359,7 +359,7 @@ TEST(DeliveryFaults, NeverTearTheListOrLeaveAPartialCopy) {
             DeliveryBoard board;
             board.writeList(requests);
             const std::string users = board.read("USERS.SYS");
-            platform::InstrumentedHost host(board.posix);
+            platform::InstrumentedHost host(board.disk);
             host.injectFault(n, kind);
             board.deliver(host);
             const std::string list = board.read(std::string(kRequestListFile));

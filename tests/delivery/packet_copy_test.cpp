@@ -54,7 +54,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 class PacketCopyTest : public ::testing::Test {
 protected:
-    PacketCopyTest() : host(board.posix) {
+    PacketCopyTest() : host(board.disk) {
         board.write("dl/A.ZIP", source);
         board.write("pkt/.keep", "");
         host.freeMemory = 655360;
@@ -117,7 +117,7 @@ TEST_F(PacketCopyTest, CommandRunsBetweenHeaderAndRestoredScreen) {
     ASSERT_EQ(line.size(), 80u);
     runShellCommand(host, line);
     std::string rule;
-    for (int i = 0; i < 80; ++i) rule += board.posix.boxLineCharacter();
+    for (int i = 0; i < 80; ++i) rule += board.disk.boxLineCharacter();
     EXPECT_EQ(host.events, (std::vector<std::string>{
                                "save",
                                "stderr:DOS: " + line.substr(0, 74) + "\r\n",
@@ -164,7 +164,7 @@ TEST(DirectCopyFaults, NeverLeaveAPartialCopy) {
     {
         BoardDirectory board;
         board.write("dl/A.ZIP", source);
-        platform::InstrumentedHost host(board.posix);
+        platform::InstrumentedHost host(board.disk);
         ASSERT_TRUE(copyFileDirect(host, "dl/A.ZIP", "A.ZIP"));
         operations = host.fileOperations();
     }
@@ -177,7 +177,7 @@ TEST(DirectCopyFaults, NeverLeaveAPartialCopy) {
             for (int n = 1; n <= operations; ++n) {
                 BoardDirectory board;
                 board.write("dl/A.ZIP", source);
-                platform::InstrumentedHost host(board.posix);
+                platform::InstrumentedHost host(board.disk);
                 host.injectFault(n, kind, persistent);
                 bool copied = copyFileDirect(host, "dl/A.ZIP", "A.ZIP");
                 SCOPED_TRACE(::testing::Message() << "fault " << static_cast<int>(kind) << " at " << n

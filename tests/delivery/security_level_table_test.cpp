@@ -35,7 +35,7 @@ TEST_P(ByteLimit, IsTheLimitOfTheFirstLevelAtLeastTheCallers) {
     const LimitCase& c = GetParam();
     BoardDirectory board;
     board.write("LEVELS", c.table);
-    EXPECT_EQ(readByteLimit(board.posix, "LEVELS", c.userSecurity), c.byteLimit);
+    EXPECT_EQ(readByteLimit(board.disk, "LEVELS", c.userSecurity), c.byteLimit);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -67,7 +67,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(ByteLimitTable, MissingTableGivesZero) {
     BoardDirectory board;
-    EXPECT_EQ(readByteLimit(board.posix, "LEVELS", 10), 0);
+    EXPECT_EQ(readByteLimit(board.disk, "LEVELS", 10), 0);
 }
 
 }  // namespace

@@ -17,7 +17,7 @@ TEST(ConferenceFile, CountsWholeRecordsOfTheGivenSize) {
     IntakeBoard board;
     std::vector<std::string> names = {"DLPATH.0", "DLPATH.1", "C:\\PCB\\DLPATH.2"};
     board.write("CNAMES.@@@", kit::conferenceFileBytes(names, 600) + std::string(599, 'x'));
-    ConferenceFile conferences(board.posix, "CNAMES.@@@");
+    ConferenceFile conferences(board.disk, "CNAMES.@@@");
     ASSERT_TRUE(conferences.isOpen());
     EXPECT_EQ(conferences.recordSize(), 600);
     EXPECT_EQ(conferences.conferenceCount(), 3);
@@ -33,7 +33,7 @@ TEST(ConferenceFile, CutsTheNameAtANulAndDropsTrailingBlanks) {
     file.replace(2 + 548 + 515, 12, std::string("LIST B\0JUNK  ", 12));  // NUL ends the name
     file.replace(2 + 2 * 548 + 515, 33, std::string(33, ' '));           // all blank
     board.write("CNAMES.@@@", file);
-    ConferenceFile conferences(board.posix, "CNAMES.@@@");
+    ConferenceFile conferences(board.disk, "CNAMES.@@@");
     EXPECT_EQ(conferences.pathListName(0), "LIST A");
     EXPECT_EQ(conferences.pathListName(1), "LIST B");
     EXPECT_EQ(conferences.pathListName(2), "");
@@ -46,7 +46,7 @@ TEST(ConferenceFile, ReadsShortRecordsFromTheirFirstByte) {
     std::string file = packInt16(300) + std::string(300 * 3, '\0');
     file.replace(2 + 515, 7, "NEXT.LS");  // conference 0's field, inside conference 1's record
     board.write("CNAMES.@@@", file + "T");
-    ConferenceFile conferences(board.posix, "CNAMES.@@@");
+    ConferenceFile conferences(board.disk, "CNAMES.@@@");
     EXPECT_EQ(conferences.conferenceCount(), 3);
     EXPECT_EQ(conferences.pathListName(0), "NEXT.LS");
     board.write("CNAMES.@@@", file.substr(0, 2 + 515 + 3));
@@ -68,12 +68,12 @@ TEST(ConferenceFile, HasNoConferencesWithoutAPositiveRecordSize) {
         SCOPED_TRACE(c.label);
         IntakeBoard board;
         board.write("CNAMES.@@@", c.bytes);
-        ConferenceFile conferences(board.posix, "CNAMES.@@@");
+        ConferenceFile conferences(board.disk, "CNAMES.@@@");
         EXPECT_EQ(conferences.recordSize(), c.recordSize);
         EXPECT_EQ(conferences.conferenceCount(), 0);
     }
     IntakeBoard board;
-    ConferenceFile missing(board.posix, "CNAMES.@@@");
+    ConferenceFile missing(board.disk, "CNAMES.@@@");
     EXPECT_FALSE(missing.isOpen());
     EXPECT_EQ(missing.conferenceCount(), 0);
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <fstream>
 #include <string>
 
 #include "intake/file_index.h"
@@ -29,7 +30,7 @@ protected:
     void index(std::string_view name, const std::vector<kit::IndexedDirectory>& directories) {
         board.write(name, kit::buildFileIndex(directories));
     }
-    SearchResult find(std::string_view upperCaseName) { return find(board.posix, upperCaseName); }
+    SearchResult find(std::string_view upperCaseName) { return find(board.disk, upperCaseName); }
     SearchResult find(platform::Host& host, std::string_view upperCaseName) {
         ConferenceFile conferences(host, "CNAMES.@@@");
         return findRequestedFile(host, conferences, 0, upperCaseName, kCallerName, "3");
@@ -41,7 +42,7 @@ TEST_F(PathSearch, TakesTheFirstDirectoryThatHoldsTheFile) {
     board.addFile("DL2/GAME.ZIP");
     board.addFile("DL2/OTHER.ZIP");
     index("FILES.IDX", {{"DL2/", {"GAME.ZIP"}}});
-    InstrumentedHost host(board.posix);
+    InstrumentedHost host(board.disk);
     SearchResult result = find(host, "GAME.ZIP");
     EXPECT_EQ(result.outcome, SearchOutcome::found);
     EXPECT_EQ(result.directory, "DL2/");
@@ -115,7 +116,9 @@ TEST_F(PathSearch, NeverFindsUnsafeNames) {
     board.addFile("S.TXT");
     board.addFile("DL/SUB/IN.TXT");
     board.addFile("DL/GAME.ZIP");
-    board.addFile("DL/A?B");
+    board.addFile("DL/AXB");
+    // A file whose name holds a wildcard, where the system allows one.
+    std::ofstream(board.dir.path() / "DL" / "A?B") << "x";
     pathList({"DL/", kit::indexLine("FILES.IDX")});
     const char* names[] = {"..\\S.TXT", "../S.TXT", "SUB/IN.TXT", "SUB\\IN.TXT", "C:GAME.ZIP",
                            "GAME.*",    "GAME.Z?P", "A?B",        "*.*"};

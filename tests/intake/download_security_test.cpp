@@ -32,7 +32,7 @@ TEST(MatchesPattern, FindsThePatternAnywhereInTheName) {
 
 std::vector<DownloadSecurityEntry> load(IntakeBoard& board, std::string_view text) {
     board.write("DLSEC", text);
-    return loadDownloadSecurity(board.posix, "DLSEC");
+    return loadDownloadSecurity(board.disk, "DLSEC");
 }
 
 TEST(LoadDownloadSecurity, ReadsFourFieldsPerCountedLine) {
@@ -62,7 +62,7 @@ TEST(LoadDownloadSecurity, LetsShortLinesRunOnAndCountsATrailingCtrlZ) {
     EXPECT_EQ(entries[2].minLevel, 0);
 
     EXPECT_TRUE(load(board, "").empty());
-    EXPECT_TRUE(loadDownloadSecurity(board.posix, "MISSING").empty());
+    EXPECT_TRUE(loadDownloadSecurity(board.disk, "MISSING").empty());
 }
 
 TEST(CheckAccess, TheFirstEntryForTheDirectoryDecides) {
@@ -101,7 +101,7 @@ TEST(CheckAccess, TheFirstEntryForTheDirectoryDecides) {
 
 TEST(IsDuplicateRequest, MatchesConferenceAndStoredPath) {
     IntakeBoard board;
-    std::optional<RequestList> list = RequestList::openForIntake(board.posix, testing::kCallerName);
+    std::optional<RequestList> list = RequestList::openForIntake(board.disk, testing::kCallerName);
     ASSERT_TRUE(list.has_value());
     RequestRecord refused;
     refused.state = RequestState::insufficientSecurity;

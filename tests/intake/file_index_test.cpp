@@ -47,7 +47,7 @@ TEST(LetterBucket, SortsFirstCharactersIntoTheTwentySevenBuckets) {
 class FileIndexLookup : public ::testing::Test {
 protected:
     IntakeBoard board;
-    InstrumentedHost host{board.posix};
+    InstrumentedHost host{board.disk};
 
     void writeIndex(const std::vector<IndexedDirectory>& directories) {
         board.write("FILES.IDX", kit::buildFileIndex(directories));

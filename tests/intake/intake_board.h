@@ -18,9 +18,9 @@
 #include "kit/download_security_writer.h"
 #include "kit/file_index_builder.h"
 #include "kit/request_file_writer.h"
-#include "platform/posix_host.h"
-#include "support/process_state.h"
 #include "session/session_context.h"
+#include "support/process_state.h"
+#include "support/system_host.h"
 #include "support/temp_dir.h"
 
 namespace vkfreq::testing {
@@ -39,7 +39,7 @@ public:
     }
 
     TempDir dir;
-    platform::PosixHost posix{0, nullptr};
+    testing::SystemHost disk;
     SessionContext context = defaultContext();
 
     void write(std::string_view name, std::string_view bytes) const { dir.write(name, bytes); }
@@ -66,7 +66,7 @@ public:
         write(kRequestFile, kit::requestFileBytes(entries));
     }
 
-    void run() { run(posix); }
+    void run() { run(disk); }
     void run(platform::Host& host) {
         Session session{context, DoorInterface::fromBlocks("", "", "")};
         runRequestIntake(host, session);

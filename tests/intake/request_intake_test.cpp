@@ -295,7 +295,7 @@ TEST_F(Intake, LeavesAListItCannotOpenAlone) {
     board.write(kRequestListFile, fixedWidth("SOMEBODY ELSE", 25));
     board.setRequests({{"GAME.ZIP", 0}, {"INDEXED.ARJ", 0}});
     {
-        platform::PosixHost other(0, nullptr);
+        testing::SystemHost other;
         RequestList held = RequestList::openForWalk(other);
         ASSERT_TRUE(held.isOpen());
         board.run();
@@ -309,7 +309,7 @@ TEST_F(Intake, LeavesAListItCannotOpenAlone) {
 // ends normally and the list holds a header and whole records, on the grid.
 TEST_F(Intake, KeepsTheListWholeWhateverOperationFails) {
     board.setRequests({{"GAME.ZIP", 0}, {"INDEXED.ARJ", 0}, {"SETUP.EXE", 1}, {"GAME.ZIP", 9}});
-    InstrumentedHost probe(board.posix);
+    InstrumentedHost probe(board.disk);
     board.run(probe);
     const int operations = probe.fileOperations();
     ASSERT_GT(operations, 20);
@@ -320,7 +320,7 @@ TEST_F(Intake, KeepsTheListWholeWhateverOperationFails) {
             SCOPED_TRACE("fault kind " + std::to_string(static_cast<int>(kind)) + " at operation " +
                          std::to_string(n));
             std::remove(kRequestListFile.data());
-            InstrumentedHost host(board.posix);
+            InstrumentedHost host(board.disk);
             host.injectFault(n, kind);
             board.run(host);
             if (!board.exists(kRequestListFile))

@@ -88,7 +88,7 @@ TEST(RequestListIntake, StartsKeepsOrRestartsTheList) {
         IntakeBoard board;
         if (c.fileExists)
             board.write(kRequestListFile, c.before);
-        std::optional<RequestList> list = RequestList::openForIntake(board.posix, kCallerName);
+        std::optional<RequestList> list = RequestList::openForIntake(board.disk, kCallerName);
         ASSERT_TRUE(list.has_value());
         list->close();
         EXPECT_EQ(board.read(kRequestListFile), c.after);
@@ -97,7 +97,7 @@ TEST(RequestListIntake, StartsKeepsOrRestartsTheList) {
 
 TEST(RequestListIntake, PadsAShortCallerNameToTheHeaderWidth) {
     IntakeBoard board;
-    std::optional<RequestList> list = RequestList::openForIntake(board.posix, "JOHN");
+    std::optional<RequestList> list = RequestList::openForIntake(board.disk, "JOHN");
     ASSERT_TRUE(list.has_value());
     ASSERT_TRUE(list->appendRecord(sampleRecord()));
     list->close();
@@ -121,7 +121,7 @@ TEST(RequestListIntake, LeavesAListAloneThatCannotBeOpenedOrRead) {
         SCOPED_TRACE(c.label);
         IntakeBoard board;
         board.write(kRequestListFile, foreign);
-        InstrumentedHost host(board.posix);
+        InstrumentedHost host(board.disk);
         host.injectFault(c.operation, c.kind);
         EXPECT_FALSE(RequestList::openForIntake(host, kCallerName).has_value());
         EXPECT_EQ(board.read(kRequestListFile), foreign);
@@ -130,9 +130,9 @@ TEST(RequestListIntake, LeavesAListAloneThatCannotBeOpenedOrRead) {
 
 TEST(RequestListIntake, ASecondOpenWhileTheListIsHeldFails) {
     IntakeBoard board;
-    std::optional<RequestList> first = RequestList::openForIntake(board.posix, kCallerName);
+    std::optional<RequestList> first = RequestList::openForIntake(board.disk, kCallerName);
     ASSERT_TRUE(first.has_value());
-    EXPECT_FALSE(RequestList::openForIntake(board.posix, "SOMEBODY ELSE").has_value());
+    EXPECT_FALSE(RequestList::openForIntake(board.disk, "SOMEBODY ELSE").has_value());
     first->close();
     EXPECT_EQ(board.read(kRequestListFile), std::string(kCallerName));
 }
@@ -155,7 +155,7 @@ TEST(RequestListWalk, OwnerComparesTrimmedNames) {
         SCOPED_TRACE(c.label);
         IntakeBoard board;
         board.write(kRequestListFile, c.file);
-        RequestList list = RequestList::openForWalk(board.posix);
+        RequestList list = RequestList::openForWalk(board.disk);
         EXPECT_EQ(list.owner(c.userName), c.owner);
     }
 }
@@ -164,12 +164,12 @@ TEST(RequestListWalk, NamesNobodyWhenTheListCannotBeOpenedOrRead) {
     IntakeBoard board;
     board.write(kRequestListFile, listOf("SOMEBODY ELSE", 1));
     {
-        std::optional<RequestList> held = RequestList::openForIntake(board.posix, "SOMEBODY ELSE");
+        std::optional<RequestList> held = RequestList::openForIntake(board.disk, "SOMEBODY ELSE");
         ASSERT_TRUE(held.has_value());
-        EXPECT_EQ(RequestList::openForWalk(board.posix).owner(kCallerName), ListOwner::nobody);
+        EXPECT_EQ(RequestList::openForWalk(board.disk).owner(kCallerName), ListOwner::nobody);
     }
     for (FaultKind kind : {FaultKind::readError, FaultKind::shortRead}) {
-        InstrumentedHost host(board.posix);
+        InstrumentedHost host(board.disk);
         host.injectFault(2, kind);
         RequestList list = RequestList::openForWalk(host);
         EXPECT_EQ(list.owner(kCallerName), ListOwner::nobody);
@@ -179,7 +179,7 @@ TEST(RequestListWalk, NamesNobodyWhenTheListCannotBeOpenedOrRead) {
 TEST(RequestListRecords, CountsReadsAndRewritesWholeRecords) {
     IntakeBoard board;
     board.write(kRequestListFile, listOf(kCallerName, 3) + "torn");
-    RequestList list = RequestList::openForWalk(board.posix);
+    RequestList list = RequestList::openForWalk(board.disk);
     EXPECT_EQ(list.recordCount(), 3);
     EXPECT_EQ(list.readRecord(2).fileName, fixedWidth("F1", 12));
 
@@ -199,7 +199,7 @@ TEST(RequestListRecords, CountsReadsAndRewritesWholeRecords) {
 TEST(RequestListRecords, AppendsOnTheRecordGrid) {
     IntakeBoard board;
     board.write(kRequestListFile, listOf(kCallerName, 1) + std::string(50, 'T'));
-    RequestList list = RequestList::openForWalk(board.posix);
+    RequestList list = RequestList::openForWalk(board.disk);
     ASSERT_TRUE(list.appendRecord(sampleRecord("NEW")));
     EXPECT_EQ(list.recordCount(), 2);
     EXPECT_EQ(list.readRecord(2).fileName, fixedWidth("NEW", 12));
@@ -210,16 +210,18 @@ TEST(RequestListRecords, AppendsOnTheRecordGrid) {
 TEST(RequestListRecords, ReadsAllRecordsInOneRead) {
     IntakeBoard board;
     board.write(kRequestListFile, listOf(kCallerName, 40) + "x");
-    InstrumentedHost host(board.posix);
-    RequestList list = RequestList::openForWalk(host);
-    host.resetCounts();
-    std::vector<RequestRecord> records = list.readAllRecords();
-    ASSERT_EQ(records.size(), 40u);
-    EXPECT_EQ(records[39].fileName, fixedWidth("F39", 12));
-    EXPECT_EQ(host.counts().reads, 1);
+    {
+        InstrumentedHost host(board.disk);
+        RequestList list = RequestList::openForWalk(host);
+        host.resetCounts();
+        std::vector<RequestRecord> records = list.readAllRecords();
+        ASSERT_EQ(records.size(), 40u);
+        EXPECT_EQ(records[39].fileName, fixedWidth("F39", 12));
+        EXPECT_EQ(host.counts().reads, 1);
+    }
 
     board.write(kRequestListFile, std::string(kCallerName));
-    EXPECT_TRUE(RequestList::openForWalk(board.posix).readAllRecords().empty());
+    EXPECT_TRUE(RequestList::openForWalk(board.disk).readAllRecords().empty());
 }
 
 TEST(RequestListRecords, EndsTheWalkAtTheEndOfTheFileOrACtrlZ) {
@@ -228,21 +230,23 @@ TEST(RequestListRecords, EndsTheWalkAtTheEndOfTheFileOrACtrlZ) {
     bytes += '\x1a';
     bytes += std::string(127, 'z');
     board.write(kRequestListFile, bytes);
-    RequestList list = RequestList::openForWalk(board.posix);
-    EXPECT_FALSE(list.atEndAfter(0));
-    EXPECT_FALSE(list.atEndAfter(1));
-    EXPECT_TRUE(list.atEndAfter(2));  // the next record starts with a Ctrl-Z
-    EXPECT_TRUE(list.atEndAfter(3));
+    {
+        RequestList list = RequestList::openForWalk(board.disk);
+        EXPECT_FALSE(list.atEndAfter(0));
+        EXPECT_FALSE(list.atEndAfter(1));
+        EXPECT_TRUE(list.atEndAfter(2));  // the next record starts with a Ctrl-Z
+        EXPECT_TRUE(list.atEndAfter(3));
+    }
 
     board.write(kRequestListFile, std::string(kCallerName));
-    EXPECT_TRUE(RequestList::openForWalk(board.posix).atEndAfter(0));
+    EXPECT_TRUE(RequestList::openForWalk(board.disk).atEndAfter(0));
 }
 
 TEST(RequestListRecords, AListThatIsNotOpenHoldsNothing) {
     IntakeBoard board;
-    std::optional<RequestList> held = RequestList::openForIntake(board.posix, kCallerName);
+    std::optional<RequestList> held = RequestList::openForIntake(board.disk, kCallerName);
     ASSERT_TRUE(held.has_value());
-    RequestList list = RequestList::openForWalk(board.posix);
+    RequestList list = RequestList::openForWalk(board.disk);
     EXPECT_FALSE(list.isOpen());
     EXPECT_EQ(list.recordCount(), 0);
     EXPECT_TRUE(list.readAllRecords().empty());

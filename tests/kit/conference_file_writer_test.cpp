@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "intake/conference_file.h"
-#include "platform/posix_host.h"
 #include "session/text.h"
+#include "support/system_host.h"
 #include "support/temp_dir.h"
 
 namespace vkfreq::kit {
@@ -17,7 +17,7 @@ namespace {
 TEST(ConferenceFileWriter, WritesRecordsThatReadBackName) {
     const std::vector<std::string> names = {"DLPATH.0", "", std::string(33, 'N'), " LEADING BLANK"};
     testing::TempDir dir;
-    platform::PosixHost host(0, nullptr);
+    testing::SystemHost host;
     for (std::int32_t size : {548, 700, 32767}) {
         SCOPED_TRACE(size);
         std::string bytes = conferenceFileBytes(names, size);

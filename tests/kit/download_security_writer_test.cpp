@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "intake/download_security.h"
-#include "platform/posix_host.h"
 #include "session/text.h"
+#include "support/system_host.h"
 #include "support/temp_dir.h"
 
 namespace vkfreq::kit {
@@ -27,7 +27,7 @@ TEST(DownloadSecurityWriter, WritesLinesThatLoadBackAsWritten) {
     loadable[1].marks = "no charge; refree";
     testing::TempDir dir;
     dir.write("DLSEC", downloadSecurityText(loadable));
-    platform::PosixHost host(0, nullptr);
+    testing::SystemHost host;
     std::vector<DownloadSecurityEntry> entries = loadDownloadSecurity(host, dir.file("DLSEC"));
     ASSERT_EQ(entries.size(), 3u);
     for (std::size_t k = 0; k < entries.size(); ++k) {

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "intake/file_index.h"
-#include "platform/posix_host.h"
 #include "session/text.h"
+#include "support/system_host.h"
 #include "support/temp_dir.h"
 
 namespace vkfreq::kit {
@@ -76,7 +76,7 @@ TEST(FileIndexBuilder, EveryNameItAcceptsIsFound) {
     directories.push_back({"NOZ/", {"_ONLY", "~TILDE"}});
 
     testing::TempDir dir;
-    platform::PosixHost host(0, nullptr);
+    testing::SystemHost host;
     for (const auto& set : {directories, std::vector<IndexedDirectory>{directories.back()}}) {
         dir.write("FILES.IDX", buildFileIndex(set));
         for (const IndexedDirectory& directory : set) {

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "delivery/security_level_table.h"
-#include "platform/posix_host.h"
+#include "support/system_host.h"
 #include "support/temp_dir.h"
 
 namespace vkfreq::kit {
@@ -30,7 +30,7 @@ TEST(SecurityLevelTableWriter, WritesSixOrEighteenFieldsALine) {
 // Both formats read back entry by entry as the table's reader sees them.
 TEST(SecurityLevelTableWriter, ReadsBackInBothFormats) {
     testing::TempDir dir;
-    platform::PosixHost host(0, nullptr);
+    testing::SystemHost host;
     for (SecurityTableFormat format : {SecurityTableFormat::sixFields, SecurityTableFormat::eighteenFields}) {
         std::vector<SecurityLevelLine> lines = kLevels;
         if (format == SecurityTableFormat::sixFields)

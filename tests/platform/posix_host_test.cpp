@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "support/posix_descriptor.h"
 #include "support/process_state.h"
 #include "support/temp_dir.h"
 

@@ -10,11 +10,13 @@
 #include <string>
 #include <vector>
 
+#include "support/process_state.h"
 #include "support/temp_dir.h"
 
 namespace vkfreq::platform {
 namespace {
 
+using vkfreq::testing::ScopedWorkingDirectory;
 using vkfreq::testing::TempDir;
 
 class ScopedVariable {
@@ -40,20 +42,6 @@ private:
 
     std::wstring name_;
     std::optional<std::wstring> saved_;
-};
-
-class ScopedCurrentDirectory {
-public:
-    explicit ScopedCurrentDirectory(const std::filesystem::path& directory)
-        : saved_(std::filesystem::current_path()) {
-        std::filesystem::current_path(directory);
-    }
-    ~ScopedCurrentDirectory() { std::filesystem::current_path(saved_); }
-    ScopedCurrentDirectory(const ScopedCurrentDirectory&) = delete;
-    ScopedCurrentDirectory& operator=(const ScopedCurrentDirectory&) = delete;
-
-private:
-    std::filesystem::path saved_;
 };
 
 // Points one of the process's standard handles at a new file until destroyed.
@@ -129,7 +117,7 @@ protected:
     }
 
     TempDir temp;
-    ScopedCurrentDirectory inTemp{temp.path()};
+    ScopedWorkingDirectory inTemp{temp.path()};
     WindowsHost host{L"vkfreq.exe"};
 };
 

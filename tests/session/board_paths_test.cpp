@@ -6,8 +6,8 @@
 
 #include "kit/board_config_writer.h"
 #include "platform/instrumented_host.h"
-#include "platform/posix_host.h"
 #include "support/process_state.h"
+#include "support/system_host.h"
 #include "support/temp_dir.h"
 
 namespace vkfreq {
@@ -20,8 +20,8 @@ class BoardPathsTest : public ::testing::Test {
 protected:
     TempDir dir;
     ScopedWorkingDirectory inDir{dir.path()};
-    platform::PosixHost posix{0, nullptr};
-    platform::InstrumentedHost host{posix};
+    testing::SystemHost disk;
+    platform::InstrumentedHost host{disk};
 };
 
 TEST_F(BoardPathsTest, TakesLinesThirtyToThirtyThreeAsTheyStand) {

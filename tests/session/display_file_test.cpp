@@ -5,8 +5,8 @@
 #include <string>
 
 #include "platform/instrumented_host.h"
-#include "platform/posix_host.h"
 #include "support/process_state.h"
+#include "support/system_host.h"
 #include "support/temp_dir.h"
 
 namespace vkfreq {
@@ -19,8 +19,8 @@ class DisplayFileTest : public ::testing::Test {
 protected:
     TempDir dir;
     ScopedWorkingDirectory inDir{dir.path()};
-    platform::PosixHost posix{0, nullptr};
-    platform::InstrumentedHost host{posix};
+    testing::SystemHost disk;
+    platform::InstrumentedHost host{disk};
 };
 
 TEST_F(DisplayFileTest, ChoosesTheGraphicsVariantOnlyInTheCallersLanguage) {
@@ -105,18 +105,22 @@ TEST_F(DisplayFileTest, CopiesLinesUpToCtrlZEachWithCrLf) {
 }
 
 TEST_F(DisplayFileTest, AMissingDisplayFileCopiesNothing) {
-    OpenFile into(host, "OUT", OpenMode::create, false);
-    into.writeText("kept");
-    copyDisplayFile(host, "MISSING", into);
+    {
+        OpenFile into(host, "OUT", OpenMode::create, false);
+        into.writeText("kept");
+        copyDisplayFile(host, "MISSING", into);
+    }
     EXPECT_EQ(dir.read("OUT"), "kept");
 }
 
 TEST_F(DisplayFileTest, TheDisplayFileIsReadShared) {
     dir.write("SHOW", "line\r\n");
-    OpenFile into(host, "OUT", OpenMode::create, false);
-    host.injectFault(1, platform::FaultKind::lockHeld, true);
-    copyDisplayFile(host, "SHOW", into);
-    host.clearFault();
+    {
+        OpenFile into(host, "OUT", OpenMode::create, false);
+        host.injectFault(1, platform::FaultKind::lockHeld, true);
+        copyDisplayFile(host, "SHOW", into);
+        host.clearFault();
+    }
     EXPECT_EQ(dir.read("OUT"), "line\r\n");
 }
 

@@ -6,9 +6,9 @@
 
 #include "kit/door_api_writer.h"
 #include "platform/instrumented_host.h"
-#include "platform/posix_host.h"
-#include "support/process_state.h"
 #include "session/text.h"
+#include "support/process_state.h"
+#include "support/system_host.h"
 #include "support/temp_dir.h"
 
 namespace vkfreq {
@@ -130,8 +130,8 @@ protected:
 
     TempDir dir;
     ScopedWorkingDirectory inDir{dir.path()};
-    platform::PosixHost posix{0, nullptr};
-    platform::InstrumentedHost host{posix};
+    testing::SystemHost disk;
+    platform::InstrumentedHost host{disk};
 };
 
 TEST_F(DoorInterfaceFileTest, BlocksFollowTheHeaderInOrder) {
@@ -209,7 +209,7 @@ protected:
 
     TempDir dir;
     ScopedEnvironment image{"VKFREQ_DOOR_MEMORY", dir.file("memory.img")};
-    platform::PosixHost host{0, nullptr};
+    testing::SystemHost host;
 };
 
 TEST_F(DoorMemoryTest, FindsTheBlocksThroughTheSegmentsInWordsTwoAndThree) {

@@ -9,14 +9,14 @@
 
 #include "kit/door_api_writer.h"
 #include "kit/node_file_writer.h"
-#include "platform/posix_host.h"
 #include "support/process_state.h"
+#include "support/system_host.h"
 #include "support/temp_dir.h"
 
 namespace vkfreq {
 namespace {
 
-using testing::RedirectedDescriptor;
+using testing::RedirectedStandardOutput;
 using testing::ScopedWorkingDirectory;
 using testing::TempDir;
 
@@ -48,11 +48,9 @@ protected:
         dir.write("PCBOARD.SYS", kit::nodeFileBytes({.userName = "NAME"}));
     }
 
-    int run(std::string tail, const ModeTable& modes) {
-        std::string program = "vkfreq";
-        std::vector<char*> argv{program.data(), tail.data(), nullptr};
-        platform::PosixHost host(2, argv.data());
-        RedirectedDescriptor out(1, dir.file("stdout"));
+    int run(const std::string& tail, const ModeTable& modes) {
+        testing::SystemHost host(tail);
+        RedirectedStandardOutput out(dir.file("stdout"));
         return runProgram(host, modes);
     }
 

@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "platform/posix_host.h"
 #include "support/process_state.h"
+#include "support/system_host.h"
 #include "support/temp_dir.h"
 
 namespace vkfreq {
@@ -22,7 +22,7 @@ class ReportFileTest : public ::testing::Test {
 protected:
     TempDir dir;
     ScopedWorkingDirectory inDir{dir.path()};
-    platform::PosixHost host{0, nullptr};
+    testing::SystemHost host;
 };
 
 TEST_F(ReportFileTest, IntakeLinesPutNumberNameAndMessageInTheirColumns) {

@@ -8,15 +8,15 @@
 #include "kit/door_api_writer.h"
 #include "kit/node_file_writer.h"
 #include "platform/instrumented_host.h"
-#include "platform/posix_host.h"
 #include "support/process_state.h"
+#include "support/system_host.h"
 #include "support/temp_dir.h"
 
 namespace vkfreq {
 namespace {
 
 using namespace std::string_literals;
-using testing::RedirectedDescriptor;
+using testing::RedirectedStandardOutput;
 using testing::ScopedEnvironment;
 using testing::ScopedWorkingDirectory;
 using testing::TempDir;
@@ -45,15 +45,14 @@ protected:
         platform::OperationCounts counts;
     };
 
-    Outcome start(std::string tail) {
-        std::vector<char*> argv{program.data(), tail.data(), nullptr};
-        platform::PosixHost posix(2, argv.data());
-        platform::InstrumentedHost host(posix);
+    Outcome start(const std::string& tail) {
+        testing::SystemHost disk(tail);
+        platform::InstrumentedHost host(disk);
         if (fault)
             host.injectFault(fault->operation, fault->kind, fault->persistent);
         Outcome outcome;
         {
-            RedirectedDescriptor out(1, dir.file("stdout"));
+            RedirectedStandardOutput out(dir.file("stdout"));
             outcome.session = buildSessionContext(host);
         }
         outcome.printed = dir.read("stdout");
@@ -75,7 +74,6 @@ protected:
     TempDir dir;
     ScopedWorkingDirectory inDir{dir.path()};
     ScopedEnvironment memory{"VKFREQ_DOOR_MEMORY", dir.file("memory.img")};
-    std::string program = "vkfreq";
     struct Fault {
         int operation;
         platform::FaultKind kind;
@@ -316,8 +314,8 @@ TEST_F(StartupTest, TheStartupReadsItsFilesShared) {
 
 TEST_F(StartupTest, ANodeFileThatCannotBeOpenedGivesAnEmptyName) {
     writeNode(typicalNode());
-    platform::PosixHost posix(0, nullptr);
-    platform::InstrumentedHost host(posix);
+    testing::SystemHost disk;
+    platform::InstrumentedHost host(disk);
     host.injectFault(1, platform::FaultKind::openRefused);
     const NodeFileFields fields = readPcboardSys(host);
     EXPECT_FALSE(fields.graphicsMode);

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "platform/instrumented_host.h"
-#include "platform/posix_host.h"
 #include "support/process_state.h"
+#include "support/system_host.h"
 #include "support/temp_dir.h"
 
 namespace vkfreq {
@@ -27,8 +27,8 @@ protected:
 
     TempDir dir;
     ScopedWorkingDirectory inDir{dir.path()};
-    platform::PosixHost posix{0, nullptr};
-    platform::InstrumentedHost host{posix};
+    testing::SystemHost disk;
+    platform::InstrumentedHost host{disk};
 };
 
 TEST_F(TextFileTest, ReadLineSplitsAtCarriageReturnsAndStopsAtCtrlZ) {
@@ -152,6 +152,7 @@ TEST_F(TextFileTest, EachLineAndFieldIsOnePositionedRead) {
     host.resetCounts();
     for (int i = 0; i < kLines; ++i) ASSERT_EQ(lines.readLine(), "line " + std::to_string(i) + ",x,\"q\"");
     EXPECT_EQ(host.counts().reads, kLines);
+    lines.close();
 
     OpenFile fields = fileHolding(bytes);
     host.resetCounts();
@@ -207,6 +208,7 @@ TEST_F(TextFileTest, AppendWritesOverTheCtrlZBytesThatEndAFile) {
     }
     OpenFile created(host, "NEW.TXT", OpenMode::append, false);
     EXPECT_TRUE(created.writeLine("x"));
+    created.close();
     EXPECT_EQ(dir.read("NEW.TXT"), "x\r\n");
 }
 

@@ -4,5 +4,6 @@ namespace vkfreq::testing {
 
 std::filesystem::path vkfreqBinary() { return VKFREQ_BINARY; }
 std::filesystem::path vkboardBinary() { return VKBOARD_BINARY; }
+std::filesystem::path standInInterpreter() { return STAND_IN_INTERPRETER; }
 
 }  // namespace vkfreq::testing

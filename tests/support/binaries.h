@@ -7,5 +7,7 @@ namespace vkfreq::testing {
 
 std::filesystem::path vkfreqBinary();
 std::filesystem::path vkboardBinary();
+// A program to name in COMSPEC (see tests/programs/stand_in_interpreter.cpp).
+std::filesystem::path standInInterpreter();
 
 }  // namespace vkfreq::testing

@@ -1,11 +1,10 @@
-// Changes to the process that a platform test makes for a while and undoes:
-// an environment variable, the working directory, where a descriptor points.
+// Changes to the process that a test makes for a while and undoes: an
+// environment variable, the working directory, where standard output goes.
+// Each system keeps its variables and standard handles its own way; they are
+// set where that system's host reads them.
 #pragma once
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cstdlib>
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -13,26 +12,26 @@
 
 namespace vkfreq::testing {
 
+// The variable's value; nullopt when it is not set.
+std::optional<std::string> environmentVariable(const std::string& name);
+// Sets the variable to `value`, or unsets it for nullopt.
+void setEnvironmentVariable(const std::string& name, const std::optional<std::string>& value);
+// True where names of variables are looked up without regard to letter case
+// (Windows).
+bool environmentNamesIgnoreCase();
+
 class ScopedEnvironment {
 public:
     // Sets the variable to `value`, or unsets it for nullopt.
-    ScopedEnvironment(std::string name, const std::optional<std::string>& value) : name_(std::move(name)) {
-        if (const char* old = std::getenv(name_.c_str())) saved_ = old;
-        apply(value);
+    ScopedEnvironment(std::string name, const std::optional<std::string>& value)
+        : name_(std::move(name)), saved_(environmentVariable(name_)) {
+        setEnvironmentVariable(name_, value);
     }
-    ~ScopedEnvironment() { apply(saved_); }
+    ~ScopedEnvironment() { setEnvironmentVariable(name_, saved_); }
     ScopedEnvironment(const ScopedEnvironment&) = delete;
     ScopedEnvironment& operator=(const ScopedEnvironment&) = delete;
 
 private:
-    void apply(const std::optional<std::string>& value) const {
-        if (value) {
-            ::setenv(name_.c_str(), value->c_str(), 1);
-        } else {
-            ::unsetenv(name_.c_str());
-        }
-    }
-
     std::string name_;
     std::optional<std::string> saved_;
 };
@@ -51,27 +50,19 @@ private:
     std::filesystem::path saved_;
 };
 
-// Points descriptor `fd` at another open descriptor (a file, a terminal)
-// until destroyed.
-class RedirectedDescriptor {
+// Points the process's standard output at `file`, created empty, until
+// destroyed.
+class RedirectedStandardOutput {
 public:
-    RedirectedDescriptor(int fd, int target) : fd_(fd), saved_(::dup(fd)) { ::dup2(target, fd_); }
-    // Points `fd` at `file`, created empty.
-    RedirectedDescriptor(int fd, const std::string& file) : fd_(fd), saved_(::dup(fd)) {
-        const int target = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-        ::dup2(target, fd_);
-        ::close(target);
-    }
-    ~RedirectedDescriptor() {
-        ::dup2(saved_, fd_);
-        ::close(saved_);
-    }
-    RedirectedDescriptor(const RedirectedDescriptor&) = delete;
-    RedirectedDescriptor& operator=(const RedirectedDescriptor&) = delete;
+    explicit RedirectedStandardOutput(const std::filesystem::path& file);
+    ~RedirectedStandardOutput();
+    RedirectedStandardOutput(const RedirectedStandardOutput&) = delete;
+    RedirectedStandardOutput& operator=(const RedirectedStandardOutput&) = delete;
 
 private:
-    int fd_;
-    int saved_;
+    // Descriptors on POSIX, handles on Windows.
+    std::intptr_t saved_;
+    std::intptr_t file_;
 };
 
 }  // namespace vkfreq::testing

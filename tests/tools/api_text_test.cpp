@@ -11,10 +11,10 @@
 #include "command.h"
 #include "kit/door_api_writer.h"
 #include "kit/kit_file.h"
-#include "platform/posix_host.h"
 #include "session/door_interface.h"
 #include "session/text.h"
 #include "support/process_state.h"
+#include "support/system_host.h"
 #include "support/temp_dir.h"
 #include "tool_run.h"
 
@@ -126,7 +126,7 @@ TEST(ApiText, FilesOfOtherWritersReadTheSameWrittenBack) {
     };
     TempDir temp;
     ScopedWorkingDirectory inTemp(temp.path());
-    platform::PosixHost host(0, nullptr);
+    testing::SystemHost host;
     auto load = [&](const std::string& bytes) {
         kit::writeKitFile(host, kDoorInterfaceFile, bytes);
         return DoorInterface::loadInterfaceFile(host);

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "kit/sample_board.h"
-#include "platform/posix_host.h"
 #include "session/text.h"
+#include "support/system_host.h"
 #include "support/temp_dir.h"
 #include "tool_run.h"
 
@@ -49,7 +49,7 @@ inline std::vector<ReportedFinding> findingsOf(std::string_view report) {
 class CheckBoard {
 public:
     explicit CheckBoard(const kit::SampleBoardOptions& options = {}) : root_(temp_.path() / "board") {
-        platform::PosixHost host(0, nullptr);
+        testing::SystemHost host;
         kit::writeSampleBoard(host, root_.string(), options);
     }
 

@@ -10,9 +10,9 @@
 
 #include "command.h"
 #include "intake/file_index.h"
-#include "platform/posix_host.h"
 #include "session/text.h"
 #include "support/process_state.h"
+#include "support/system_host.h"
 #include "support/temp_dir.h"
 #include "tool_run.h"
 
@@ -39,7 +39,7 @@ protected:
 
     TempDir temp;
     ScopedWorkingDirectory inTemp{temp.path()};
-    platform::PosixHost host{0, nullptr};
+    testing::SystemHost host;
 };
 
 TEST_F(IndexCommand, EveryFileOfEveryDirectoryIsFoundByTheLookup) {
@@ -109,14 +109,18 @@ TEST_F(IndexCommand, RefusesWhatAnIndexCannotHoldAndWritesNothing) {
 }
 
 TEST_F(IndexCommand, RefusesMoreNamesThanTheHeaderCanCount) {
-    // The directory is not too large alone; named twice, its names are one
-    // too many.
+    // The directory is not too large alone; named eight times, in either
+    // case, its names are one too many. (Few files keep the test quick under
+    // Wine, where creating a file scans its whole directory.)
+    constexpr std::uint32_t kTimesNamed = 8;
     std::filesystem::create_directories(temp.path() / "dl");
-    for (std::uint32_t i = 0; i < (file_index::kMaxNames + 1) / 2; ++i) {
+    for (std::uint32_t i = 0; i < (file_index::kMaxNames + 1) / kTimesNamed; ++i) {
         std::ofstream(temp.path() / "dl" / ("F" + std::to_string(i)));
     }
+    std::vector<std::string> arguments = {"X.IDX"};
+    for (std::uint32_t i = 0; i < kTimesNamed; ++i) arguments.push_back(i % 2 == 0 ? "dl" : "DL");
     try {
-        runToolCommand("index", {"X.IDX", "dl", "DL"});
+        runToolCommand("index", arguments);
         ADD_FAILURE() << "no refusal";
     } catch (const std::exception& refusal) {
         EXPECT_STREQ(refusal.what(), "an index holds at most 65535 names, not 65536");

@@ -8,12 +8,14 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "command.h"
 #include "platform/child_process.h"
-#include "platform/posix_host.h"
 #include "support/binaries.h"
+#include "support/system_host.h"
+#include "support/text_streams.h"
 
 namespace vkfreq::testing {
 
@@ -30,7 +32,7 @@ inline ToolOutput runToolCommand(std::string_view name, const std::vector<std::s
     for (const tool::Command& command : tool::commands()) {
         if (command.name != name)
             continue;
-        platform::PosixHost host(0, nullptr);
+        testing::SystemHost host;
         std::ostringstream out;
         std::ostringstream err;
         std::istringstream in(input);
@@ -44,7 +46,8 @@ inline ToolOutput runToolCommand(std::string_view name, const std::vector<std::s
     throw std::logic_error("no command " + std::string(name));
 }
 
-// Runs the vkboard program in `directory` with only PATH in its environment.
+// Runs the vkboard program in `directory` with only PATH in its environment;
+// its outputs as the text it wrote.
 inline platform::ChildResult runVkboard(const std::filesystem::path& directory,
                                         const std::vector<std::string>& arguments) {
     platform::ChildRequest request;
@@ -53,7 +56,10 @@ inline platform::ChildResult runVkboard(const std::filesystem::path& directory,
     request.workingDirectory = directory;
     if (const char* path = std::getenv("PATH"))
         request.environment["PATH"] = path;
-    return platform::runChildProcess(request);
+    platform::ChildResult result = platform::runChildProcess(request);
+    result.standardOutput = writtenText(std::move(result.standardOutput));
+    result.standardError = writtenText(std::move(result.standardError));
+    return result;
 }
 
 }  // namespace vkfreq::testing

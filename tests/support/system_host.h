@@ -1,0 +1,27 @@
+// The host of the system the tests run on, over the real disk and process,
+// for tests that run on every system.
+#pragma once
+
+#include <memory>
+#include <string_view>
+
+#include "platform/forwarding_host.h"
+
+namespace vkfreq::testing {
+
+// The system's own host, as makeSystemHost builds it for a program whose
+// command tail is `commandTail`.
+std::unique_ptr<platform::Host> makeSystemHost(std::string_view commandTail);
+
+// The system's host as a value, for fixtures and locals that hand out Host&.
+class SystemHost final : public platform::ForwardingHost {
+public:
+    explicit SystemHost(std::string_view commandTail = {}) : SystemHost(makeSystemHost(commandTail)) {}
+
+private:
+    explicit SystemHost(std::unique_ptr<platform::Host> host) : ForwardingHost(*host), host_(std::move(host)) {}
+
+    std::unique_ptr<platform::Host> host_;
+};
+
+}  // namespace vkfreq::testing

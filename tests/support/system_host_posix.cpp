@@ -1,0 +1,15 @@
+#include "platform/posix_host.h"
+#include "support/system_host.h"
+
+namespace vkfreq::testing {
+
+// The tail as one argument, as a door passes it: the host joins its
+// arguments, which would fold runs of blanks.
+std::unique_ptr<platform::Host> makeSystemHost(std::string_view commandTail) {
+    std::string program = "vkfreq";
+    std::string tail(commandTail);
+    char* argv[] = {program.data(), tail.data(), nullptr};
+    return std::make_unique<platform::PosixHost>(commandTail.empty() ? 1 : 2, argv);
+}
+
+}  // namespace vkfreq::testing
