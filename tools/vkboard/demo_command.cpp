@@ -213,8 +213,8 @@ void Demo::run() {
     showCounters("after ", decodeUsersSysFields(readFile(kUsersFile)));
 
     account(afterIntake, afterDelivery);
-    out() << "\nThe board stays in " << board_.root << "; `vkboard list " << board_.root << "/"
-          << kRequestListFile << "` shows the list again.\n";
+    out() << "\nThe board stays in " << board_.root << "; `vkboard list "
+          << (fs::path(board_.root) / kRequestListFile).string() << "` shows the list again.\n";
 }
 
 }  // namespace
