@@ -32,16 +32,31 @@ struct Pipe {
 };
 
 // Between fork and exec only async-signal-safe calls are allowed, so
-// everything the child needs is prepared before the fork.
-[[noreturn]] void execChild(const std::filesystem::path& directory, int out, int err, char* const* argv,
+// everything the child needs is prepared before the fork. A child that
+// cannot become the program writes a byte to `failed`, which closes unwritten
+// when the exec succeeds.
+[[noreturn]] void execChild(const std::filesystem::path& directory, int out, int err, int failed, char* const* argv,
                             char* const* envp) {
     int nullInput = ::open("/dev/null", O_RDONLY);
     if (nullInput >= 0) ::dup2(nullInput, STDIN_FILENO);
     ::dup2(out, STDOUT_FILENO);
     ::dup2(err, STDERR_FILENO);
-    if (!directory.empty() && ::chdir(directory.c_str()) != 0) ::_exit(127);
-    ::execve(argv[0], argv, envp);
+    if (directory.empty() || ::chdir(directory.c_str()) == 0) ::execve(argv[0], argv, envp);
+    const char byte = 1;
+    [[maybe_unused]] const ssize_t ignored = ::write(failed, &byte, 1);
     ::_exit(127);
+}
+
+// True when the child wrote to its end of `failed` before it ended.
+bool execFailed(Pipe& failed) {
+    ::close(failed.write);
+    failed.write = -1;
+    char byte = 0;
+    ssize_t got = 0;
+    while ((got = ::read(failed.read, &byte, 1)) < 0 && errno == EINTR) {
+    }
+    failed.closeBoth();
+    return got > 0;
 }
 
 }  // namespace
@@ -60,20 +75,25 @@ ChildResult runChildProcess(const ChildRequest& request) {
     for (auto& text : environmentTexts) envp.push_back(text.data());
     envp.push_back(nullptr);
 
-    Pipe out, err;
-    if (!out.open() || !err.open()) {
+    Pipe out, err, failed;
+    if (!out.open() || !err.open() || !failed.open()) {
         out.closeBoth();
         err.closeBoth();
+        failed.closeBoth();
         return result;
     }
     pid_t child = ::fork();
-    if (child == 0) execChild(request.workingDirectory, out.write, err.write, argv.data(), envp.data());
+    if (child == 0) execChild(request.workingDirectory, out.write, err.write, failed.write, argv.data(), envp.data());
     ::close(out.write);
     ::close(err.write);
     out.write = err.write = -1;
-    if (child < 0) {
+    if (child < 0 || execFailed(failed)) {
         out.closeBoth();
         err.closeBoth();
+        failed.closeBoth();
+        int status = 0;
+        while (child > 0 && ::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+        }
         return result;
     }
     result.started = true;
