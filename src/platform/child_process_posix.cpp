@@ -6,7 +6,9 @@
 
 #include <array>
 #include <cerrno>
+#include <chrono>
 #include <system_error>
+#include <thread>
 #include <vector>
 
 #include "platform/child_process.h"
@@ -57,6 +59,17 @@ bool execFailed(Pipe& failed) {
     }
     failed.closeBoth();
     return got > 0;
+}
+
+// Waits for the child to end until `deadline`; false when it still runs.
+bool reapedBefore(pid_t child, std::chrono::steady_clock::time_point deadline, int& status) {
+    constexpr auto kPollInterval = std::chrono::milliseconds(5);
+    for (;;) {
+        const pid_t reaped = ::waitpid(child, &status, WNOHANG);
+        if (reaped == child || (reaped < 0 && errno != EINTR)) return true;
+        if (std::chrono::steady_clock::now() >= deadline) return false;
+        std::this_thread::sleep_for(kPollInterval);
+    }
 }
 
 }  // namespace
@@ -126,7 +139,13 @@ ChildResult runChildProcess(const ChildRequest& request) {
     out.closeBoth();
     err.closeBoth();
     int status = 0;
-    while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    // A child that closed its streams may still run: it gets what is left of
+    // its time, then is killed like one that kept them open.
+    if (!result.timedOut && !reapedBefore(child, deadline, status)) {
+        ::kill(child, SIGKILL);
+        result.timedOut = true;
+    }
+    while (result.timedOut && ::waitpid(child, &status, 0) < 0 && errno == EINTR) {
     }
     if (!result.timedOut && WIFEXITED(status)) result.exitCode = WEXITSTATUS(status);
     return result;

@@ -78,12 +78,16 @@ TEST(ChildProcess, BothStreamsAreReadWhileTheChildWrites) {
 TEST(ChildProcess, ReportsTheExitStatusATimeoutAndAProgramThatDoesNotStart) {
     EXPECT_EQ(run(probe({"exit", "3"})).exitCode, 3);
 
-    ChildRequest slow = probe({"sleep"});
-    slow.timeout = std::chrono::milliseconds(500);
-    const ChildResult late = run(slow);
-    EXPECT_TRUE(late.started);
-    EXPECT_TRUE(late.timedOut);
-    EXPECT_EQ(late.exitCode, -1);
+    // Also one that closed its streams and so gives no sign but running on.
+    for (const char* command : {"sleep", "quiet-sleep"}) {
+        SCOPED_TRACE(command);
+        ChildRequest slow = probe({command});
+        slow.timeout = std::chrono::milliseconds(500);
+        const ChildResult late = run(slow);
+        EXPECT_TRUE(late.started);
+        EXPECT_TRUE(late.timedOut);
+        EXPECT_EQ(late.exitCode, -1);
+    }
 
     TempDir temp;
     ChildRequest missing = probe({});

@@ -3,7 +3,8 @@
 // brackets on a line, "tail:" and its command tail, "cwd:" and its working
 // directory, "env:" and the variable PROBE_VARIABLE ("(unset)" without it).
 // "flood N" writes N bytes to standard output and N to standard error in
-// turns; "sleep" waits a minute; "exit N" ends with status N.
+// turns; "sleep" waits a minute, and "quiet-sleep" closes both streams first;
+// "exit N" ends with status N.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -44,7 +45,11 @@ int main(int argc, char** argv) {
     const std::string command = argc > 1 ? argv[1] : "";
     if (command == "flood" && argc == 3) return flood(std::atol(argv[2]));
     if (command == "exit" && argc == 3) return std::atoi(argv[2]);
-    if (command == "sleep") {
+    if (command == "quiet-sleep") {
+        std::fclose(stdout);
+        std::fclose(stderr);
+    }
+    if (command == "sleep" || command == "quiet-sleep") {
         std::this_thread::sleep_for(std::chrono::minutes(1));
         return 0;
     }
