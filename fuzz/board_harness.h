@@ -7,6 +7,8 @@
 
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -132,9 +134,27 @@ inline std::string makeWorkDirectory(std::string_view target) {
     return directory.string();
 }
 
-// Enters a fresh, empty work directory.
-inline void enterEmptyDirectory(std::string_view target) {
-    fs::current_path(makeWorkDirectory(target));
+// The process's one host, working in a fresh, empty directory entered at the
+// first call.
+inline HarnessHost& hostInEmptyDirectory(std::string_view target) {
+    static HarnessHost* host = [target] {
+        fs::current_path(makeWorkDirectory(target));
+        return new HarnessHost;
+    }();
+    return *host;
+}
+
+// An input cut in two: its first byte gives the length of the first piece
+// (at most `longest`), the bytes after that piece are the second.
+struct SplitInput {
+    std::string_view first;
+    std::string_view second;
+};
+
+inline SplitInput splitByLengthByte(const std::uint8_t* data, std::size_t size, std::size_t longest) {
+    const std::string_view input(reinterpret_cast<const char*>(data), size);
+    const std::size_t length = std::min<std::size_t>(data[0] % (longest + 1), size - 1);
+    return {input.substr(1, length), input.substr(1 + length)};
 }
 
 // Writes the sample board into a fresh work directory and enters it.

@@ -11,19 +11,15 @@
 namespace vkfreq::fuzz {
 namespace {
 
+HarnessHost& tablesHost() {
+    return hostInEmptyDirectory("board-tables");
+}
+
 constexpr std::string_view kTableFile = "TABLE";
 // Judging every entry of a long table would only slow the fuzzer down.
 constexpr std::size_t kEntriesJudged = 8;
 constexpr std::int16_t kSecurityLevels[] = {-32768, -1, 0, 20, 100, 32767};
 constexpr std::string_view kNames[] = {"A.ZIP", "README.TXT", "X"};
-
-HarnessHost& tablesHost() {
-    static HarnessHost* host = [] {
-        enterEmptyDirectory("board-tables");
-        return new HarnessHost;
-    }();
-    return *host;
-}
 
 void judgeEntries(const std::vector<DownloadSecurityEntry>& entries) {
     for (std::size_t k = 0; k < std::min(entries.size(), kEntriesJudged); ++k) {

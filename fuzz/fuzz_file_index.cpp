@@ -13,19 +13,15 @@
 namespace vkfreq::fuzz {
 namespace {
 
+HarnessHost& indexHost() {
+    return hostInEmptyDirectory("file-index");
+}
+
 constexpr std::string_view kIndexFile = "INDEX.IDX";
 constexpr std::size_t kLongestName = 12;
 // A binary search over the 65535 entries a header can count takes 17 probes;
 // twice that would mean the search no longer halves its range.
 constexpr int kMostProbes = 34;
-
-HarnessHost& indexHost() {
-    static HarnessHost* host = [] {
-        enterEmptyDirectory("file-index");
-        return new HarnessHost;
-    }();
-    return *host;
-}
 
 // The directories the index holds for the key: a hit must be one of them.
 // A letter table that does not fit the names sends the search anywhere from
@@ -64,10 +60,8 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size == 0)
         return 0;
-    const std::string_view input(reinterpret_cast<const char*>(data), size);
-    const std::size_t nameLength = std::min<std::size_t>(data[0] % (kLongestName + 1), size - 1);
-    const std::string name = upperCase(input.substr(1, nameLength));
-    const std::string_view index = input.substr(1 + nameLength);
+    const auto [requested, index] = splitByLengthByte(data, size, kLongestName);
+    const std::string name = upperCase(requested);
     kit::writeKitFile(indexHost(), kIndexFile, index);
 
     platform::InstrumentedHost host(indexHost());

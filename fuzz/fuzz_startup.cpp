@@ -15,13 +15,7 @@ namespace {
 constexpr std::size_t kLengthPrefix = 2;
 
 HarnessHost& startupHost() {
-    static HarnessHost* host = [] {
-        enterEmptyDirectory("startup");
-        auto* made = new HarnessHost;
-        made->setCommandTail("U /BATCH");
-        return made;
-    }();
-    return *host;
+    return hostInEmptyDirectory("startup");
 }
 
 void requireSessionSound(const Session& session) {
@@ -64,7 +58,7 @@ using namespace vkfreq::fuzz;
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
     keepPathsAbsolute(argc, argv);
-    startupHost();
+    startupHost().setCommandTail("U /BATCH");
     return 0;
 }
 

@@ -15,18 +15,14 @@
 namespace vkfreq::fuzz {
 namespace {
 
+HarnessHost& textHost() {
+    return hostInEmptyDirectory("text-readers");
+}
+
 constexpr std::string_view kTextFile = "TEXT";
 constexpr std::size_t kLongestScript = 15;
 
 enum Read { line, textField, int16Field, int32Field, skip, bytes, kReadKinds };
-
-HarnessHost& textHost() {
-    static HarnessHost* host = [] {
-        enterEmptyDirectory("text-readers");
-        return new HarnessHost;
-    }();
-    return *host;
-}
 
 // The line at `position` and the position after it: up to a CR (consumed,
 // with an LF right after it), a Ctrl-Z (left) or the end.
@@ -115,10 +111,7 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size == 0)
         return 0;
-    const std::string_view input(reinterpret_cast<const char*>(data), size);
-    const std::size_t scriptLength = std::min<std::size_t>(data[0] % (kLongestScript + 1), size - 1);
-    const std::string_view script = input.substr(1, scriptLength);
-    const std::string_view content = input.substr(1 + scriptLength);
+    const auto [script, content] = splitByLengthByte(data, size, kLongestScript);
     kit::writeKitFile(textHost(), kTextFile, content);
 
     platform::InstrumentedHost host(textHost());
