@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "platform/child_process.h"
 
@@ -18,5 +19,9 @@ using ProgramRun = platform::ChildResult;
 // a run that takes longer than 20 seconds is killed and reports timedOut.
 ProgramRun runVkfreq(const std::filesystem::path& dir, const std::string& args,
                      const std::map<std::string, std::string>& env = {});
+
+// Runs the vkboard program in `dir` with only PATH in its environment; its
+// outputs as the text it wrote.
+ProgramRun runVkboard(const std::filesystem::path& dir, const std::vector<std::string>& arguments);
 
 }  // namespace vkfreq::testing

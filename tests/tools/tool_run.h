@@ -1,21 +1,16 @@
-// Running vkboard's commands in tests: in-process through the command table,
-// or as the built program, as a sysop runs it.
+// Running vkboard's commands in tests in-process, through the command table;
+// support/run_program.h runs the built program.
 #pragma once
 
-#include <cstdlib>
-#include <filesystem>
 #include <sstream>
 #include <stdexcept>
 #include <string>
 #include <string_view>
-#include <utility>
 #include <vector>
 
 #include "command.h"
-#include "platform/child_process.h"
-#include "support/binaries.h"
+#include "support/run_program.h"
 #include "support/system_host.h"
-#include "support/text_streams.h"
 
 namespace vkfreq::testing {
 
@@ -44,22 +39,6 @@ inline ToolOutput runToolCommand(std::string_view name, const std::vector<std::s
         return result;
     }
     throw std::logic_error("no command " + std::string(name));
-}
-
-// Runs the vkboard program in `directory` with only PATH in its environment;
-// its outputs as the text it wrote.
-inline platform::ChildResult runVkboard(const std::filesystem::path& directory,
-                                        const std::vector<std::string>& arguments) {
-    platform::ChildRequest request;
-    request.program = vkboardBinary();
-    request.arguments = arguments;
-    request.workingDirectory = directory;
-    if (const char* path = std::getenv("PATH"))
-        request.environment["PATH"] = path;
-    platform::ChildResult result = platform::runChildProcess(request);
-    result.standardOutput = writtenText(std::move(result.standardOutput));
-    result.standardError = writtenText(std::move(result.standardError));
-    return result;
 }
 
 }  // namespace vkfreq::testing
