@@ -37,13 +37,7 @@ void bookCompletion(platform::Host& host, CompletionRun& run, RequestList& list,
             run.callerLog = OpenFile(host, run.callerLogFile, OpenMode::append, false);
             run.callerLogOpened = true;
         }
-        const std::int64_t lineStart = run.callerLog.currentOffset();
-        // A line cut short by a full disk is taken back: the next one would
-        // run into it.
-        if (!run.callerLog.writeLine(callerLogLine(record.fileName))) {
-            run.callerLog.truncateTo(lineStart);
-            run.callerLog.seekTo(lineStart);
-        }
+        run.callerLog.writeWholeLine(callerLogLine(record.fileName));
     }
     // A file that can no longer be measured adds nothing rather than -1.
     std::int32_t size = host.fileSize(trimRight(record.fullPath));

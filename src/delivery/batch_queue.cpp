@@ -49,13 +49,8 @@ bool queueForBatch(platform::Host& host, const DoorInterface& door, std::string_
     if (timeBudget <= 0)
         return false;
     OpenFile queue(host, kBatchQueueFile, OpenMode::append, false);
-    const std::int64_t lineStart = queue.currentOffset();
-    if (queue.writeLine(path))
-        return true;
-    // The piece a full disk let through would run into the next line, and the
-    // protocol would read a path that names no file.
-    queue.truncateTo(lineStart);
-    return false;
+    // A piece of a line would give the protocol a path that names no file.
+    return queue.writeWholeLine(path);
 }
 
 }  // namespace vkfreq

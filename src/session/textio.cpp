@@ -235,6 +235,14 @@ bool OpenFile::writeLine(std::string_view text) {
     return writeAtPosition(line);
 }
 
+bool OpenFile::writeWholeLine(std::string_view text) {
+    const std::int64_t lineStart = position_;
+    if (writeLine(text)) return true;
+    truncateTo(lineStart);
+    seekTo(lineStart);
+    return false;
+}
+
 bool OpenFile::writeZoned(std::string_view text) {
     int column = outputColumn_ + static_cast<int>(text.size());
     std::string piece(text);

@@ -66,6 +66,10 @@ public:
     bool writeBlock(std::string_view bytes);
     bool writeText(std::string_view text);
     bool writeLine(std::string_view text);
+    // A line at the end of a file that others read line by line: one that
+    // cannot be written whole is cut off again, so no piece of it runs into
+    // the next line.
+    bool writeWholeLine(std::string_view text);
     bool writeZoned(std::string_view text);
     bool padToColumn(int column);
     bool writeNumber(std::int32_t value);

@@ -212,6 +212,16 @@ TEST_F(TextFileTest, AppendWritesOverTheCtrlZBytesThatEndAFile) {
     EXPECT_EQ(dir.read("NEW.TXT"), "x\r\n");
 }
 
+TEST_F(TextFileTest, AWholeLineThatCannotBeWrittenWholeIsCutOffAgain) {
+    OpenFile log = fileHolding("one\r\n", OpenMode::append);
+    host.injectFault(host.fileOperations() + 1, platform::FaultKind::diskFull, false);
+    EXPECT_FALSE(log.writeWholeLine("two"));
+    EXPECT_EQ(dir.read("F.TXT"), "one\r\n");
+    EXPECT_TRUE(log.writeWholeLine("three"));
+    log.close();
+    EXPECT_EQ(dir.read("F.TXT"), "one\r\nthree\r\n");
+}
+
 TEST_F(TextFileTest, AFileThatFailedToOpenReadsEmptyAndWritesNothing) {
     OpenFile missing(host, "MISSING.TXT", OpenMode::readOnly, true);
     OpenFile never;
