@@ -35,12 +35,12 @@
 #include "kit/sample_board.h"
 #include "kit/users_sys_writer.h"
 #include "platform/instrumented_host.h"
-#include "platform/posix_host.h"
 #include "session/program.h"
 #include "session/report_file.h"
 #include "session/session_context.h"
 #include "session/text.h"
 #include "support/process_state.h"
+#include "support/system_host.h"
 #include "support/temp_dir.h"
 #include "tracing_host.h"
 
@@ -158,8 +158,8 @@ class SessionBoard {
 public:
     explicit SessionBoard(bool batchTransfer) {
         root_ = temp_.path() / "board";
-        platform::PosixHost posix(0, nullptr);
-        sample_ = kit::writeSampleBoard(posix, root_.string(), {batchTransfer, false});
+        testing::SystemHost disk;
+        sample_ = kit::writeSampleBoard(disk, root_.string(), {batchTransfer, false});
         // Without an interpreter every copy is made by the program itself,
         // through the host, where the faults are injected.
         environment_.push_back(std::make_unique<testing::ScopedEnvironment>("COMSPEC", std::nullopt));
@@ -177,7 +177,7 @@ public:
         if (batchTransfer) {
             const BoardImage queued = BoardImage::capture(root_);
             const std::string* queue = queued.find(kQueue);
-            kit::writeKitFile(posix, (root_ / sample::kProtocolLog).string(),
+            kit::writeKitFile(disk, (root_ / sample::kProtocolLog).string(),
                               kit::sampleProtocolLog(queue ? *queue : "", "STUCK.ZIP"));
         }
         before_.emplace(Stage::completion, BoardState::capture(root_));
@@ -196,16 +196,8 @@ public:
 
 private:
     static Session startSession(const std::string& commandLine) {
-        std::vector<std::string> words = {"vkfreq"};
-        for (std::size_t start = 0; start < commandLine.size();) {
-            std::size_t blank = std::min(commandLine.find(' ', start), commandLine.size());
-            words.push_back(commandLine.substr(start, blank - start));
-            start = blank + 1;
-        }
-        std::vector<char*> argv;
-        for (std::string& word : words) argv.push_back(word.data());
-        platform::PosixHost posix(static_cast<int>(argv.size()), argv.data());
-        TracingHost quiet(posix);
+        testing::SystemHost disk(commandLine);
+        TracingHost quiet(disk);
         std::optional<Session> session = buildSessionContext(quiet);
         if (!session)
             throw std::runtime_error("the sample board's start-up gate stays closed");
@@ -213,8 +205,8 @@ private:
     }
 
     void runWithoutFault(Stage stage) const {
-        platform::PosixHost posix(0, nullptr);
-        TracingHost quiet(posix);
+        testing::SystemHost disk;
+        TracingHost quiet(disk);
         run(quiet, stage);
     }
 
@@ -472,7 +464,7 @@ void checkIntakeList(const FaultRun& run, Findings& findings) {
     const std::string* earlierReport = run.before.find(kReport);
     if (report == nullptr || (earlierReport != nullptr && *earlierReport == *report))
         return;
-    platform::PosixHost unused(0, nullptr);
+    testing::SystemHost unused;
     ReportFile messages(unused);
     std::set<std::string> known;
     for (int state : {1, 2, 3, 4, 5, 255}) known.insert(messages.stateMessage(state));
@@ -861,8 +853,8 @@ TEST_P(DoorSessionFaults, LeaveTheBoardsRecordsWhole) {
 
     std::vector<FileOperation> trace;
     {
-        platform::PosixHost posix(0, nullptr);
-        TracingHost tracing(posix);
+        testing::SystemHost disk;
+        TracingHost tracing(disk);
         platform::InstrumentedHost counting(tracing);
         board.run(counting, mode.stage);
         trace = tracing.operations();
@@ -874,8 +866,8 @@ TEST_P(DoorSessionFaults, LeaveTheBoardsRecordsWhole) {
     });
     std::int32_t allowance = 0;
     {
-        platform::PosixHost posix(0, nullptr);
-        allowance = readByteLimit(posix, kSecurityLevelTable, sample::kCallerSecurity) -
+        testing::SystemHost disk;
+        allowance = readByteLimit(disk, kSecurityLevelTable, sample::kCallerSecurity) -
                     decodeUsersSysFields(*before.find(kUsers)).downloadBytes;
     }
 
@@ -887,8 +879,8 @@ TEST_P(DoorSessionFaults, LeaveTheBoardsRecordsWhole) {
         bool filesLeftOpen = false;
         std::vector<FileOperation> operations;
         {
-            platform::PosixHost posix(0, nullptr);
-            TracingHost quiet(posix);
+            testing::SystemHost disk;
+            TracingHost quiet(disk);
             platform::InstrumentedHost host(quiet);
             host.injectFault(n, kind);
             try {
@@ -896,7 +888,7 @@ TEST_P(DoorSessionFaults, LeaveTheBoardsRecordsWhole) {
             } catch (...) {
                 threw = true;
             }
-            filesLeftOpen = posix.freeChannel() != 1;
+            filesLeftOpen = disk.freeChannel() != 1;
             operations = quiet.operations();
         }
         current = BoardImage::capture(board.root(), outsideDownloadAreas);
