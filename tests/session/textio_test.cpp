@@ -213,7 +213,9 @@ TEST_F(TextFileTest, AppendWritesOverTheCtrlZBytesThatEndAFile) {
 }
 
 TEST_F(TextFileTest, AWholeLineThatCannotBeWrittenWholeIsCutOffAgain) {
-    OpenFile log = fileHolding("one\r\n", OpenMode::append);
+    dir.write("F.TXT", "one\r\n");
+    // Shared, so that the test may read the file while it is open.
+    OpenFile log(host, "F.TXT", OpenMode::append, true);
     host.injectFault(host.fileOperations() + 1, platform::FaultKind::diskFull, false);
     EXPECT_FALSE(log.writeWholeLine("two"));
     EXPECT_EQ(dir.read("F.TXT"), "one\r\n");
