@@ -21,10 +21,10 @@
 #include <system_error>
 #include <vector>
 
-#include "completion/users_sys.h"
+#include "records/users_sys.h"
 #include "delivery/delivery.h"
 #include "intake/request_intake.h"
-#include "intake/request_list.h"
+#include "records/request_list.h"
 #include "kit/kit_file.h"
 #include "kit/sample_board.h"
 #include "platform/forwarding_host.h"

@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "completion/completion_recording.h"
-#include "completion/users_sys.h"
-#include "intake/request_list.h"
+#include "records/users_sys.h"
+#include "records/request_list.h"
 #include "session/board_paths.h"
 #include "session/text.h"
 #include "session/textio.h"

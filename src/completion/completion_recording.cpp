@@ -1,6 +1,6 @@
 #include "completion/completion_recording.h"
 
-#include "completion/users_sys.h"
+#include "records/users_sys.h"
 #include "session/text.h"
 
 namespace vkfreq {

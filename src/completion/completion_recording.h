@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "intake/request_list.h"
+#include "records/request_list.h"
 #include "platform/host.h"
 #include "session/board_paths.h"
 #include "session/textio.h"

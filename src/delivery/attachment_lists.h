@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "intake/request_list.h"
+#include "records/request_list.h"
 #include "platform/host.h"
 #include "session/session_context.h"
 #include "session/textio.h"

@@ -4,12 +4,12 @@
 #include <string>
 #include <vector>
 
-#include "completion/users_sys.h"
+#include "records/users_sys.h"
 #include "delivery/attachment_lists.h"
 #include "delivery/batch_queue.h"
 #include "delivery/packet_copy.h"
 #include "delivery/security_level_table.h"
-#include "intake/request_list.h"
+#include "records/request_list.h"
 #include "session/board_paths.h"
 #include "session/display_file.h"
 #include "session/report_file.h"

@@ -9,24 +9,6 @@ namespace vkfreq {
 
 using namespace download_security;
 
-namespace {
-
-bool isPadding(char c) {
-    return c == kBlank || c == kNul;
-}
-
-// trimRight(stored) == text, without building the trimmed text: the
-// duplicate test compares every record of a long list.
-bool storedTextEquals(std::string_view stored, std::string_view text) {
-    if (!text.empty() && isPadding(text.back()))
-        return false;
-    if (stored.substr(0, text.size()) != text)
-        return false;
-    return std::all_of(stored.begin() + static_cast<std::ptrdiff_t>(text.size()), stored.end(), isPadding);
-}
-
-}  // namespace
-
 std::vector<DownloadSecurityEntry> loadDownloadSecurity(platform::Host& host, std::string_view name) {
     std::vector<DownloadSecurityEntry> entries;
     std::int16_t lines = countLines(host, name);
@@ -67,13 +49,6 @@ bool matchesPattern(std::string_view pattern, std::string_view upperCaseName) {
     if (pattern.empty() || pattern.size() > upperCaseName.size())
         return false;
     return countWildcard(upperCaseName, pattern) > 0;
-}
-
-bool isDuplicateRequest(RequestList& list, std::int16_t conference, std::string_view fullPath) {
-    std::vector<RequestRecord> records = list.readAllRecords();
-    return std::any_of(records.begin(), records.end(), [&](const RequestRecord& record) {
-        return record.conference == conference && storedTextEquals(record.fullPath, fullPath);
-    });
 }
 
 }  // namespace vkfreq

@@ -1,6 +1,6 @@
 // The board's download security file: per download directory a file pattern,
 // the minimum security level for names that match it, and marks (FREE: the
-// directory's files are not charged). Also the duplicate rule of intake.
+// directory's files are not charged).
 #pragma once
 
 #include <cstdint>
@@ -8,7 +8,6 @@
 #include <string_view>
 #include <vector>
 
-#include "intake/request_list.h"
 #include "platform/host.h"
 #include "session/textio.h"
 
@@ -45,8 +44,5 @@ AccessDecision checkAccess(const std::vector<DownloadSecurityEntry>& entries, st
 // "*.*" matches every name; any other pattern matches where it occurs in the
 // name, "?" standing for any one character.
 bool matchesPattern(std::string_view pattern, std::string_view upperCaseName);
-
-// True when a record already in the list holds the same conference and path.
-bool isDuplicateRequest(RequestList& list, std::int16_t conference, std::string_view fullPath);
 
 }  // namespace vkfreq

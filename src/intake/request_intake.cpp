@@ -8,7 +8,7 @@
 #include "intake/download_path_search.h"
 #include "intake/download_security.h"
 #include "intake/request_entry.h"
-#include "intake/request_list.h"
+#include "records/request_list.h"
 #include "session/board_paths.h"
 #include "session/display_file.h"
 #include "session/report_file.h"

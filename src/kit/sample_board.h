@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "completion/users_sys.h"
+#include "records/users_sys.h"
 #include "platform/host.h"
 
 namespace vkfreq::kit {

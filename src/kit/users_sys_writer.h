@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <string>
 
-#include "completion/users_sys.h"
+#include "records/users_sys.h"
 
 namespace vkfreq::kit {
 

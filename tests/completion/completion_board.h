@@ -9,8 +9,8 @@
 #include <string_view>
 #include <vector>
 
-#include "completion/users_sys.h"
-#include "intake/request_list.h"
+#include "records/users_sys.h"
+#include "records/request_list.h"
 #include "kit/board_config_writer.h"
 #include "kit/door_api_writer.h"
 #include "kit/users_sys_writer.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "completion/users_sys.h"
+#include "records/users_sys.h"
 #include "completion_board.h"
 #include "platform/instrumented_host.h"
 

@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "completion/users_sys.h"
+#include "records/users_sys.h"
 #include "kit/board_config_writer.h"
 #include "kit/conference_file_writer.h"
 #include "kit/door_api_writer.h"

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "delivery/delivery.h"
-#include "intake/request_list.h"
+#include "records/request_list.h"
 #include "kit/board_config_writer.h"
 #include "kit/door_api_writer.h"
 #include "kit/security_level_table_writer.h"

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "delivery_board.h"
-#include "intake/request_list.h"
+#include "records/request_list.h"
 #include "platform/instrumented_host.h"
 #include "session/text.h"
 

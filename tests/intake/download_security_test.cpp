@@ -99,25 +99,5 @@ TEST(CheckAccess, TheFirstEntryForTheDirectoryDecides) {
     }
 }
 
-TEST(IsDuplicateRequest, MatchesConferenceAndStoredPath) {
-    IntakeBoard board;
-    std::optional<RequestList> list = RequestList::openForIntake(board.disk, testing::kCallerName);
-    ASSERT_TRUE(list.has_value());
-    RequestRecord refused;
-    refused.state = RequestState::insufficientSecurity;
-    refused.conference = 2;
-    refused.fileName = "GAME.ZIP";
-    refused.fullPath = "DL/GAME.ZIP";
-    ASSERT_TRUE(list->appendRecord(refused));
-    RequestRecord longPath = refused;
-    longPath.fullPath = std::string(110, 'D') + "/LONG.ZIP";
-    ASSERT_TRUE(list->appendRecord(longPath));
-
-    EXPECT_TRUE(isDuplicateRequest(*list, 2, "DL/GAME.ZIP"));  // refused records count too
-    EXPECT_FALSE(isDuplicateRequest(*list, 3, "DL/GAME.ZIP"));
-    EXPECT_FALSE(isDuplicateRequest(*list, 2, "DL/GAME.ZI"));
-    EXPECT_FALSE(isDuplicateRequest(*list, 2, longPath.fullPath));  // stored cut at 112
-}
-
 }  // namespace
 }  // namespace vkfreq

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "intake/request_intake.h"
-#include "intake/request_list.h"
+#include "records/request_list.h"
 #include "kit/board_config_writer.h"
 #include "kit/conference_file_writer.h"
 #include "kit/download_path_list_writer.h"

@@ -5,7 +5,7 @@
 #include <climits>
 #include <string>
 
-#include "completion/users_sys.h"
+#include "records/users_sys.h"
 #include "session/text.h"
 
 namespace vkfreq::kit {

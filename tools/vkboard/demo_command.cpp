@@ -8,8 +8,8 @@
 #include <system_error>
 
 #include "command.h"
-#include "completion/users_sys.h"
-#include "intake/request_list.h"
+#include "records/users_sys.h"
+#include "records/request_list.h"
 #include "kit/kit_file.h"
 #include "kit/sample_board.h"
 #include "platform/child_process.h"

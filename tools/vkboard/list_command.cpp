@@ -2,7 +2,7 @@
 #include <ostream>
 
 #include "command.h"
-#include "intake/request_list.h"
+#include "records/request_list.h"
 #include "json_writer.h"
 #include "request_names.h"
 #include "request_table.h"

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "intake/request_list.h"
+#include "records/request_list.h"
 
 namespace vkfreq::tool {
 

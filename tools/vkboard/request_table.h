@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "intake/request_list.h"
+#include "records/request_list.h"
 #include "platform/host.h"
 
 namespace vkfreq::tool {

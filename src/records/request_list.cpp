@@ -1,5 +1,6 @@
-#include "intake/request_list.h"
+#include "records/request_list.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "session/text.h"
@@ -9,6 +10,21 @@ namespace vkfreq {
 using namespace request_list;
 
 namespace {
+
+bool isPadding(char c) {
+    return c == kBlank || c == kNul;
+}
+
+// trimRight(stored) == text, without building the trimmed text: the
+// duplicate test compares every record of a long list.
+bool storedTextEquals(std::string_view stored, std::string_view text) {
+    if (!text.empty() && isPadding(text.back()))
+        return false;
+    if (stored.substr(0, text.size()) != text)
+        return false;
+    return std::all_of(stored.begin() + static_cast<std::ptrdiff_t>(text.size()), stored.end(), isPadding);
+}
+
 
 constexpr auto kHeaderLength = static_cast<std::int32_t>(kHeaderSize);
 
@@ -146,5 +162,13 @@ bool RequestList::atEndAfter(std::int32_t number) {
     file_.seekTo(recordOffset(number + 1));
     return file_.atEnd();
 }
+
+bool isDuplicateRequest(RequestList& list, std::int16_t conference, std::string_view fullPath) {
+    std::vector<RequestRecord> records = list.readAllRecords();
+    return std::any_of(records.begin(), records.end(), [&](const RequestRecord& record) {
+        return record.conference == conference && storedTextEquals(record.fullPath, fullPath);
+    });
+}
+
 
 }  // namespace vkfreq

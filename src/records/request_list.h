@@ -101,4 +101,8 @@ private:
     OpenFile file_;
 };
 
+// The duplicate rule of intake: true when a record already in the list holds
+// the same conference and path.
+bool isDuplicateRequest(RequestList& list, std::int16_t conference, std::string_view fullPath);
+
 }  // namespace vkfreq

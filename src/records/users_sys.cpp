@@ -1,4 +1,4 @@
-#include "completion/users_sys.h"
+#include "records/users_sys.h"
 
 #include <algorithm>
 #include <optional>

@@ -1,11 +1,11 @@
-#include "completion/users_sys.h"
+#include "records/users_sys.h"
 
 #include <gtest/gtest.h>
 
 #include <climits>
 #include <string>
 
-#include "completion_board.h"
+#include "completion/completion_board.h"
 #include "kit/users_sys_writer.h"
 #include "platform/instrumented_host.h"
 #include "session/text.h"
