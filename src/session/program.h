@@ -14,7 +14,8 @@ using ModeEntry = void (*)(platform::Host& host, const Session& session);
 // Mode letter ("U", "D", "R") to its entry; a letter without one runs nothing.
 using ModeTable = std::map<std::string, ModeEntry, std::less<>>;
 
-// Runs one whole pass. Always 0: the door starts us and reads no status, and
+// Runs one whole pass, or only prints the usage or the version for a command
+// line of exactly --help or --version. Always 0: the door starts us and reads no status, and
 // nothing that goes wrong inside may surface as a failure.
 int runProgram(platform::Host& host, const ModeTable& modes);
 

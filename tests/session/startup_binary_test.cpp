@@ -124,6 +124,52 @@ TEST_F(StartupBinaryTest, PrintsTheCallersNameFromEitherForm) {
     }
 }
 
+// A shell user may ask the program what it is; the door never passes these
+// words, so any other command line still runs the start-up.
+TEST_F(StartupBinaryTest, AnswersHelpAndVersionOnlyAsTheWholeCommandLine) {
+    const std::string usage = "usage: vkfreq MODE [IP=SEGMENT] [/BATCH]\r\n";
+    const std::string version = "vkfreq " VKFREQ_VERSION "\r\n";
+    const std::string named = "User name: JOHN DOE\r\n";
+    struct Case {
+        const char* label;
+        bool board;
+        std::string tail;
+        std::string printed;  // for the usage, how it begins
+    };
+    const Case cases[] = {
+        {"--help in a board's directory", true, "--help", usage},
+        {"--help outside a board", false, "--help", usage},
+        {"--help after blanks", true, "  --help", usage},
+        {"--version", true, "--version", version},
+        {"--version outside a board", false, "--version", version},
+        {"a longer word", true, "--helpx", named},
+        {"--help after a mode letter", true, "U --help", named},
+        {"--help before more words", true, "--help U", named},
+        {"--help and a trailing blank", true, "--help ", named},
+        {"--help in capitals", true, "--HELP", named},
+        {"-h is no abbreviation", true, "-h", named},
+        {"both words", true, "--version --help", named},
+        {"a longer word outside a board", false, "--helpx", ""},
+    };
+    for (const Case& c : cases) {
+        TempDir board;
+        if (c.board) {
+            board.write("VEKTA4.API", kit::doorApiFile(doorNamed("JOHN DOE")));
+            board.write("PCBOARD.SYS", nodeFile);
+            board.write("VK-FREQS.LST", fixedWidth("JOHN DOE", 25));
+        }
+        const Listing before = listing(board);
+        const testing::ProgramRun run = runVkfreq(board.path(), c.tail);
+        EXPECT_EQ(run.exitCode, 0) << c.label;
+        EXPECT_EQ(run.standardOutput.substr(0, c.printed.size()), c.printed) << c.label;
+        if (c.printed != usage) {
+            EXPECT_EQ(run.standardOutput, c.printed) << c.label;
+        }
+        EXPECT_EQ(run.standardError, "") << c.label;
+        EXPECT_EQ(listing(board), before) << c.label;
+    }
+}
+
 // Hostile or broken files end the run normally, without a hang.
 TEST_F(StartupBinaryTest, SurvivesBrokenInput) {
     const std::string goodApi = kit::doorApiFile(doorNamed("JOHN DOE"));
