@@ -1,10 +1,12 @@
-# Cross-compiling for 64-bit Windows with Debian's MinGW-w64 (posix thread
-# model). The programs are linked statically, so they run without the MinGW
-# runtime DLLs; CMake runs them (test discovery, ctest) through Wine.
+# Cross-compiling for Windows with Debian's MinGW-w64 (posix thread model),
+# for the processor the including toolchain file names in
+# vkfreq_mingw_processor. The programs are linked statically, so they run
+# without the MinGW runtime DLLs; CMake runs them (test discovery, ctest)
+# through Wine.
 set(CMAKE_SYSTEM_NAME Windows)
-set(CMAKE_SYSTEM_PROCESSOR x86_64)
+set(CMAKE_SYSTEM_PROCESSOR ${vkfreq_mingw_processor})
 
-set(mingw_prefix x86_64-w64-mingw32)
+set(mingw_prefix ${vkfreq_mingw_processor}-w64-mingw32)
 set(CMAKE_C_COMPILER ${mingw_prefix}-gcc-posix)
 set(CMAKE_CXX_COMPILER ${mingw_prefix}-g++-posix)
 set(CMAKE_RC_COMPILER ${mingw_prefix}-windres)

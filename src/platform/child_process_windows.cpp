@@ -4,6 +4,7 @@
 #include <array>
 #include <atomic>
 #include <climits>
+#include <cstddef>
 #include <string>
 #include <utility>
 #include <vector>
@@ -192,7 +193,7 @@ ChildResult runChildProcess(const ChildRequest& request) {
         if (ready == WAIT_TIMEOUT) {
             result.timedOut = true;
         } else if (ready >= WAIT_OBJECT_0 && ready < WAIT_OBJECT_0 + events.size()) {
-            const auto which = open.begin() + (ready - WAIT_OBJECT_0);
+            const auto which = open.begin() + static_cast<std::ptrdiff_t>(ready - WAIT_OBJECT_0);
             if (!streams[*which]->finishRead(*sinks[*which]) || !streams[*which]->startRead()) open.erase(which);
         } else {
             break;

@@ -1,0 +1,3 @@
+# 64-bit Windows.
+set(vkfreq_mingw_processor x86_64)
+include(${CMAKE_CURRENT_LIST_DIR}/mingw-w64.cmake)
