@@ -1,0 +1,41 @@
+# Bash completion for vkboard: its commands, their options, and the files or
+# directories their operands name.
+
+_vkboard() {
+    local current=${COMP_WORDS[COMP_CWORD]}
+    COMPREPLY=()
+    if [ "$COMP_CWORD" -eq 1 ]; then
+        mapfile -t COMPREPLY < <(compgen -W 'api check demo index list request --help --version' -- "$current")
+        return
+    fi
+    # What each command's operands are: files, directories or neither.
+    local options operands
+    case ${COMP_WORDS[1]} in
+        api)
+            if [ "$COMP_CWORD" -eq 2 ]; then
+                mapfile -t COMPREPLY < <(compgen -W 'dump write --help' -- "$current")
+                return
+            fi
+            options='--help' operands=files ;;
+        check) options='--json --help' operands=directories ;;
+        demo) options='--batch --dos-names --help' operands=directories ;;
+        # OUT, then the download directories.
+        index)
+            options='--help' operands=directories
+            [ "$COMP_CWORD" -eq 2 ] && operands=files ;;
+        list) options='--json --help' operands=files ;;
+        # OUT, then CONF:NAME entries, which name no local file.
+        request)
+            options='--help' operands=none
+            [ "$COMP_CWORD" -eq 2 ] && operands=files ;;
+        *) return ;;
+    esac
+    if [[ $current == -* ]]; then
+        mapfile -t COMPREPLY < <(compgen -W "$options" -- "$current")
+    elif [ "$operands" = directories ]; then
+        mapfile -t COMPREPLY < <(compgen -d -- "$current")
+    elif [ "$operands" = files ]; then
+        mapfile -t COMPREPLY < <(compgen -f -- "$current")
+    fi
+}
+complete -o filenames -F _vkboard vkboard
