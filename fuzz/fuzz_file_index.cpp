@@ -1,7 +1,7 @@
-// A file index and a requested name, through the index lookup.
+// A file index of either kind and a requested name, through the index lookup.
 //
 // Input: one byte whose value modulo 13 is the length of the name (0 to 12),
-// the name, and the rest as the index file.
+// the name, and the rest as the index file (its byte 127 picks the kind).
 #include <cstddef>
 #include <cstdint>
 
@@ -19,9 +19,13 @@ HarnessHost& indexHost() {
 
 constexpr std::string_view kIndexFile = "INDEX.IDX";
 constexpr std::size_t kLongestName = 12;
-// A binary search over the 65535 entries a header can count takes 17 probes;
-// twice that would mean the search no longer halves its range.
-constexpr int kMostProbes = 34;
+
+// A binary search over every count the header's kind can hold takes one
+// probe per bit of the count (16 or 32, and one); twice that would mean the
+// search no longer halves its range.
+int mostProbes(const file_index::Layout& layout) {
+    return static_cast<int>(2 * (8 * layout.countWidth + 1));
+}
 
 // The directories the index holds for the key: a hit must be one of them.
 // A letter table that does not fit the names sends the search anywhere from
@@ -29,18 +33,19 @@ constexpr int kMostProbes = 34;
 // every entry the file holds counts.
 std::set<std::string> directoriesFor(std::string_view index, std::string_view key) {
     using namespace file_index;
+    const Layout& layout = layoutOf(index);
     std::set<std::string> directories;
-    const std::int64_t nameCount = unpackUint16(index.substr(kNameCountOffset, 2));
-    for (std::int64_t number = 0; number <= kMaxNames; ++number) {
-        const auto entry = static_cast<std::size_t>(nameEntryOffset(number));
-        if (entry + kNameEntrySize > index.size())
+    const std::int64_t nameCount = countAt(index, kNameCountOffset, layout);
+    for (std::int64_t number = 0;; ++number) {
+        const auto entry = static_cast<std::size_t>(layout.nameEntryOffset(number));
+        if (entry + layout.nameEntrySize > index.size())
             break;
         if (index.substr(entry, kKeyWidth) != key)
             continue;
-        const std::int16_t path = unpackInt16(index.substr(entry + kPathNumberOffset, 2));
-        const auto pathEntry = static_cast<std::size_t>(pathEntryOffset(nameCount, path));
-        if (path >= 0 && pathEntry < index.size())
-            directories.insert(cutAtNul(index.substr(pathEntry, kPathEntrySize)));
+        const std::int64_t path = pathNumberOf(index.substr(entry, layout.nameEntrySize), layout);
+        const std::int64_t pathEntry = layout.pathEntryOffset(nameCount, path);
+        if (path >= 0 && pathEntry < static_cast<std::int64_t>(index.size()))
+            directories.insert(cutAtNul(index.substr(static_cast<std::size_t>(pathEntry), kPathEntrySize)));
     }
     return directories;
 }
@@ -69,7 +74,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     requireAllFilesClosed(host);
     require(host.counts().writes == 0 && host.counts().truncations == 0, "a lookup writes nothing");
-    require(host.counts().reads <= 2 + kMostProbes, "a lookup reads the header, a few entries and one path");
+    // One header read, which also gives the kind, however the index is laid out.
+    require(host.counts().reads <= 2 + mostProbes(file_index::layoutOf(index)),
+            "a lookup reads the header once, a few entries and one path");
     if (directory) {
         require(!directory->empty() && directory->size() <= file_index::kPathEntrySize &&
                     directory->find(kNul) == std::string::npos,

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <exception>
 #include <fstream>
+#include <utility>
 
 #include "board_harness.h"
 #include "delivery/batch_queue.h"
@@ -96,11 +97,15 @@ void fileIndexSeeds(const Corpus& corpus) {
     const std::vector<kit::IndexedDirectory> directories = {
         {"DL\\ARCHIVE\\", {"ARCHIVE.ZIP", "BACKUP.ZIP", "OLDNEWS.TXT"}},
         {"DL\\MAIN\\", {"README.TXT", "ZEBRA.ZIP", "_UNDER.TXT", "1ST.TXT", "A", "ABCDEFGH.IJK"}}};
-    const std::string index = kit::buildFileIndex(directories);
-    for (std::string_view name : {"ARCHIVE.ZIP", "zebra.zip", "_UNDER.TXT", "1ST.TXT", "NOSUCH.ZIP", ""}) {
-        const std::string label = name.empty() ? "no-name" : upperCase(name);
-        corpus.seed(kTarget, label,
-                    std::string(1, static_cast<char>(name.size())) + std::string(name) + index);
+    for (const auto& [kind, prefix] : {std::pair(file_index::IndexKind::standard, ""),
+                                       std::pair(file_index::IndexKind::extended, "extended-")}) {
+        const std::string index = kit::buildFileIndex(directories, kind);
+        for (std::string_view name :
+             {"ARCHIVE.ZIP", "zebra.zip", "_UNDER.TXT", "1ST.TXT", "NOSUCH.ZIP", ""}) {
+            const std::string label = std::string(prefix) + (name.empty() ? "no-name" : upperCase(name));
+            corpus.seed(kTarget, label,
+                        std::string(1, static_cast<char>(name.size())) + std::string(name) + index);
+        }
     }
 }
 

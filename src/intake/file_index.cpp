@@ -1,5 +1,6 @@
 #include "intake/file_index.h"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 
@@ -30,6 +31,26 @@ int letterBucket(std::string_view upperCaseName) {
     return c - 'A' + 1;
 }
 
+namespace file_index {
+
+const Layout& layoutOf(std::string_view header) {
+    return header.size() > kKindOffset && header[kKindOffset] == kExtendedKindMark ? kExtended : kStandard;
+}
+
+std::int64_t countAt(std::string_view header, std::size_t offset, const Layout& layout) {
+    std::string_view bytes = offset < header.size() ? header.substr(offset, layout.countWidth) : "";
+    return layout.countWidth == 2 ? std::int64_t{unpackUint16(bytes)}
+                                  : std::int64_t{static_cast<std::uint32_t>(unpackInt32(bytes))};
+}
+
+std::int64_t pathNumberOf(std::string_view nameEntry, const Layout& layout) {
+    std::string_view bytes =
+        nameEntry.substr(std::min(kPathNumberOffset, nameEntry.size()), layout.pathNumberWidth);
+    return layout.pathNumberWidth == 2 ? std::int64_t{unpackInt16(bytes)} : std::int64_t{unpackInt32(bytes)};
+}
+
+}  // namespace file_index
+
 std::optional<std::string> lookupInIndex(platform::Host& host, std::string_view indexFile,
                                          std::string_view upperCaseName) {
     OpenFile index(host, indexFile, OpenMode::readOnly, true);
@@ -38,15 +59,15 @@ std::optional<std::string> lookupInIndex(platform::Host& host, std::string_view 
     std::string key = indexKey(upperCaseName);
     auto bucket = static_cast<std::size_t>(letterBucket(upperCaseName));
 
-    // A header read short leaves its missing words 0.
-    std::string header = index.readBytes(kHeaderWordsSize);
-    header.resize(kHeaderWordsSize, kNul);
+    // One read gives the counts and the kind; a header read short leaves its
+    // missing bytes 0, which is the standard kind.
+    const std::string header = index.readBytes(kHeaderSize);
+    const Layout& layout = layoutOf(header);
     std::array<std::int64_t, kLetterCount + 2> bounds{};
-    std::int64_t nameCount = unpackUint16(std::string_view(header).substr(kNameCountOffset, 2));
+    const std::int64_t nameCount = countAt(header, kNameCountOffset, layout);
     bounds[0] = 1;
     for (std::size_t letter = 1; letter <= kLetterCount; ++letter) {
-        bounds[letter] =
-            unpackUint16(std::string_view(header).substr(kLetterStartOffset + 2 * (letter - 1), 2));
+        bounds[letter] = countAt(header, layout.letterStartOffset(letter), layout);
     }
     bounds[kLetterCount + 1] = nameCount;
 
@@ -71,9 +92,9 @@ std::optional<std::string> lookupInIndex(platform::Host& host, std::string_view 
         if (mid == previous)
             return std::nullopt;
         previous = mid;
-        index.seekTo(nameEntryOffset(mid));
-        entry = index.readBytes(kNameEntrySize);
-        if (entry.size() < kNameEntrySize)
+        index.seekTo(layout.nameEntryOffset(mid));
+        entry = index.readBytes(layout.nameEntrySize);
+        if (entry.size() < layout.nameEntrySize)
             return std::nullopt;
         int order = std::memcmp(entry.data(), key.data(), kKeyWidth);
         if (order < 0) {
@@ -85,10 +106,10 @@ std::optional<std::string> lookupInIndex(platform::Host& host, std::string_view 
         }
     }
 
-    std::int16_t pathNumber = unpackInt16(std::string_view(entry).substr(kPathNumberOffset, 2));
+    const std::int64_t pathNumber = pathNumberOf(entry, layout);
     if (pathNumber < 0)
         return std::nullopt;
-    index.seekTo(pathEntryOffset(nameCount, pathNumber));
+    index.seekTo(layout.pathEntryOffset(nameCount, pathNumber));
     std::string directory = cutAtNul(index.readBytes(kPathEntrySize));
     // An empty directory would put the name in the current directory, where
     // the board's own files lie, not in a download area.

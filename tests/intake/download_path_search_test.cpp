@@ -139,7 +139,7 @@ TEST_F(PathSearch, LogsIndexHitsOfUnsafeNamesAsAbsent) {
     // A foreign index may hold any key, here one of a name with a NUL inside.
     const std::string name("GAME\0ZIP", 8);
     std::string bytes = kit::buildFileIndex(std::vector<kit::IndexedDirectory>{{"DL/", {"GAME.ZIP"}}});
-    bytes.replace(static_cast<std::size_t>(file_index::nameEntryOffset(1)), file_index::kKeyWidth,
+    bytes.replace(static_cast<std::size_t>(file_index::kStandard.nameEntryOffset(1)), file_index::kKeyWidth,
                   indexKey(name));
     board.write("FILES.IDX", bytes);
     pathList({kit::indexLine("FILES.IDX"), "DL/"});

@@ -44,13 +44,16 @@ TEST(LetterBucket, SortsFirstCharactersIntoTheTwentySevenBuckets) {
     for (const Case& c : cases) EXPECT_EQ(letterBucket(c.name), c.bucket) << c.name;
 }
 
-class FileIndexLookup : public ::testing::Test {
+// Every lookup test runs on both kinds: the same algorithm over each layout.
+class FileIndexLookup : public ::testing::TestWithParam<file_index::IndexKind> {
 protected:
     IntakeBoard board;
     InstrumentedHost host{board.disk};
+    const file_index::Layout& layout =
+        GetParam() == file_index::IndexKind::extended ? file_index::kExtended : file_index::kStandard;
 
     void writeIndex(const std::vector<IndexedDirectory>& directories) {
-        board.write("FILES.IDX", kit::buildFileIndex(directories));
+        board.write("FILES.IDX", kit::buildFileIndex(directories, GetParam()));
     }
     std::optional<std::string> lookup(std::string_view name) {
         host.resetCounts();
@@ -61,9 +64,21 @@ protected:
         index.replace(offset, bytes.size(), bytes);
         board.write("FILES.IDX", index);
     }
+    std::size_t entryOffset(std::int64_t number) const {
+        return static_cast<std::size_t>(layout.nameEntryOffset(number));
+    }
+    std::size_t pathOffset(std::int64_t nameCount, std::int64_t number) const {
+        return static_cast<std::size_t>(layout.pathEntryOffset(nameCount, number));
+    }
 };
 
-TEST_F(FileIndexLookup, FindsEveryIndexedNameInItsDirectory) {
+INSTANTIATE_TEST_SUITE_P(BothKinds, FileIndexLookup,
+                         ::testing::Values(file_index::IndexKind::standard, file_index::IndexKind::extended),
+                         [](const auto& kind) {
+                             return kind.param == file_index::IndexKind::extended ? "Extended" : "Standard";
+                         });
+
+TEST_P(FileIndexLookup, FindsEveryIndexedNameInItsDirectory) {
     std::vector<IndexedDirectory> directories = {
         {"C:\\DL\\ONE\\", {"ZEBRA.ZIP", "apple.txt", "1STFILE", "_UNDER.DOC", "MID.ARJ"}},
         {"/srv/dl/two/", {"BANANA.LZH", "AARDVARK.A", "9.9", "~TILDE", "ZULU"}},
@@ -84,8 +99,28 @@ TEST_F(FileIndexLookup, FindsEveryIndexedNameInItsDirectory) {
     }
 }
 
-// Entries 1 to 5 and the key of entry 2: entries 3, 1 and 2 are read.
-TEST_F(FileIndexLookup, ProbesByBinarySearch) {
+// The first and the last name of every bucket, from before "A" to after
+// "Z", with letters that hold no name between them: the search bounds of
+// each bucket reach exactly its own names and the next bucket's first.
+TEST_P(FileIndexLookup, FindsTheNamesAtTheEdgesOfEveryBucket) {
+    IndexedDirectory edges{"EDGES/", {"!FIRST", "9LAST", "_AFTER", "~LAST"}};
+    for (char letter = 'A'; letter <= 'Z'; letter += 2) {
+        edges.fileNames.push_back(std::string(1, letter));
+        edges.fileNames.push_back(std::string(1, letter) + "MIDDLE");
+        edges.fileNames.push_back(std::string(1, letter) + "ZZZZZZZ.ZZZ");
+    }
+    writeIndex({edges});
+    for (const std::string& name : edges.fileNames) EXPECT_EQ(lookup(name), "EDGES/") << name;
+    // Just outside the edges: before the first, after the last, and in the
+    // letters without names (where no entry is read).
+    for (const char* absent : {" ", "9LASU", "AZZZZZZZ.ZZ[", "B", "BZZ", "Z", "\xff"}) {
+        EXPECT_EQ(lookup(absent), std::nullopt) << absent;
+    }
+}
+
+// Entries 1 to 5 and the key of entry 2: entries 3, 1 and 2 are read, after
+// the one header read that also gives the kind.
+TEST_P(FileIndexLookup, ProbesByBinarySearch) {
     writeIndex({{"DL/", {"A1", "A2", "A3", "A4", "A5"}}});
     EXPECT_EQ(lookup("A2"), "DL/");
     EXPECT_EQ(host.counts().reads, 1 + 3 + 1);
@@ -93,7 +128,7 @@ TEST_F(FileIndexLookup, ProbesByBinarySearch) {
     EXPECT_EQ(host.counts().closes, 1);
 }
 
-TEST_F(FileIndexLookup, ReadsNoEntryForALetterWithoutNames) {
+TEST_P(FileIndexLookup, ReadsNoEntryForALetterWithoutNames) {
     writeIndex({{"DL/", {"A1", "C1"}}});
     EXPECT_EQ(lookup("B1"), std::nullopt);
     EXPECT_EQ(host.counts().reads, 1);
@@ -103,17 +138,20 @@ TEST_F(FileIndexLookup, ReadsNoEntryForALetterWithoutNames) {
     EXPECT_EQ(host.counts().reads, 1);
 }
 
-TEST_F(FileIndexLookup, SearchesNamesAfterZFromTheFirstZEntry) {
+TEST_P(FileIndexLookup, SearchesNamesAfterZFromTheFirstZEntry) {
     writeIndex({{"DL/", {"A1", "_X"}}});
     EXPECT_EQ(lookup("_X"), "DL/");  // the builder lets Z's start cover them
-    patch(file_index::kLetterStartOffset + 2 * 25, std::string(2, '\0'));
+    patch(layout.letterStartOffset(26), std::string(layout.countWidth, '\0'));
     EXPECT_EQ(lookup("_X"), std::nullopt);
 }
 
-TEST_F(FileIndexLookup, KeepsTheUnsignedMeaningOfLargeHeaderWords) {
+// Above 32767 in the standard kind's words, above 65535 in the extended
+// kind's: counts and entry numbers keep their unsigned meaning.
+TEST_P(FileIndexLookup, KeepsTheUnsignedMeaningOfLargeHeaderCounts) {
     IndexedDirectory many{"BIG/", {}};
-    for (int n = 0; n < 40000; ++n) {
-        char name[8];
+    const int names = GetParam() == file_index::IndexKind::extended ? 70000 : 40000;
+    for (int n = 0; n < names; ++n) {
+        char name[12];
         std::snprintf(name, sizeof name, "N%05d", n);
         many.fileNames.emplace_back(name);
     }
@@ -121,16 +159,16 @@ TEST_F(FileIndexLookup, KeepsTheUnsignedMeaningOfLargeHeaderWords) {
     writeIndex({many, last});
     EXPECT_EQ(lookup("Z1"), "LAST/");
     EXPECT_EQ(lookup("ZZ"), "LAST/");
-    EXPECT_EQ(lookup("N39999"), "BIG/");
+    EXPECT_EQ(lookup("N" + std::to_string(names - 1)), "BIG/");
 }
 
-TEST_F(FileIndexLookup, GivesNoHitForEntriesThatCannotBeUsed) {
+TEST_P(FileIndexLookup, GivesNoHitForEntriesThatCannotBeUsed) {
     writeIndex({{"DL/", {"A1", "A2", "A3"}}, {"XX/", {"B1"}}});
-    const auto entry2 = static_cast<std::size_t>(file_index::nameEntryOffset(2));
-    const auto paths = static_cast<std::size_t>(file_index::pathEntryOffset(4, 0));
+    const std::size_t entry2 = entryOffset(2);
+    const std::size_t paths = pathOffset(4, 0);
     std::string index = board.read("FILES.IDX");
 
-    patch(entry2 + file_index::kPathNumberOffset, "\xff\xff");  // a negative path number
+    patch(entry2 + file_index::kPathNumberOffset, std::string(layout.pathNumberWidth, '\xff'));  // -1
     EXPECT_EQ(lookup("A2"), std::nullopt);
     EXPECT_EQ(lookup("A1"), "DL/");
 
@@ -150,18 +188,67 @@ TEST_F(FileIndexLookup, GivesNoHitForEntriesThatCannotBeUsed) {
     EXPECT_EQ(lookupInIndex(host, "MISSING.IDX", "A1"), std::nullopt);
 }
 
+// An index cut anywhere: a name whose entry is cut is not found, one whose
+// path entry is cut gives the bytes that are left, and no lookup reads more
+// than the header, its probes and a path.
+TEST_P(FileIndexLookup, FindsOnlyWhatATruncatedIndexStillHolds) {
+    const std::vector<std::string> names = {"A1", "A2", "B1", "M1", "M2", "M3", "Z1"};
+    writeIndex({{"DL/", names}});
+    const std::string index = board.read("FILES.IDX");
+    const auto count = static_cast<std::int64_t>(names.size());
+    const std::size_t directoryEnd = pathOffset(count, 1) + 3;
+    for (std::size_t length = 0; length < index.size(); ++length) {
+        board.write("FILES.IDX", index.substr(0, length));
+        for (std::int64_t m = 1; m <= count; ++m) {
+            const std::string& name = names[static_cast<std::size_t>(m - 1)];
+            SCOPED_TRACE(name + " in " + std::to_string(length) + " bytes");
+            const std::optional<std::string> directory = lookup(name);
+            EXPECT_LE(host.counts().reads, 1 + 3 + 1);
+            if (length < entryOffset(m + 1)) {
+                EXPECT_EQ(directory, std::nullopt);
+            } else if (length >= directoryEnd) {
+                EXPECT_EQ(directory, "DL/");
+            } else if (directory) {
+                EXPECT_TRUE(directory->size() < 3 && std::string_view("DL/").starts_with(*directory));
+            }
+        }
+    }
+}
+
+// Byte 127 alone picks the layout: 1 on an index written in the standard
+// kind makes every lookup miss, and so does 0 on one of the extended kind;
+// any other value is the standard kind.
+TEST_P(FileIndexLookup, TakesTheKindFromByte127) {
+    const std::vector<std::string> names = {"ARCHIVE.ZIP", "BACKUP.ZIP", "OLDNEWS.TXT", "_OLD.ZIP"};
+    writeIndex({{"DL/", names}});
+    const bool extended = GetParam() == file_index::IndexKind::extended;
+    for (char kind : {'\0', '\1', '\2', '\xff'}) {
+        SCOPED_TRACE(static_cast<int>(kind));
+        patch(file_index::kKindOffset, std::string(1, kind));
+        const bool readAsWritten = extended == (kind == file_index::kExtendedKindMark);
+        for (const std::string& name : names) {
+            EXPECT_EQ(lookup(name), readAsWritten ? std::optional<std::string>("DL/") : std::nullopt) << name;
+        }
+    }
+}
+
 // Any bytes at all: every lookup ends after a few reads with at most a path
 // entry's worth of directory.
-TEST_F(FileIndexLookup, EndsOnHostileIndexes) {
+TEST_P(FileIndexLookup, EndsOnHostileIndexes) {
     std::mt19937 random(20240611);
     const char* names[] = {"A", "M5", "ZZZZZZZZ.ZZZ", "_", "1", "\xff"};
+    // The header, a path, and twice the probes that halving the widest range
+    // of counts takes.
+    const auto mostReads = static_cast<int>(2 + 2 * 8 * layout.countWidth);
     for (int round = 0; round < 300; ++round) {
         std::string bytes(random() % 2000, '\0');
         for (char& b : bytes) b = static_cast<char>(random());
+        if (bytes.size() > file_index::kKindOffset)
+            bytes[file_index::kKindOffset] = GetParam() == file_index::IndexKind::extended ? 1 : 0;
         board.write("FILES.IDX", bytes);
         for (const char* name : names) {
             std::optional<std::string> directory = lookup(name);
-            EXPECT_LE(host.counts().reads, 40);
+            EXPECT_LE(host.counts().reads, mostReads);
             if (directory) {
                 EXPECT_LE(directory->size(), file_index::kPathEntrySize);
             }

@@ -7,10 +7,12 @@
 #include <random>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "intake/file_index.h"
 #include "session/text.h"
+#include "support/labelled_cases.h"
 #include "support/system_host.h"
 #include "support/temp_dir.h"
 
@@ -19,41 +21,72 @@ namespace {
 
 using namespace file_index;
 
-std::uint16_t wordAt(const std::string& bytes, std::int64_t offset) {
-    return unpackUint16(std::string_view(bytes).substr(static_cast<std::size_t>(offset), 2));
-}
-std::uint16_t wordAt(const std::string& bytes, std::size_t offset) {
-    return wordAt(bytes, static_cast<std::int64_t>(offset));
+std::int64_t numberAt(const std::string& bytes, std::int64_t offset, std::size_t width) {
+    std::string_view field = std::string_view(bytes).substr(static_cast<std::size_t>(offset), width);
+    return width == 2 ? unpackInt16(field) : unpackInt32(field);
 }
 
-TEST(FileIndexBuilder, SortsTheNamesAndNumbersTheDirectoriesFromOne) {
+struct SortedCase {
+    const char* label;
+    IndexKind kind;
+};
+using testing::PrintTo;
+
+class SortedIndex : public ::testing::TestWithParam<SortedCase> {};
+
+TEST_P(SortedIndex, SortsTheNamesAndNumbersTheDirectoriesFromOne) {
+    const SortedCase& c = GetParam();
+    const Layout& layout = c.kind == IndexKind::extended ? kExtended : kStandard;
     const std::vector<IndexedDirectory> directories = {
-        {"C:\\DL\\", {"zulu.zip", "BETA", "1ST.TXT"}},
-        {"D:\\X\\", {"ALPHA.A", "BETA.B", "_LAST"}},
+        {"C:\\DL\\", {"zulu.zip", "BETA", "1ST.TXT"}, {70000, 2}},  // the third has no size
+        {"D:\\X\\", {"ALPHA.A", "BETA.B", "_LAST"}, {3, 4294967295, 5}},
     };
-    std::string bytes = buildFileIndex(directories);
-    ASSERT_EQ(bytes.size(), static_cast<std::size_t>(pathEntryOffset(6, 3)));
-    EXPECT_EQ(wordAt(bytes, kNameCountOffset), 6);
+    std::string bytes = buildFileIndex(directories, c.kind);
+    ASSERT_EQ(bytes.size(), static_cast<std::size_t>(layout.pathEntryOffset(6, 3)));
+    EXPECT_EQ(numberAt(bytes, kNameCountOffset, layout.countWidth), 6);
+    EXPECT_EQ(bytes[kKindOffset], c.kind == IndexKind::extended ? 1 : 0);
     const char* keys[] = {"1ST     TXT", "ALPHA   A  ", "BETA       ",
                           "BETA    B  ", "ZULU    ZIP", "_LAST      "};
-    const std::int16_t paths[] = {1, 2, 1, 2, 1, 2};
+    const std::int64_t paths[] = {1, 2, 1, 2, 1, 2};
+    const std::uint32_t sizes[] = {0, 3, 2, 4294967295, 70000, 5};
     for (std::size_t m = 1; m <= 6; ++m) {
-        auto offset = static_cast<std::size_t>(nameEntryOffset(static_cast<std::int64_t>(m)));
+        SCOPED_TRACE(m);
+        auto offset = static_cast<std::size_t>(layout.nameEntryOffset(static_cast<std::int64_t>(m)));
         EXPECT_EQ(bytes.substr(offset, kKeyWidth), keys[m - 1]);
-        EXPECT_EQ(static_cast<std::int16_t>(wordAt(bytes, offset + kPathNumberOffset)), paths[m - 1]);
+        EXPECT_EQ(
+            numberAt(bytes, static_cast<std::int64_t>(offset + kPathNumberOffset), layout.pathNumberWidth),
+            paths[m - 1]);
+        if (c.kind == IndexKind::extended) {
+            EXPECT_EQ(static_cast<std::uint32_t>(
+                          unpackInt32(bytes.substr(offset + kFileSizeOffset, kFileSizeWidth))),
+                      sizes[m - 1]);
+        }
     }
     auto letterStart = [&](char letter) {
-        return wordAt(bytes, kLetterStartOffset + 2 * static_cast<std::size_t>(letter - 'A'));
+        return numberAt(
+            bytes,
+            static_cast<std::int64_t>(layout.letterStartOffset(static_cast<std::size_t>(letter - 'A' + 1))),
+            layout.countWidth);
     };
     EXPECT_EQ(letterStart('A'), 2);
     EXPECT_EQ(letterStart('B'), 3);
     EXPECT_EQ(letterStart('C'), 0);
     EXPECT_EQ(letterStart('Z'), 5);
+    // Between the letter table and the kind byte, nothing.
+    const std::size_t tableEnd = layout.letterStartOffset(kLetterCount) + layout.countWidth;
+    EXPECT_EQ(bytes.substr(tableEnd, kKindOffset - tableEnd), std::string(kKindOffset - tableEnd, '\0'));
     // Path entry 0 would overlap the last name entry: it is left empty.
-    EXPECT_EQ(bytes.substr(static_cast<std::size_t>(nameEntryOffset(7)), 51), std::string(51, '\0'));
-    EXPECT_EQ(bytes.substr(static_cast<std::size_t>(pathEntryOffset(6, 2)), 64),
+    const std::size_t afterNames = static_cast<std::size_t>(layout.nameEntryOffset(7));
+    EXPECT_EQ(bytes.substr(afterNames, kPathEntrySize - layout.nameEntrySize),
+              std::string(kPathEntrySize - layout.nameEntrySize, '\0'));
+    EXPECT_EQ(bytes.substr(static_cast<std::size_t>(layout.pathEntryOffset(6, 2)), 64),
               fixedWidth("D:\\X\\", 5) + std::string(59, '\0'));
 }
+
+INSTANTIATE_TEST_SUITE_P(BothKinds, SortedIndex,
+                         ::testing::Values(SortedCase{"standard", IndexKind::standard},
+                                           SortedCase{"extended", IndexKind::extended}),
+                         [](const auto& test) { return testing::caseName(test.param.label); });
 
 // Names after "Z" are found whether or not a name begins with Z itself.
 TEST(FileIndexBuilder, EveryNameItAcceptsIsFound) {
@@ -77,8 +110,10 @@ TEST(FileIndexBuilder, EveryNameItAcceptsIsFound) {
 
     testing::TempDir dir;
     testing::SystemHost host;
-    for (const auto& set : {directories, std::vector<IndexedDirectory>{directories.back()}}) {
-        dir.write("FILES.IDX", buildFileIndex(set));
+    for (const auto& [set, kind] :
+         {std::pair(directories, IndexKind::standard), std::pair(directories, IndexKind::extended),
+          std::pair(std::vector<IndexedDirectory>{directories.back()}, IndexKind::standard)}) {
+        dir.write("FILES.IDX", buildFileIndex(set, kind));
         for (const IndexedDirectory& directory : set) {
             for (const std::string& name : directory.fileNames) {
                 std::optional<std::string> found =
@@ -129,9 +164,11 @@ TEST(FileIndexBuilder, RefusesWhatAnIndexCannotHold) {
         buildFileIndex(std::vector<IndexedDirectory>{{std::string(64, 'D'), {"A.", "ABCDEFGH.XYZ"}}}));
 }
 
+// The standard kind's words count at most 65535 names; the extended kind's
+// count more.
 TEST(FileIndexBuilder, HoldsAtMostTheNamesItsHeaderCounts) {
     IndexedDirectory full{"D/", {}};
-    for (std::uint32_t n = 0; n < kMaxNames; ++n) {
+    for (std::int64_t n = 0; n < kStandard.maxNames; ++n) {
         char name[9];
         std::snprintf(name, sizeof name, "F%05u", static_cast<unsigned>(n));
         full.fileNames.emplace_back(name);
@@ -140,6 +177,10 @@ TEST(FileIndexBuilder, HoldsAtMostTheNamesItsHeaderCounts) {
     EXPECT_EQ(unpackUint16(bytes), 65535);
     full.fileNames.emplace_back("ONEMORE");
     EXPECT_THROW(buildFileIndex(std::vector<IndexedDirectory>{full}), std::invalid_argument);
+
+    EXPECT_EQ(countAt(buildFileIndex(std::vector<IndexedDirectory>{full}, IndexKind::extended),
+                      kNameCountOffset, kExtended),
+              65536);
 }
 
 }  // namespace

@@ -27,22 +27,22 @@ constexpr std::string_view kIndex = "DL/INDEX/MAIN.IDX";
 
 // Sorted: ARCHIVE.ZIP is entry 1, BACKUP.ZIP 2, OLDNEWS.TXT 3 and _OLD.ZIP 4,
 // which lies in Z's bucket; all in path entry 1.
-std::string indexBytes() {
+std::string indexBytes(IndexKind kind) {
     const std::vector<kit::IndexedDirectory> directories = {
         {"DL\\ARCHIVE\\", {"ARCHIVE.ZIP", "BACKUP.ZIP", "OLDNEWS.TXT", "_OLD.ZIP"}}};
-    return kit::buildFileIndex(directories);
+    return kit::buildFileIndex(directories, kind);
 }
 
-std::size_t letterOffset(char letter) {
-    return kLetterStartOffset + 2 * static_cast<std::size_t>(letter - 'A');
+std::size_t letterOffset(char letter, const Layout& layout = kStandard) {
+    return layout.letterStartOffset(static_cast<std::size_t>(letter - 'A' + 1));
 }
-std::size_t entryOffset(int number) {
-    return static_cast<std::size_t>(nameEntryOffset(number));
+std::size_t entryOffset(int number, const Layout& layout = kStandard) {
+    return static_cast<std::size_t>(layout.nameEntryOffset(number));
 }
 
 std::function<void(const CheckBoard&)> index(const std::function<void(std::string&)>& change) {
     return [change](const CheckBoard& board) {
-        std::string bytes = indexBytes();
+        std::string bytes = indexBytes(IndexKind::standard);
         change(bytes);
         board.write(kIndex, bytes);
     };
@@ -52,9 +52,10 @@ std::function<void(const CheckBoard&)> index(const std::function<void(std::strin
 // offset 128, path entries from 0 right after them, letter table to match.
 void numberFromZero(std::string& bytes) {
     constexpr int kNames = 4;
-    std::string names = bytes.substr(entryOffset(1), kNameEntrySize * kNames);
+    const std::size_t entrySize = kStandard.nameEntrySize;
+    std::string names = bytes.substr(entryOffset(1), entrySize * kNames);
     for (int m = 0; m < kNames; ++m) {
-        std::size_t at = kNameEntrySize * static_cast<std::size_t>(m) + kPathNumberOffset;
+        std::size_t at = entrySize * static_cast<std::size_t>(m) + kPathNumberOffset;
         names.replace(at, 2, packInt16(static_cast<std::int16_t>(unpackInt16(names.substr(at, 2)) - 1)));
     }
     std::string header = bytes.substr(0, kHeaderSize);
@@ -62,7 +63,7 @@ void numberFromZero(std::string& bytes) {
         std::size_t at = letterOffset(letter);
         header.replace(at, 2, packInt16(static_cast<std::int16_t>(unpackUint16(header.substr(at, 2)) - 1)));
     }
-    bytes = header + names + bytes.substr(static_cast<std::size_t>(pathEntryOffset(kNames, 1)));
+    bytes = header + names + bytes.substr(static_cast<std::size_t>(kStandard.pathEntryOffset(kNames, 1)));
 }
 
 // The sample door's interface, for cases that change one item of it.
@@ -181,8 +182,17 @@ INSTANTIATE_TEST_SUITE_P(
         PlantedFault{"index that cannot be opened", line("DLPATH.0", 2, "%DL\\INDEX\\NONE.IDX"), "error",
                      "DLPATH.0: line 2: the file index \"DL\\INDEX\\NONE.IDX\" cannot be opened", tool::kExitError},
         // File index
-        PlantedFault{"extended-format index", index([](std::string& b) { b[kExtendedFormatFlagOffset] = 1; }),
-                     "error", "offset 127: the index is in the extended format", tool::kExitError},
+        PlantedFault{"the kind of an index of the standard kind", [](const CheckBoard&) {}, "info",
+                     "DL\\INDEX\\MAIN.IDX: offset 127: an index of the standard kind (2-byte counts, 13-byte "
+                     "name entries) of 3 names",
+                     tool::kExitOk},
+        PlantedFault{"the extended kind's mark on an index of the standard kind",
+                     index([](std::string& b) { b[kKindOffset] = kExtendedKindMark; }), "error",
+                     "DL\\INDEX\\MAIN.IDX: offset 127: byte 127 holds 1, the mark of the extended kind, but the "
+                     "file is laid out in the standard kind (2-byte counts, 13-byte name entries: 4 names and whole "
+                     "path entries fill it): vkfreq reads it as the extended kind, so its lookups miss (0 of the 4 "
+                     "names are found)",
+                     tool::kExitError},
         PlantedFault{"index numbered from 0", index(numberFromZero), "error",
                      "offset 128: the first name entry lies at offset 128: the entries are numbered from 0",
                      tool::kExitError},

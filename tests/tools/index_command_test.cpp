@@ -114,7 +114,7 @@ TEST_F(IndexCommand, RefusesMoreNamesThanTheHeaderCanCount) {
     // Wine, where creating a file scans its whole directory.)
     constexpr std::uint32_t kTimesNamed = 8;
     std::filesystem::create_directories(temp.path() / "dl");
-    for (std::uint32_t i = 0; i < (file_index::kMaxNames + 1) / kTimesNamed; ++i) {
+    for (std::uint32_t i = 0; i < (file_index::kStandard.maxNames + 1) / kTimesNamed; ++i) {
         std::ofstream(temp.path() / "dl" / ("F" + std::to_string(i)));
     }
     std::vector<std::string> arguments = {"X.IDX"};

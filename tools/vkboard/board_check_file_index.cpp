@@ -14,13 +14,14 @@ using namespace file_index;
 struct NameEntry {
     std::int64_t number = 0;
     std::string key;
-    std::int16_t pathNumber = 0;
+    std::int64_t pathNumber = 0;
     std::string name;  // the request name whose key this is; "" when there is none
 };
 
 struct Index {
     std::string file;
     std::string bytes;
+    const Layout* layout = &kStandard;
     std::int64_t nameCount = 0;
     std::array<std::int64_t, kLetterCount + 1> letterStart{};  // by letter bucket; [0] unused
     std::vector<NameEntry> names;
@@ -30,8 +31,16 @@ std::int64_t length(const Index& index) {
     return static_cast<std::int64_t>(index.bytes.size());
 }
 
-std::uint16_t wordAt(std::string_view bytes, std::size_t offset) {
-    return unpackUint16(bytes.substr(offset, 2));
+std::string_view kindName(const Layout& layout) {
+    return layout.kind == IndexKind::extended ? "extended" : "standard";
+}
+
+// The counted names and then whole path entries from entry 1 on fill the
+// file exactly, as they do in an index of this kind.
+bool fitsLayout(std::string_view bytes, const Layout& layout) {
+    const std::int64_t firstPath = layout.pathEntryOffset(countAt(bytes, kNameCountOffset, layout), 1);
+    const auto length = static_cast<std::int64_t>(bytes.size());
+    return length >= firstPath && (length - firstPath) % static_cast<std::int64_t>(kPathEntrySize) == 0;
 }
 
 // The request name whose key is `key`, or "" when no name has that key.
@@ -66,15 +75,25 @@ bool holdsKey(std::string_view bytes, std::size_t offset) {
            std::all_of(key.begin(), key.end(), [](char c) { return c >= ' ' && c < '\x7f'; });
 }
 
+void readHeader(Index& index, const Layout& layout) {
+    index.layout = &layout;
+    index.nameCount = countAt(index.bytes, kNameCountOffset, layout);
+    for (std::size_t letter = 1; letter <= kLetterCount; ++letter) {
+        index.letterStart[letter] = countAt(index.bytes, layout.letterStartOffset(letter), layout);
+    }
+}
+
 void readNames(Index& index, std::int64_t firstNumber) {
+    const Layout& layout = *index.layout;
     for (std::int64_t m = firstNumber; m < firstNumber + index.nameCount; ++m) {
-        auto offset = static_cast<std::size_t>(nameEntryOffset(m));
-        if (offset + kNameEntrySize > index.bytes.size())
+        auto offset = static_cast<std::size_t>(layout.nameEntryOffset(m));
+        if (offset + layout.nameEntrySize > index.bytes.size())
             break;
         NameEntry entry;
         entry.number = m;
         entry.key = index.bytes.substr(offset, kKeyWidth);
-        entry.pathNumber = unpackInt16(std::string_view(index.bytes).substr(offset + kPathNumberOffset, 2));
+        entry.pathNumber =
+            pathNumberOf(std::string_view(index.bytes).substr(offset, layout.nameEntrySize), layout);
         entry.name = requestNameOf(entry.key);
         index.names.push_back(std::move(entry));
     }
@@ -96,7 +115,7 @@ void checkLetterTable(const Index& index, FindingList& findings) {
     for (std::size_t letter = 1; letter <= kLetterCount; ++letter) {
         const std::int64_t start = index.letterStart[letter];
         const std::string place =
-            offsetPlace(static_cast<std::int64_t>(kLetterStartOffset + 2 * (letter - 1)));
+            offsetPlace(static_cast<std::int64_t>(index.layout->letterStartOffset(letter)));
         const std::string what = "letter " + letterName(letter);
         if (start > index.nameCount) {
             findings.add(Severity::error, index.file, place,
@@ -132,10 +151,10 @@ void checkLetterTable(const Index& index, FindingList& findings) {
 void checkOrderAndPaths(const Index& index, FindingList& findings) {
     CappedReport order(findings, Severity::error, index.file, "names out of order");
     CappedReport paths(findings, Severity::error, index.file, "names with a path number out of range");
-    const std::int64_t firstPath = pathEntryOffset(index.nameCount, 1);
+    const Layout& layout = *index.layout;
     for (std::size_t i = 0; i < index.names.size(); ++i) {
         const NameEntry& entry = index.names[i];
-        const std::string place = offsetPlace(nameEntryOffset(entry.number));
+        const std::string place = offsetPlace(layout.nameEntryOffset(entry.number));
         if (i > 0 && entry.key < index.names[i - 1].key) {
             order.add(place, shown(entry) + " sorts before " + shown(index.names[i - 1]) +
                                  ": the search relies on names in ascending order");
@@ -146,15 +165,14 @@ void checkOrderAndPaths(const Index& index, FindingList& findings) {
                           (entry.pathNumber == 0 ? ", which shares its bytes with the last name entry"
                                                  : ": a negative number is never found"),
                       "path entries are numbered from 1");
-        } else if (pathEntryOffset(index.nameCount, entry.pathNumber) >= length(index)) {
+        } else if (layout.pathEntryOffset(index.nameCount, entry.pathNumber) >= length(index)) {
             paths.add(place, shown(entry) + " names path entry " + std::to_string(entry.pathNumber) +
                                  ", which lies past the end of the file");
         }
     }
     order.finish();
     paths.finish();
-    if (length(index) >= firstPath &&
-        (length(index) - firstPath) % static_cast<std::int64_t>(kPathEntrySize) != 0) {
+    if (length(index) >= layout.pathEntryOffset(index.nameCount, 1) && !fitsLayout(index.bytes, layout)) {
         findings.add(Severity::warning, index.file, "",
                      "the length " + std::to_string(length(index)) + " does not fit " +
                          counted(index.nameCount, "name", "names") + " and whole path entries of " +
@@ -166,7 +184,7 @@ void checkOrderAndPaths(const Index& index, FindingList& findings) {
 void verifyLookups(BoardFacts& facts, const Index& index, FindingList& findings) {
     CappedReport missed(findings, Severity::error, index.file, "names that cannot be found");
     for (const NameEntry& entry : index.names) {
-        const std::string place = offsetPlace(nameEntryOffset(entry.number));
+        const std::string place = offsetPlace(index.layout->nameEntryOffset(entry.number));
         if (entry.name.empty()) {
             missed.add(place, shown(entry) + " cannot be requested: its key is no file name's");
             continue;
@@ -183,6 +201,31 @@ void verifyLookups(BoardFacts& facts, const Index& index, FindingList& findings)
     missed.finish();
 }
 
+// Byte 127 says extended, but the rest of the file is the standard kind's:
+// vkfreq goes by the byte. How many of the standard reading's names its
+// lookup still finds shows what that costs.
+void reportStandardMarkedExtended(BoardFacts& facts, const Index& index, FindingList& findings) {
+    Index standard;
+    standard.file = index.file;
+    standard.bytes = index.bytes;
+    readHeader(standard, kStandard);
+    readNames(standard, 1);
+    const auto found =
+        std::count_if(standard.names.begin(), standard.names.end(), [&](const NameEntry& entry) {
+            return !entry.name.empty() && lookupInIndex(facts.host, index.file, upperCase(entry.name));
+        });
+    findings.add(Severity::error, index.file, offsetPlace(kKindOffset),
+                 "byte 127 holds 1, the mark of the extended kind, but the file is laid out in the standard "
+                 "kind (2-byte counts, " +
+                     std::to_string(kStandard.nameEntrySize) +
+                     "-byte name entries: " + counted(standard.nameCount, "name", "names") +
+                     " and whole path entries fill it): vkfreq reads it as the extended kind, so its lookups "
+                     "miss (" +
+                     std::to_string(found) + " of the " +
+                     counted(standard.nameCount, "name is", "names are") + " found)",
+                 "set byte 127 to 0, or rebuild the index");
+}
+
 }  // namespace
 
 void checkFileIndex(BoardFacts& facts, FindingList& findings, const std::string& indexName) {
@@ -196,18 +239,19 @@ void checkFileIndex(BoardFacts& facts, FindingList& findings, const std::string&
                      "rebuild the index");
         return;
     }
-    if (index.bytes[kExtendedFormatFlagOffset] == kExtendedFormatFlag) {
-        findings.add(Severity::error, indexName, offsetPlace(kExtendedFormatFlagOffset),
-                     "the index is in the extended format (byte 127 holds 1, the counts are 4-byte), which "
-                     "vkfreq does not read: its lookups go wrong",
-                     "build the index in the standard format, with 2-byte counts");
+    const Layout& layout = layoutOf(index.bytes);
+    readHeader(index, layout);
+    findings.add(Severity::info, indexName, offsetPlace(kKindOffset),
+                 "an index of the " + std::string(kindName(layout)) + " kind (" +
+                     std::to_string(layout.countWidth) + "-byte counts, " +
+                     std::to_string(layout.nameEntrySize) + "-byte name entries) of " +
+                     counted(index.nameCount, "name", "names"));
+    if (layout.kind == IndexKind::extended && !fitsLayout(index.bytes, kExtended) &&
+        fitsLayout(index.bytes, kStandard)) {
+        reportStandardMarkedExtended(facts, index, findings);
         return;
     }
-    index.nameCount = wordAt(index.bytes, kNameCountOffset);
-    for (std::size_t letter = 1; letter <= kLetterCount; ++letter) {
-        index.letterStart[letter] = wordAt(index.bytes, kLetterStartOffset + 2 * (letter - 1));
-    }
-    const bool numberedFromZero = holdsKey(index.bytes, static_cast<std::size_t>(nameEntryOffset(0)));
+    const bool numberedFromZero = holdsKey(index.bytes, static_cast<std::size_t>(layout.nameEntryOffset(0)));
     readNames(index, numberedFromZero ? 0 : 1);
     if (static_cast<std::int64_t>(index.names.size()) < index.nameCount) {
         // Every path entry is found through the count, so nothing else of
@@ -220,13 +264,13 @@ void checkFileIndex(BoardFacts& facts, FindingList& findings, const std::string&
         return;
     }
     if (numberedFromZero) {
-        findings.add(
-            Severity::error, indexName, offsetPlace(nameEntryOffset(0)),
-            "the first name entry lies at offset " + std::to_string(nameEntryOffset(0)) +
-                ": the entries are numbered from 0, but vkfreq's lookup reads entry m at " +
-                std::to_string(kHeaderSize) + " + " + std::to_string(kNameEntrySize) +
-                " m from m = 1, so names are missed",
-            "build the index with its first name entry at offset " + std::to_string(nameEntryOffset(1)));
+        findings.add(Severity::error, indexName, offsetPlace(layout.nameEntryOffset(0)),
+                     "the first name entry lies at offset " + std::to_string(layout.nameEntryOffset(0)) +
+                         ": the entries are numbered from 0, but vkfreq's lookup reads entry m at " +
+                         std::to_string(kHeaderSize) + " + " + std::to_string(layout.nameEntrySize) +
+                         " m from m = 1, so names are missed",
+                     "build the index with its first name entry at offset " +
+                         std::to_string(layout.nameEntryOffset(1)));
     } else {
         checkLetterTable(index, findings);
         checkOrderAndPaths(index, findings);

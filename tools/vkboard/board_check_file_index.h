@@ -1,5 +1,6 @@
-// A file index: its header against its length, the letter table, the order
-// of the names, their path numbers, and a real lookup of every name.
+// A file index of either kind: its kind, its header against its length, the
+// letter table, the order of the names, their path numbers, and a real
+// lookup of every name.
 #pragma once
 
 #include <string>
