@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <fstream>
 #include <initializer_list>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -42,22 +43,53 @@ protected:
     testing::SystemHost host;
 };
 
-TEST_F(IndexCommand, EveryFileOfEveryDirectoryIsFoundByTheLookup) {
+TEST_F(IndexCommand, EveryFileOfEveryDirectoryIsFoundByTheLookupInEitherKind) {
     // First characters before "A", of one letter, "Z" and after it, and
-    // names in lower case on the host.
-    files("dl/main", {"file.zip", "1ST.TXT", "A", "ZULU.ARC", "B.C", "longname.txt"});
-    files("dl/games", {"_LAST.ZIP", "DOOM.EXE", "a.b", "MID"});
+    // names in lower case on the host. Each file holds its own name.
+    const std::initializer_list<const char*> main = {"file.zip", "1ST.TXT", "A",
+                                                     "ZULU.ARC", "B.C",     "longname.txt"};
+    const std::initializer_list<const char*> games = {"_LAST.ZIP", "DOOM.EXE", "a.b", "MID"};
+    files("dl/main", main);
+    files("dl/games", games);
     temp.write("dl/main/SUB/NESTED.TXT", "x");
 
-    const ToolOutput run = runToolCommand("index", {"ALL.IDX", "dl/main", "DL\\GAMES\\"});
+    for (const bool extended : {false, true}) {
+        SCOPED_TRACE(extended ? "extended" : "standard");
+        std::vector<std::string> arguments = {"ALL.IDX", "dl/main", "DL\\GAMES\\"};
+        if (extended)
+            arguments.emplace_back("--extended");
+        const ToolOutput run = runToolCommand("index", arguments);
 
-    EXPECT_EQ(run.status, tool::kExitOk);
-    EXPECT_EQ(run.out, "");
-    EXPECT_EQ(run.err, "dl/main/: 6 files\nDL\\GAMES\\: 4 files\nALL.IDX: 10 names from 2 directories\n");
-    expectFound("ALL.IDX", "dl/main/", {"file.zip", "1ST.TXT", "A", "ZULU.ARC", "B.C", "longname.txt"});
-    expectFound("ALL.IDX", "DL\\GAMES\\", {"_LAST.ZIP", "DOOM.EXE", "a.b", "MID"});
-    for (const char* absent : {"SUB", "NESTED.TXT"}) {
-        EXPECT_EQ(lookupInIndex(host, "ALL.IDX", absent), std::nullopt) << absent;
+        EXPECT_EQ(run.status, tool::kExitOk);
+        EXPECT_EQ(run.out, "");
+        EXPECT_EQ(
+            run.err,
+            std::string("dl/main/: 6 files\nDL\\GAMES\\: 4 files\nALL.IDX: 10 names from 2 directories") +
+                (extended ? ", of the extended kind\n" : "\n"));
+        expectFound("ALL.IDX", "dl/main/", main);
+        expectFound("ALL.IDX", "DL\\GAMES\\", games);
+        for (const char* absent : {"SUB", "NESTED.TXT"}) {
+            EXPECT_EQ(lookupInIndex(host, "ALL.IDX", absent), std::nullopt) << absent;
+        }
+
+        const std::string index = temp.read("ALL.IDX");
+        const file_index::Layout& layout = file_index::layoutOf(index);
+        ASSERT_EQ(layout.kind, extended ? file_index::IndexKind::extended : file_index::IndexKind::standard);
+        if (!extended)
+            continue;
+        // The extended kind records each file's size: here the length of its name.
+        std::map<std::string, std::size_t> sizes;
+        for (const auto* set : {&main, &games}) {
+            for (const char* name : *set) sizes[indexKey(upperCase(name))] = std::string_view(name).size();
+        }
+        for (std::int64_t m = 1; m <= 10; ++m) {
+            const auto entry = static_cast<std::size_t>(layout.nameEntryOffset(m));
+            const std::string key = index.substr(entry, file_index::kKeyWidth);
+            EXPECT_EQ(static_cast<std::uint32_t>(unpackInt32(
+                          index.substr(entry + file_index::kFileSizeOffset, file_index::kFileSizeWidth))),
+                      sizes.at(key))
+                << key;
+        }
     }
 }
 
@@ -91,6 +123,9 @@ TEST_F(IndexCommand, RefusesWhatAnIndexCannotHoldAndWritesNothing) {
         {"a directory of 65 bytes with its separator",
          {"X.IDX", deep},
          "an indexed directory must be 1 to 64 characters"},
+        {"a directory of 65 bytes in the extended kind too",
+         {"X.IDX", deep, "--extended"},
+         "an indexed directory must be 1 to 64 characters"},
         {"a directory that is not there",
          {"X.IDX", "dl/main", "dl/none"},
          "cannot read the directory dl/none"},
@@ -123,7 +158,10 @@ TEST_F(IndexCommand, RefusesMoreNamesThanTheHeaderCanCount) {
         runToolCommand("index", arguments);
         ADD_FAILURE() << "no refusal";
     } catch (const std::exception& refusal) {
-        EXPECT_STREQ(refusal.what(), "an index holds at most 65535 names, not 65536");
+        EXPECT_STREQ(
+            refusal.what(),
+            "an index holds at most 65535 names, not 65536: build it with --extended, whose counts have "
+            "4 bytes");
     }
     EXPECT_FALSE(std::filesystem::exists(temp.path() / "X.IDX"));
 }

@@ -55,16 +55,19 @@ constexpr Command kCommands[] = {
      "  --dos-names   the board's files name drive C:, mapped with VKFREQ_DRIVE_C\n",
      runDemo},
     {"index", "build a file index from download directories",
-     "usage: vkboard index OUT DIR...\n\n"
+     "usage: vkboard index OUT DIR... [--extended]\n\n"
      "Builds the file index OUT from the regular files of the download directories DIR,\n"
      "each written as the board's files name it (C:\\DL\\MAIN\\ with drive C: mapped by\n"
      "VKFREQ_DRIVE_C, or a host path) and read through the same name translation as vkfreq.\n"
      "Each DIR is stored in the index as written, with a separator added when it has none\n"
      "at its end, so that vkfreq finds a file by appending its name. A download path list\n"
      "names the index on a line of \"%\" followed by OUT.\n\n"
-     "Every file must have a DOS name (base of 1 to 8 characters, extension of at most 3),\n"
-     "a DIR is at most 64 bytes, and an index holds at most 65,535 names. Each directory's\n"
-     "count of files, and the total, go to standard error.\n",
+     "Every file must have a DOS name (base of 1 to 8 characters, extension of at most 3)\n"
+     "and a DIR is at most 64 bytes. Each directory's count of files, and the total, go to\n"
+     "standard error.\n\n"
+     "  --extended   the extended kind, with 4-byte counts and each file's size, for more\n"
+     "               than 65,535 names (CD-ROM collections); without it an index holds at\n"
+     "               most 65,535 names\n",
      runIndex},
     {"list", "show a request list (VK-FREQS.LST) as a table or as JSON",
      "usage: vkboard list [FILE] [--json]\n\n"
@@ -84,6 +87,8 @@ constexpr Command kCommands[] = {
 };
 }  // namespace
 
-std::span<const Command> commands() { return kCommands; }
+std::span<const Command> commands() {
+    return kCommands;
+}
 
 }  // namespace vkfreq::tool

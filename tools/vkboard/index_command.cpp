@@ -1,5 +1,7 @@
 // vkboard index: a file index built from download directories, for the "%"
 // lines of the download path lists.
+#include <algorithm>
+#include <cstdint>
 #include <optional>
 #include <ostream>
 #include <span>
@@ -8,6 +10,7 @@
 #include <vector>
 
 #include "command.h"
+#include "intake/file_index.h"
 #include "kit/file_index_builder.h"
 #include "kit/kit_file.h"
 
@@ -25,6 +28,21 @@ std::string withSeparator(std::string directory) {
     return directory;
 }
 
+// The extended kind records each file's size as the directory holds it; a
+// file that cannot be opened, or of 4 GiB or more, gets what fits.
+std::vector<std::uint32_t> fileSizes(platform::Host& host, const kit::IndexedDirectory& directory) {
+    std::vector<std::uint32_t> sizes;
+    sizes.reserve(directory.fileNames.size());
+    for (const std::string& name : directory.fileNames) {
+        const int slot = host.openFile(directory.directory + name, platform::OpenMode::readOnly, true);
+        const std::int64_t length = slot < 0 ? 0 : host.lengthOf(slot);
+        if (slot >= 0)
+            host.closeFile(slot);
+        sizes.push_back(static_cast<std::uint32_t>(std::clamp<std::int64_t>(length, 0, UINT32_MAX)));
+    }
+    return sizes;
+}
+
 std::string counted(std::size_t count, std::string_view one, std::string_view many) {
     return std::to_string(count) + " " + std::string(count == 1 ? one : many);
 }
@@ -32,9 +50,12 @@ std::string counted(std::size_t count, std::string_view one, std::string_view ma
 }  // namespace
 
 int runIndex(CommandContext& context, std::span<const std::string> arguments) {
-    const ParsedArguments parsed = parseArguments(arguments, {});
+    constexpr std::string_view kExtendedOption = "--extended";
+    constexpr std::string_view kOptions[] = {kExtendedOption};
+    const ParsedArguments parsed = parseArguments(arguments, kOptions);
     if (parsed.operands.size() < 2)
         throw CommandError("expects OUT and at least one DIR");
+    const bool extended = parsed.has(kExtendedOption);
     std::vector<kit::IndexedDirectory> directories;
     std::size_t names = 0;
     for (std::size_t i = 1; i < parsed.operands.size(); ++i) {
@@ -43,21 +64,30 @@ int runIndex(CommandContext& context, std::span<const std::string> arguments) {
         if (!files)
             throw CommandError("cannot read the directory " + parsed.operands[i]);
         directory.fileNames = std::move(*files);
-        // Built alone first, so that a refusal names the directory it concerns.
+        // Checked alone first, so that a refusal names the directory it concerns.
         try {
-            kit::buildFileIndex(std::span(&directory, 1));
+            kit::requireIndexable(directory);
         } catch (const std::invalid_argument& refusal) {
             throw CommandError(directory.directory + ": " + refusal.what());
         }
+        if (extended)
+            directory.fileSizes = fileSizes(context.host, directory);
         names += directory.fileNames.size();
         context.err << directory.directory << ": " << counted(directory.fileNames.size(), "file", "files")
                     << "\n";
         directories.push_back(std::move(directory));
     }
-    const std::string index = kit::buildFileIndex(directories);
+    if (!extended && names > static_cast<std::size_t>(file_index::kStandard.maxNames)) {
+        throw CommandError("an index holds at most " + std::to_string(file_index::kStandard.maxNames) +
+                           " names, not " + std::to_string(names) +
+                           ": build it with --extended, whose counts have 4 bytes");
+    }
+    const std::string index = kit::buildFileIndex(
+        directories, extended ? file_index::IndexKind::extended : file_index::IndexKind::standard);
     kit::writeKitFile(context.host, parsed.operands[0], index);
     context.err << parsed.operands[0] << ": " << counted(names, "name", "names") << " from "
-                << counted(directories.size(), "directory", "directories") << "\n";
+                << counted(directories.size(), "directory", "directories")
+                << (extended ? ", of the extended kind" : "") << "\n";
     return kExitOk;
 }
 
