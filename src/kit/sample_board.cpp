@@ -47,7 +47,8 @@ public:
         while (!rest.empty()) {
             std::size_t slash = rest.find('/');
             path += "/" + std::string(rest.substr(0, slash));
-            if (!host_.makeDirectory(path)) throw std::runtime_error("cannot create the directory " + path);
+            if (!host_.makeDirectory(path))
+                throw std::runtime_error("cannot create the directory " + path);
             rest = slash == std::string_view::npos ? std::string_view() : rest.substr(slash + 1);
         }
     }
@@ -118,25 +119,29 @@ void writeDownloadAreas(BoardWriter& board) {
         std::string_view path;
         std::size_t size;
     };
-    constexpr Download kDownloads[] = {
-        {"DL/MAIN/README.TXT", 2000},     {"DL/MAIN/WELCOME.TXT", 800},   {"DL/ARCHIVE/ARCHIVE.ZIP", 30000},
-        {"DL/ARCHIVE/BACKUP.ZIP", 12000}, {"DL/FREE/FREEBIE.ZIP", 120000}, {"DL/FREE/MOVIE.ZIP", 600000},
-        {"DL/SYSOP/SECRET.ZIP", 4000},    {"DL/GAMES/BIGGAME.ZIP", 90000}, {"DL/GAMES/GONE.ZIP", 3000},
-        {"DL/GAMES/STUCK.ZIP", 5000}};
-    for (std::string_view directory : {"DL/MAIN", "DL/ARCHIVE", "DL/FREE", "DL/SYSOP", "DL/GAMES", "DL/INDEX"}) {
+    constexpr Download kDownloads[] = {{"DL/MAIN/README.TXT", 2000},      {"DL/MAIN/WELCOME.TXT", 800},
+                                       {"DL/ARCHIVE/ARCHIVE.ZIP", 30000}, {"DL/ARCHIVE/BACKUP.ZIP", 12000},
+                                       {"DL/FREE/FREEBIE.ZIP", 120000},   {"DL/FREE/MOVIE.ZIP", 600000},
+                                       {"DL/SYSOP/SECRET.ZIP", 4000},     {"DL/GAMES/BIGGAME.ZIP", 90000},
+                                       {"DL/GAMES/GONE.ZIP", 3000},       {"DL/GAMES/STUCK.ZIP", 5000}};
+    for (std::string_view directory :
+         {"DL/MAIN", "DL/ARCHIVE", "DL/FREE", "DL/SYSOP", "DL/GAMES", "DL/INDEX"}) {
         board.directory(directory);
     }
     for (const Download& download : kDownloads) {
-        board.file(download.path, downloadFile(download.path.substr(download.path.rfind('/') + 1), download.size));
+        board.file(download.path,
+                   downloadFile(download.path.substr(download.path.rfind('/') + 1), download.size));
     }
     // The archive directory is reached only through the index.
-    std::vector<IndexedDirectory> indexed = {{board.boardName("DL/ARCHIVE/"), {"ARCHIVE.ZIP", "BACKUP.ZIP", "OLDNEWS.TXT"}}};
+    std::vector<IndexedDirectory> indexed = {
+        {board.boardName("DL/ARCHIVE/"), {"ARCHIVE.ZIP", "BACKUP.ZIP", "OLDNEWS.TXT"}}};
     board.file("DL/INDEX/MAIN.IDX", buildFileIndex(indexed));
 
     std::vector<std::string> conferences;
     auto conference = [&](std::string_view listName, const std::vector<std::string>& lines) {
         conferences.push_back(board.boardName(listName));
-        if (!lines.empty()) board.file(listName, downloadPathListText(lines));
+        if (!lines.empty())
+            board.file(listName, downloadPathListText(lines));
     };
     conference("DLPATH.0", {board.boardName("DL/MAIN/"), indexLine(board.boardName("DL/INDEX/MAIN.IDX"))});
     conference("DLPATH.1", {board.boardName("DL/FREE/"), board.boardName("DL/SYSOP/")});
@@ -159,9 +164,9 @@ std::vector<SampleRequest> sampleRequests(bool batchTransfer) {
         {0, "", "a blank entry: ignored"},
         {2, "GONE.ZIP", "accepted, then removed by the sysop before delivery"},
         {2, "STUCK.ZIP",
-         batchTransfer ? "queued, but the protocol fails to send it" : "accepted, but its copy cannot be made"},
-        {1, "MOVIE.ZIP",
-         batchTransfer ? "free, but too long to send in the time left" : "free, delivered"},
+         batchTransfer ? "queued, but the protocol fails to send it"
+                       : "accepted, but its copy cannot be made"},
+        {1, "MOVIE.ZIP", batchTransfer ? "free, but too long to send in the time left" : "free, delivered"},
         {0, "..\\USERS.SYS", "a name that climbs out of the download area: not found"},
     };
 }
@@ -173,7 +178,8 @@ std::string SampleBoard::commandLine(char mode) const {
 }
 
 SampleBoard writeSampleBoard(platform::Host& host, std::string_view root, const SampleBoardOptions& options) {
-    if (!host.makeDirectory(root)) throw std::runtime_error("cannot create the directory " + std::string(root));
+    if (!host.makeDirectory(root))
+        throw std::runtime_error("cannot create the directory " + std::string(root));
     BoardWriter board(host, root, options.dosNames);
     writeDoor(board);
     writeBoardFiles(board);
@@ -187,11 +193,13 @@ SampleBoard writeSampleBoard(platform::Host& host, std::string_view root, const 
     // A directory where the copy of STUCK.ZIP would go: no file can be made there.
     board.directory(std::string(kPacketWorkDir) + "/STUCK.ZIP");
     std::vector<RequestFileEntry> entries;
-    for (const SampleRequest& request : sample.requests) entries.push_back({request.name, request.conference});
+    for (const SampleRequest& request : sample.requests)
+        entries.push_back({request.name, request.conference});
     board.file(kRequestFile, requestFileBytes(entries));
 
     sample.environment[std::string(kProtocolLogVariable)] = board.boardName(kProtocolLog);
-    if (options.dosNames) sample.environment["VKFREQ_DRIVE_C"] = sample.root;
+    if (options.dosNames)
+        sample.environment["VKFREQ_DRIVE_C"] = sample.root;
     return sample;
 }
 
@@ -200,12 +208,15 @@ std::string sampleProtocolLog(std::string_view queue, std::string_view failedNam
     std::size_t start = 0;
     while (start < queue.size()) {
         std::size_t end = queue.find(kLineEnd, start);
-        if (end == std::string_view::npos) end = queue.size();
+        if (end == std::string_view::npos)
+            end = queue.size();
         std::string_view path = queue.substr(start, end - start);
         start = end + kLineEnd.size();
-        if (path.empty()) continue;
+        if (path.empty())
+            continue;
         bool failed = !failedName.empty() && path.find(failedName) != std::string_view::npos;
-        log += failed ? "E      0  2400 bps    0 cps   3 errors    0 1024 " : "Z  12345  2400 bps  240 cps   0 errors    0 1024 ";
+        log += failed ? "E      0  2400 bps    0 cps   3 errors    0 1024 "
+                      : "Z  12345  2400 bps  240 cps   0 errors    0 1024 ";
         log += std::string(path) + " -1\r\n";
     }
     return log;

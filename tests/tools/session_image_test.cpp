@@ -30,8 +30,10 @@ std::uint64_t hashOf(const std::string& bytes) {
 std::string imageOf(const TempDir& temp, const std::string& board) {
     std::map<std::string, std::string> files;
     for (const auto& entry : std::filesystem::recursive_directory_iterator(temp.path() / board)) {
-        if (!entry.is_regular_file()) continue;
-        const std::string name = std::filesystem::relative(entry.path(), temp.path() / board).generic_string();
+        if (!entry.is_regular_file())
+            continue;
+        const std::string name =
+            std::filesystem::relative(entry.path(), temp.path() / board).generic_string();
         files[name] = temp.read(board + "/" + name);
     }
     std::ostringstream image;
