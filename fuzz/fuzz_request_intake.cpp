@@ -17,10 +17,10 @@
 namespace vkfreq::fuzz {
 namespace {
 
-// The directories the sample board's path lists and file index name; a
+// The directories the sample board's path lists and file indexes name; a
 // request may yield a file in these and nowhere else.
-constexpr std::array<std::string_view, 5> kDownloadDirectories = {"DL\\MAIN\\", "DL\\ARCHIVE\\", "DL\\FREE\\",
-                                                                  "DL\\SYSOP\\", "DL\\GAMES\\"};
+constexpr std::array<std::string_view, 6> kDownloadDirectories = {
+    "DL\\MAIN\\", "DL\\ARCHIVE\\", "DL\\FREE\\", "DL\\SYSOP\\", "DL\\GAMES\\", "DL\\CDROM\\"};
 
 struct IntakeBoard {
     HarnessHost host;

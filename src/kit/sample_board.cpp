@@ -1,5 +1,8 @@
 #include "kit/sample_board.h"
 
+#include <algorithm>
+#include <iterator>
+#include <span>
 #include <stdexcept>
 
 #include "kit/board_config_writer.h"
@@ -119,13 +122,13 @@ void writeDownloadAreas(BoardWriter& board) {
         std::string_view path;
         std::size_t size;
     };
-    constexpr Download kDownloads[] = {{"DL/MAIN/README.TXT", 2000},      {"DL/MAIN/WELCOME.TXT", 800},
-                                       {"DL/ARCHIVE/ARCHIVE.ZIP", 30000}, {"DL/ARCHIVE/BACKUP.ZIP", 12000},
-                                       {"DL/FREE/FREEBIE.ZIP", 120000},   {"DL/FREE/MOVIE.ZIP", 600000},
-                                       {"DL/SYSOP/SECRET.ZIP", 4000},     {"DL/GAMES/BIGGAME.ZIP", 90000},
-                                       {"DL/GAMES/GONE.ZIP", 3000},       {"DL/GAMES/STUCK.ZIP", 5000}};
+    constexpr Download kDownloads[] = {
+        {"DL/MAIN/README.TXT", 2000},     {"DL/MAIN/WELCOME.TXT", 800},    {"DL/ARCHIVE/ARCHIVE.ZIP", 30000},
+        {"DL/ARCHIVE/BACKUP.ZIP", 12000}, {"DL/FREE/FREEBIE.ZIP", 120000}, {"DL/FREE/MOVIE.ZIP", 600000},
+        {"DL/SYSOP/SECRET.ZIP", 4000},    {"DL/GAMES/BIGGAME.ZIP", 90000}, {"DL/GAMES/GONE.ZIP", 3000},
+        {"DL/GAMES/STUCK.ZIP", 5000},     {"DL/CDROM/CDGUIDE.TXT", 1500},  {"DL/CDROM/DISK1.ZIP", 7000}};
     for (std::string_view directory :
-         {"DL/MAIN", "DL/ARCHIVE", "DL/FREE", "DL/SYSOP", "DL/GAMES", "DL/INDEX"}) {
+         {"DL/MAIN", "DL/ARCHIVE", "DL/FREE", "DL/SYSOP", "DL/GAMES", "DL/CDROM", "DL/INDEX"}) {
         board.directory(directory);
     }
     for (const Download& download : kDownloads) {
@@ -136,6 +139,16 @@ void writeDownloadAreas(BoardWriter& board) {
     std::vector<IndexedDirectory> indexed = {
         {board.boardName("DL/ARCHIVE/"), {"ARCHIVE.ZIP", "BACKUP.ZIP", "OLDNEWS.TXT"}}};
     board.file("DL/INDEX/MAIN.IDX", buildFileIndex(indexed));
+    // A CD-ROM's directory, reached through an index of the extended kind, as
+    // a collection of more than 65,535 names needs.
+    IndexedDirectory cdrom{board.boardName("DL/CDROM/"), {"CDGUIDE.TXT", "DISK1.ZIP"}};
+    for (const std::string& name : cdrom.fileNames) {
+        const std::string path = "DL/CDROM/" + name;
+        const auto download = std::find_if(std::begin(kDownloads), std::end(kDownloads),
+                                           [&](const Download& d) { return d.path == path; });
+        cdrom.fileSizes.push_back(static_cast<std::uint32_t>(download->size));
+    }
+    board.file("DL/INDEX/CDROM.IDX", buildFileIndex(std::span(&cdrom, 1), file_index::IndexKind::extended));
 
     std::vector<std::string> conferences;
     auto conference = [&](std::string_view listName, const std::vector<std::string>& lines) {
@@ -143,7 +156,8 @@ void writeDownloadAreas(BoardWriter& board) {
         if (!lines.empty())
             board.file(listName, downloadPathListText(lines));
     };
-    conference("DLPATH.0", {board.boardName("DL/MAIN/"), indexLine(board.boardName("DL/INDEX/MAIN.IDX"))});
+    conference("DLPATH.0", {board.boardName("DL/MAIN/"), indexLine(board.boardName("DL/INDEX/MAIN.IDX")),
+                            indexLine(board.boardName("DL/INDEX/CDROM.IDX"))});
     conference("DLPATH.1", {board.boardName("DL/FREE/"), board.boardName("DL/SYSOP/")});
     conference("DLPATH.2", {board.boardName("DL/GAMES/")});
     conference("DLPATH.3", {});  // named, but the sysop never made it
@@ -154,6 +168,7 @@ std::vector<SampleRequest> sampleRequests(bool batchTransfer) {
     return {
         {0, "README.TXT", "found in a download directory, delivered"},
         {0, "archive.zip", "asked in lower case, found through the file index, delivered"},
+        {0, "CDGUIDE.TXT", "found through the CD-ROM's extended file index, delivered"},
         {1, "FREEBIE.ZIP", "in the FREE directory: delivered beyond the byte limit, not charged"},
         {2, "BIGGAME.ZIP", "accepted, but exceeds the byte limit left"},
         {1, "SECRET.ZIP", "needs security 100: refused"},

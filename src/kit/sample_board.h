@@ -1,8 +1,9 @@
 // A complete sample board: the door's interface and home directory, the
-// board's configuration, conferences with download directories and a file
-// index, security rules, the caller's user record, and a request file whose
-// requests reach every outcome of intake and delivery. The companion
-// command's demo runs a door session on it; tests use it as a realistic board.
+// board's configuration, conferences with download directories and file
+// indexes of both kinds, security rules, the caller's user record, and a
+// request file whose requests reach every outcome of intake and delivery. The
+// companion command's demo runs a door session on it; tests use it as a
+// realistic board.
 #pragma once
 
 #include <cstdint>
@@ -11,8 +12,8 @@
 #include <string_view>
 #include <vector>
 
-#include "records/users_sys.h"
 #include "platform/host.h"
+#include "records/users_sys.h"
 
 namespace vkfreq::kit {
 

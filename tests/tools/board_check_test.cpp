@@ -24,6 +24,7 @@ namespace {
 using namespace file_index;
 
 constexpr std::string_view kIndex = "DL/INDEX/MAIN.IDX";
+constexpr std::string_view kExtendedIndex = "DL/INDEX/CDROM.IDX";
 
 // Sorted: ARCHIVE.ZIP is entry 1, BACKUP.ZIP 2, OLDNEWS.TXT 3 and _OLD.ZIP 4,
 // which lies in Z's bucket; all in path entry 1.
@@ -40,12 +41,18 @@ std::size_t entryOffset(int number, const Layout& layout = kStandard) {
     return static_cast<std::size_t>(layout.nameEntryOffset(number));
 }
 
-std::function<void(const CheckBoard&)> index(const std::function<void(std::string&)>& change) {
-    return [change](const CheckBoard& board) {
-        std::string bytes = indexBytes(IndexKind::standard);
+// The sample board's index of the standard kind, or the one of the extended
+// kind, as `change` leaves the index above.
+std::function<void(const CheckBoard&)> index(const std::function<void(std::string&)>& change,
+                                             IndexKind kind = IndexKind::standard) {
+    return [change, kind](const CheckBoard& board) {
+        std::string bytes = indexBytes(kind);
         change(bytes);
-        board.write(kIndex, bytes);
+        board.write(kind == IndexKind::extended ? kExtendedIndex : kIndex, bytes);
     };
+}
+std::function<void(const CheckBoard&)> extendedIndex(const std::function<void(std::string&)>& change) {
+    return index(change, IndexKind::extended);
 }
 
 // The same index as its entries would lie when numbered from 0: names from
@@ -186,6 +193,10 @@ INSTANTIATE_TEST_SUITE_P(
                      "DL\\INDEX\\MAIN.IDX: offset 127: an index of the standard kind (2-byte counts, 13-byte "
                      "name entries) of 3 names",
                      tool::kExitOk},
+        PlantedFault{"the kind of an index of the extended kind", [](const CheckBoard&) {}, "info",
+                     "DL\\INDEX\\CDROM.IDX: offset 127: an index of the extended kind (4-byte counts, 19-byte "
+                     "name entries) of 2 names",
+                     tool::kExitOk},
         PlantedFault{"the extended kind's mark on an index of the standard kind",
                      index([](std::string& b) { b[kKindOffset] = kExtendedKindMark; }), "error",
                      "DL\\INDEX\\MAIN.IDX: offset 127: byte 127 holds 1, the mark of the extended kind, but the "
@@ -193,6 +204,32 @@ INSTANTIATE_TEST_SUITE_P(
                      "path entries fill it): vkfreq reads it as the extended kind, so its lookups miss (0 of the 4 "
                      "names are found)",
                      tool::kExitError},
+        PlantedFault{"extended index: letter start off by one",
+                     extendedIndex([](std::string& b) { b.replace(letterOffset('B', kExtended), 4, packInt32(3)); }),
+                     "error",
+                     "CDROM.IDX: offset 8: letter B starts at entry 3 (OLDNEWS.TXT), but its first name is entry 2",
+                     tool::kExitError},
+        PlantedFault{"extended index: names out of order",
+                     extendedIndex([](std::string& b) {
+                         std::string first = b.substr(entryOffset(1, kExtended), kKeyWidth);
+                         b.replace(entryOffset(1, kExtended), kKeyWidth, b.substr(entryOffset(2, kExtended), kKeyWidth));
+                         b.replace(entryOffset(2, kExtended), kKeyWidth, first);
+                     }),
+                     "error", "CDROM.IDX: offset 166: ARCHIVE.ZIP (entry 2) sorts before BACKUP.ZIP (entry 1)",
+                     tool::kExitError},
+        PlantedFault{"extended index: negative path number",
+                     extendedIndex([](std::string& b) {
+                         b.replace(entryOffset(3, kExtended) + kPathNumberOffset, 4, packInt32(-70000));
+                     }),
+                     "error", "OLDNEWS.TXT (entry 3) names path entry -70000: a negative number is never found",
+                     tool::kExitError},
+        PlantedFault{"extended index: path number past the file",
+                     extendedIndex([](std::string& b) {
+                         b.replace(entryOffset(2, kExtended) + kPathNumberOffset, 4, packInt32(70000));
+                     }),
+                     "error", "BACKUP.ZIP (entry 2) names path entry 70000, which lies past the end", tool::kExitError},
+        PlantedFault{"extended index cut short", extendedIndex([](std::string& b) { b.resize(200); }), "error",
+                     "CDROM.IDX: offset 0: the header counts 4 names, but the file ends after 2", tool::kExitError},
         PlantedFault{"index numbered from 0", index(numberFromZero), "error",
                      "offset 128: the first name entry lies at offset 128: the entries are numbered from 0",
                      tool::kExitError},
