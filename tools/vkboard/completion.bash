@@ -21,7 +21,7 @@ _vkboard() {
         demo) options='--batch --dos-names --help' operands=directories ;;
         # OUT, then the download directories.
         index)
-            options='--help' operands=directories
+            options='--extended --help' operands=directories
             [ "$COMP_CWORD" -eq 2 ] && operands=files ;;
         list) options='--json --help' operands=files ;;
         # OUT, then CONF:NAME entries, which name no local file.
