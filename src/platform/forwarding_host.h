@@ -32,6 +32,9 @@ public:
     bool fileExists(std::string_view pattern) override { return inner_.fileExists(pattern); }
     void deleteFiles(std::string_view pattern) override { inner_.deleteFiles(pattern); }
     std::int32_t fileSize(std::string_view pattern) override { return inner_.fileSize(pattern); }
+    bool renameFile(std::string_view from, std::string_view to) override {
+        return inner_.renameFile(from, to);
+    }
     bool makeDirectory(std::string_view name) override { return inner_.makeDirectory(name); }
     std::optional<std::vector<std::string>> regularFilesIn(std::string_view directory) override {
         return inner_.regularFilesIn(directory);

@@ -80,6 +80,11 @@ public:
     // empty or longer than kMaxMeasuredNameLength, the size does not fit 31
     // bits, or the device fails.
     virtual std::int32_t fileSize(std::string_view pattern) = 0;
+    // Gives the file `from` names the name `to` in one step, replacing a file
+    // of that name: whoever opens `to` finds the old file or the whole new
+    // one, never a piece, however the process ends. Both lie in the same
+    // directory. False when nothing was renamed.
+    virtual bool renameFile(std::string_view from, std::string_view to) = 0;
     // Creates the directory (not its parents); true when it exists afterwards.
     virtual bool makeDirectory(std::string_view name) = 0;
     // The names of the regular files (also through symbolic links) in the

@@ -81,6 +81,11 @@ std::int32_t InstrumentedHost::fileSize(std::string_view pattern) {
     return failsOutright() ? -1 : inner().fileSize(pattern);
 }
 
+bool InstrumentedHost::renameFile(std::string_view from, std::string_view to) {
+    ++counts_.renames;
+    return !failsOutright() && inner().renameFile(from, to);
+}
+
 void InstrumentedHost::runInterpreter(std::string_view commandLine) {
     ++counts_.interpreterRuns;
     inner().runInterpreter(commandLine);

@@ -2,7 +2,8 @@
 // can make a chosen file operation fail.
 //
 // File operations (openFile, readAt, writeAt, lengthOf, truncateTo,
-// copyModificationTime, fileExists, deleteFiles, fileSize, closeAndRemove)
+// copyModificationTime, fileExists, deleteFiles, fileSize, closeAndRemove,
+// renameFile)
 // are numbered from 1 in the order they are called; a fault is armed for the
 // n-th of them, once or from then on. A test runs a scenario once to learn
 // fileOperations(), then again with a fault at every n up to that count.
@@ -34,6 +35,7 @@ struct OperationCounts {
     int existenceTests = 0;
     int deletions = 0;
     int sizeQueries = 0;
+    int renames = 0;
     int interpreterRuns = 0;
     int doorMemoryReads = 0;
     int standardOutputWrites = 0;
@@ -69,6 +71,7 @@ public:
     bool fileExists(std::string_view pattern) override;
     void deleteFiles(std::string_view pattern) override;
     std::int32_t fileSize(std::string_view pattern) override;
+    bool renameFile(std::string_view from, std::string_view to) override;
 
     void runInterpreter(std::string_view commandLine) override;
     std::optional<std::string> readDoorMemory(std::uint32_t address, std::size_t count) override;

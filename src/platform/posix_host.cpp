@@ -215,6 +215,16 @@ std::int32_t PosixHost::fileSize(std::string_view pattern) {
     return static_cast<std::int32_t>(status.st_size);
 }
 
+bool PosixHost::renameFile(std::string_view from, std::string_view to) {
+    const std::optional<std::string> source = names_.hostPath(from);
+    const std::optional<std::string> target = names_.hostPath(to);
+    struct stat status {};
+    // Only a file is renamed; a directory or a link of that name stays.
+    if (!source || !target || ::lstat(source->c_str(), &status) != 0 || !S_ISREG(status.st_mode))
+        return false;
+    return ::rename(source->c_str(), target->c_str()) == 0;
+}
+
 bool PosixHost::makeDirectory(std::string_view name) {
     const std::optional<std::string> path = names_.hostPath(name);
     if (!path) return false;

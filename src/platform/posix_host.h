@@ -34,6 +34,7 @@ public:
     bool fileExists(std::string_view pattern) override;
     void deleteFiles(std::string_view pattern) override;
     std::int32_t fileSize(std::string_view pattern) override;
+    bool renameFile(std::string_view from, std::string_view to) override;
     bool makeDirectory(std::string_view name) override;
     std::optional<std::vector<std::string>> regularFilesIn(std::string_view directory) override;
 

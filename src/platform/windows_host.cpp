@@ -209,6 +209,20 @@ std::int32_t WindowsHost::fileSize(std::string_view pattern) {
     return static_cast<std::int32_t>(matches.front().size);
 }
 
+bool WindowsHost::renameFile(std::string_view from, std::string_view to) {
+    const std::optional<std::wstring> source = names_.hostPath(from);
+    const std::optional<std::wstring> target = names_.hostPath(to);
+    if (!source || !target)
+        return false;
+    // Only a file is renamed; a directory or a reparse point of that name stays.
+    const DWORD attributes = ::GetFileAttributesW(source->c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES ||
+        (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) != 0) {
+        return false;
+    }
+    return ::MoveFileExW(source->c_str(), target->c_str(), MOVEFILE_REPLACE_EXISTING) != 0;
+}
+
 bool WindowsHost::makeDirectory(std::string_view name) {
     const std::optional<std::wstring> path = names_.hostPath(name);
     if (!path) return false;

@@ -829,8 +829,8 @@ Findings examine(const FaultRun& run) {
 
 std::string describe(const FaultRun& run) {
     static constexpr std::string_view kOperationNames[] = {
-        "open",      "read",           "write",    "length",     "truncation",
-        "time copy", "existence test", "deletion", "size query", "removal"};
+        "open",           "read",     "write",      "length",  "truncation", "time copy",
+        "existence test", "deletion", "size query", "removal", "rename"};
     return std::string(kindName(run.kind)) + " at file operation " + std::to_string(run.operation) + " (" +
            std::string(kOperationNames[static_cast<int>(run.target.kind)]) + " of " + run.target.file + ")";
 }

@@ -67,4 +67,9 @@ std::int32_t TracingHost::fileSize(std::string_view pattern) {
     return inner().fileSize(pattern);
 }
 
+bool TracingHost::renameFile(std::string_view from, std::string_view to) {
+    record(Kind::rename, to);
+    return inner().renameFile(from, to);
+}
+
 }  // namespace vkfreq::testing

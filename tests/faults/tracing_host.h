@@ -21,10 +21,12 @@ struct FileOperation {
         existenceTest,
         deletion,
         sizeQuery,
-        removal
+        removal,
+        rename
     };
     Kind kind = Kind::open;
-    // The name as the program gave it, or the one the slot was opened on.
+    // The name as the program gave it, or the one the slot was opened on; of
+    // a rename, the new name.
     std::string file;
     platform::OpenMode mode = platform::OpenMode::readOnly;  // of an open
     bool shared = false;                                     // of an open
@@ -49,6 +51,7 @@ public:
     bool fileExists(std::string_view pattern) override;
     void deleteFiles(std::string_view pattern) override;
     std::int32_t fileSize(std::string_view pattern) override;
+    bool renameFile(std::string_view from, std::string_view to) override;
 
     void writeStandardOutput(std::string_view) override {}
     void writeStandardError(std::string_view) override {}

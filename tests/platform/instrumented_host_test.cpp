@@ -78,9 +78,10 @@ std::vector<std::function<bool(Host&)>> everyFileOperation() {
             h.closeAndRemove(2);
             return !exists("B");
         },
+        [=](Host& h) { return h.renameFile("A", "C") && exists("C"); },
         [=](Host& h) {
-            h.deleteFiles("A");
-            return !exists("A");
+            h.deleteFiles("C");
+            return !exists("C");
         },
     };
 }

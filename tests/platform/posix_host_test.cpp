@@ -288,6 +288,35 @@ TEST_F(PosixHostTest, DeleteFilesRemovesEveryRegularMatch) {
     EXPECT_FALSE(std::filesystem::exists(temp.path() / "WORK/KEEP.ZIP"));
 }
 
+TEST_F(PosixHostTest, RenameReplacesTheFileOfTheNewName) {
+    namespace fs = std::filesystem;
+    temp.write("PKT/COPY.TMP", "whole copy");
+    temp.write("PKT/Readme.Txt", "earlier");
+    EXPECT_TRUE(host.renameFile("pkt\\copy.tmp", "pkt\\README.TXT"));
+    EXPECT_EQ(temp.read("PKT/Readme.Txt"), "whole copy") << "the entry of that name in any letter case";
+    EXPECT_FALSE(fs::exists(temp.path() / "PKT/COPY.TMP"));
+    EXPECT_FALSE(fs::exists(temp.path() / "PKT/README.TXT"));
+
+    // A link at the new name is replaced itself; the file it named stays.
+    temp.write("USERS.SYS", "counters");
+    temp.write("PKT/NEXT.TMP", "next copy");
+    fs::create_symlink(temp.path() / "USERS.SYS", temp.path() / "PKT/LINKED.ZIP");
+    EXPECT_TRUE(host.renameFile("PKT/NEXT.TMP", "PKT/LINKED.ZIP"));
+    EXPECT_FALSE(fs::is_symlink(temp.path() / "PKT/LINKED.ZIP"));
+    EXPECT_EQ(temp.read("PKT/LINKED.ZIP"), "next copy");
+    EXPECT_EQ(temp.read("USERS.SYS"), "counters");
+
+    // Only a file is renamed: not a directory, a link or a name that names nothing.
+    fs::create_directory(temp.path() / "PKT/DIR.TMP");
+    fs::create_symlink(temp.path() / "USERS.SYS", temp.path() / "PKT/LINK.TMP");
+    for (const char* from : {"PKT/DIR.TMP", "PKT/LINK.TMP", "PKT/NONE.TMP", "X:\\PKT\\A"}) {
+        EXPECT_FALSE(host.renameFile(from, "PKT/MOVED")) << from;
+    }
+    EXPECT_FALSE(fs::exists(temp.path() / "PKT/MOVED"));
+    EXPECT_TRUE(fs::is_directory(temp.path() / "PKT/DIR.TMP"));
+    EXPECT_TRUE(fs::is_symlink(temp.path() / "PKT/LINK.TMP"));
+}
+
 // --- Process ----------------------------------------------------------------
 
 TEST(PosixHostProcess, CommandTailJoinsTheArguments) {

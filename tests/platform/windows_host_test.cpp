@@ -257,6 +257,23 @@ TEST_F(WindowsHostTest, CopiesTheModificationTime) {
     EXPECT_FALSE(host.copyModificationTime(from, to)) << "closed slots";
 }
 
+TEST_F(WindowsHostTest, RenameReplacesTheFileOfTheNewName) {
+    namespace fs = std::filesystem;
+    temp.write("PKT/COPY.TMP", "whole copy");
+    temp.write("PKT/Readme.Txt", "earlier");
+    EXPECT_TRUE(host.renameFile("pkt\\copy.tmp", "pkt\\README.TXT"));
+    EXPECT_EQ(temp.read("PKT/Readme.Txt"), "whole copy");
+    EXPECT_FALSE(fs::exists(temp.path() / "PKT/COPY.TMP"));
+
+    // Only a file is renamed: not a directory or a name that names nothing.
+    fs::create_directory(temp.path() / "PKT/DIR.TMP");
+    for (const char* from : {"PKT\\DIR.TMP", "PKT\\NONE.TMP", "PKT\\NUL"}) {
+        EXPECT_FALSE(host.renameFile(from, "PKT\\MOVED")) << from;
+    }
+    EXPECT_FALSE(fs::exists(temp.path() / "PKT/MOVED"));
+    EXPECT_TRUE(fs::is_directory(temp.path() / "PKT/DIR.TMP"));
+}
+
 // --- Names ------------------------------------------------------------------
 
 TEST_F(WindowsHostTest, NamesFollowDrivesAndSeparators) {
