@@ -40,6 +40,9 @@ public:
           report_(host) {}
 
     void walk(const std::vector<RequestRecord>& records) {
+        // What an earlier run killed in the middle of a copy left would go
+        // out with the packet.
+        removeUnfinishedCopy(host_, context_.packetWorkDir);
         lists_.openAttachmentLists();
         for (std::size_t k = 0; k < records.size(); ++k) {
             handleRecord(static_cast<std::int32_t>(k + 1), records[k]);

@@ -26,6 +26,14 @@ bool isSafeName(std::string_view name) {
     return std::all_of(name.begin(), name.end(), isSafeNameByte);
 }
 
+// The temporary name beside `destination`: in its directory, or on its drive.
+std::string temporaryCopyBeside(std::string_view destination) {
+    const std::size_t end = destination.find_last_of("\\/:");
+    const std::string_view directory =
+        end == std::string_view::npos ? std::string_view() : destination.substr(0, end + 1);
+    return std::string(directory) + std::string(kTemporaryCopyName);
+}
+
 }  // namespace
 
 std::string copyCommandLine(platform::Host& host, std::string_view doorHomeDir, std::string_view source,
@@ -79,7 +87,8 @@ bool copyFileDirect(platform::Host& host, std::string_view source, std::string_v
     OpenFile from(host, source, OpenMode::readOnly, true);
     if (!from.isOpen())
         return false;
-    OpenFile to(host, destination, OpenMode::create, false);
+    const std::string temporary = temporaryCopyBeside(destination);
+    OpenFile to(host, temporary, OpenMode::create, false);
     if (!to.isOpen())
         return false;
     std::int64_t copied = 0;
@@ -99,7 +108,16 @@ bool copyFileDirect(platform::Host& host, std::string_view source, std::string_v
         return false;
     }
     to.copyModificationTimeFrom(from);
-    return true;
+    // Closed first: an open file cannot be renamed on every system.
+    to.close();
+    if (host.renameFile(temporary, destination))
+        return true;
+    host.deleteFiles(temporary);
+    return false;
+}
+
+void removeUnfinishedCopy(platform::Host& host, std::string_view directory) {
+    host.deleteFiles(std::string(directory) + std::string(kTemporaryCopyName));
 }
 
 }  // namespace vkfreq

@@ -23,6 +23,13 @@ inline constexpr std::string_view kHeaderPrefix = "DOS: ";
 inline constexpr std::size_t kHeaderCommandWidth = 74;
 inline constexpr std::size_t kHeaderRuleWidth = 80;
 inline constexpr std::size_t kCopyBufferSize = 2048;
+// The direct copy is made under this name beside its destination and takes
+// the destination's name only when complete. Longer than any requested name
+// (12 characters), so it is never a copy's own name; short enough that beside
+// every destination the copy accepts it stays a name that can be opened.
+inline constexpr std::string_view kTemporaryCopyName = "VKFREQ-COPY.TMP";
+static_assert(kTemporaryCopyName.size() > 12);
+static_assert(platform::kMaxMeasuredNameLength - 1 + kTemporaryCopyName.size() <= platform::kMaxNameLength);
 }  // namespace packet_copy
 
 // The command that copies `source` to `destination`: the prefix, a blank,
@@ -43,8 +50,14 @@ void copyIntoPacket(platform::Host& host, std::string_view doorHomeDir, std::str
 // standard error; an empty line runs nothing.
 void runShellCommand(platform::Host& host, std::string_view commandLine);
 
-// Copies the file block by block. A copy that cannot be completed is removed,
-// so that no partial copy is ever taken for the file. True when it arrived.
+// Copies the file block by block under the temporary name in the
+// destination's directory, then renames it: the destination is the whole
+// file or absent, also when the process is killed half way. A copy that
+// cannot be completed is removed. True when it arrived.
 bool copyFileDirect(platform::Host& host, std::string_view source, std::string_view destination);
+
+// Removes what a copy that was cut short by the end of its process left in
+// the directory `directory` names (its separator at its end).
+void removeUnfinishedCopy(platform::Host& host, std::string_view directory);
 
 }  // namespace vkfreq

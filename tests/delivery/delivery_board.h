@@ -42,8 +42,9 @@ public:
     std::string standardOutput;
     std::string standardError;
     std::vector<std::string> commandLines;
-    // "save", "stderr:...", "run:...", "restore", "stdout:...", and
-    // "write:NAME" for a run of writes to the file opened as NAME.
+    // "save", "stderr:...", "run:...", "restore", "stdout:...",
+    // "write:NAME" for a run of writes to the file opened as NAME, and
+    // "rename:NAME" for a file renamed to NAME.
     std::vector<std::string> events;
 
     int openFile(std::string_view name, platform::OpenMode mode, bool shared) override {
@@ -57,6 +58,10 @@ public:
         if (events.empty() || events.back() != event)
             events.push_back(event);
         return inner().writeAt(slot, offset, data, count);
+    }
+    bool renameFile(std::string_view from, std::string_view to) override {
+        events.push_back("rename:" + std::string(to));
+        return inner().renameFile(from, to);
     }
     std::int32_t largestFreeMemory() override {
         return freeMemory ? *freeMemory : inner().largestFreeMemory();

@@ -244,6 +244,19 @@ TEST(Delivery, RecordDeliveredOrBookedEarlierIsDeliveredAgain) {
     EXPECT_TRUE(board.read(std::string(kRequestListFile)) == board.listMarked(requests, {1, 2}));
 }
 
+// A run killed in the middle of a copy leaves its piece under the temporary
+// name; the door must not pack it.
+TEST(Delivery, PieceOfACopyAnEarlierRunLeftIsRemoved) {
+    for (const bool batch : {false, true}) {
+        DeliveryBoard board;
+        board.context.batchTransfer = batch;
+        board.writeList({{RequestState::accepted, "A.ZIP", 10}});
+        board.write("pkt/VKFREQ-COPY.TMP", "piece");
+        ASSERT_TRUE(board.deliver());
+        EXPECT_FALSE(board.exists("pkt/VKFREQ-COPY.TMP")) << (batch ? "batch" : "packet");
+    }
+}
+
 TEST(Delivery, MissingPacketDirectoryCopiesNothing) {
     DeliveryBoard board;
     board.context.packetWorkDir = "nopkt/";
@@ -269,10 +282,11 @@ TEST(Delivery, DeliveredRecordWritesItsListsThenTheRecordThenTheReport) {
     auto save = std::find(host.events.begin(), host.events.end(), "save");
     std::copy_if(save, host.events.end(), std::back_inserter(walk),
                  [](const std::string& event) { return event.rfind("stderr:", 0) != 0; });
-    EXPECT_EQ(walk, (std::vector<std::string>{
-                        "save", "run:COPY  dl/A.ZIP pkt/A.ZIP", "restore", "write:pkt/A.ZIP",
-                        "write:pkt/ATTACHED.LST", "write:pkt/SESSION.TXT", "write:VK-FREQS.LST",
-                        "write:VEKTA4.TXT", "write:pkt/SESSION.TXT", "write:VEKTA4.TXT"}));
+    EXPECT_EQ(walk,
+              (std::vector<std::string>{
+                  "save", "run:COPY  dl/A.ZIP pkt/A.ZIP", "restore", "write:pkt/VKFREQ-COPY.TMP",
+                  "rename:pkt/A.ZIP", "write:pkt/ATTACHED.LST", "write:pkt/SESSION.TXT", "write:VK-FREQS.LST",
+                  "write:VEKTA4.TXT", "write:pkt/SESSION.TXT", "write:VEKTA4.TXT"}));
 }
 
 class BatchDelivery : public ::testing::Test {

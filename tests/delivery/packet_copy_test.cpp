@@ -141,6 +141,27 @@ TEST_F(PacketCopyTest, DirectCopyKeepsBytesAndTimeOfLastChange) {
               std::filesystem::last_write_time(board.dir.path() / "dl/A.ZIP"));
 }
 
+// The copy is made beside its destination and takes the destination's name
+// only when complete, so a process killed half way leaves no piece of it
+// under that name; the piece an earlier one left is replaced.
+TEST_F(PacketCopyTest, DirectCopyTakesItsNameOnlyWhenComplete) {
+    board.write("pkt/vkfreq-copy.tmp", "piece of an earlier copy");
+    EXPECT_TRUE(copyFileDirect(host, "dl/A.ZIP", "pkt\\A.ZIP"));
+    EXPECT_EQ(host.events, (std::vector<std::string>{"write:pkt\\VKFREQ-COPY.TMP", "rename:pkt\\A.ZIP"}));
+    EXPECT_EQ(board.read("pkt/A.ZIP"), source);
+    EXPECT_FALSE(board.exists("pkt/vkfreq-copy.tmp"));
+    EXPECT_FALSE(board.exists("pkt/VKFREQ-COPY.TMP"));
+    EXPECT_EQ(board.snapshot().size(), 3u);
+}
+
+TEST_F(PacketCopyTest, UnfinishedCopyIsRemovedFromItsDirectoryOnly) {
+    board.write("pkt/VKFREQ-COPY.TMP", "piece");
+    board.write("VKFREQ-COPY.TMP", "another directory's");
+    removeUnfinishedCopy(host, "pkt/");
+    EXPECT_FALSE(board.exists("pkt/VKFREQ-COPY.TMP"));
+    EXPECT_TRUE(board.exists("VKFREQ-COPY.TMP"));
+}
+
 TEST_F(PacketCopyTest, DirectCopyThatCannotStartLeavesNoFile) {
     const std::string longName = "pkt/" + std::string(61, 'L');
     board.write("dl/" + std::string(62, 'L'), source);
