@@ -41,19 +41,17 @@ void AttachmentLists::closeAttachmentLists() {
     session_.close();
 }
 
+// Each line is written whole or not at all: the door reads ATTACHED.LST to
+// attach the files, and a piece of a line would run into the next.
 void AttachmentLists::writeAttachedLine(const RequestRecord& record, std::string_view flag) {
-    std::string name = trimRight(record.fileName);
-    attached_.writeNumber(record.conference);
-    attached_.writeText(flag);
-    attached_.writeText(name);
-    attached_.writeText(kNameSeparator);
-    attached_.writeLine(name);
+    const std::string name = trimRight(record.fileName);
+    attached_.writeWholeLine(
+        LineText().number(record.conference).text(flag).text(name).text(kNameSeparator).text(name).str());
 }
 
 void AttachmentLists::writeSessionLine(const RequestRecord& record, std::string_view text) {
-    session_.padToColumn(kSessionNameColumn);
-    session_.writeZoned(record.fileName);
-    session_.writeLine(text);
+    session_.writeWholeLine(
+        LineText().padToColumn(kSessionNameColumn).zoned(record.fileName).text(text).str());
 }
 
 }  // namespace vkfreq

@@ -15,10 +15,8 @@ constexpr std::string_view kUnsafeNameBytes = ":\\/*?";
 void logIndexHit(platform::Host& host, std::string_view nodeText, std::string_view userName,
                  std::string_view fullPath, bool exists) {
     OpenFile log(host, std::string(kIndexHitLogPrefix) + std::string(nodeText), OpenMode::append, false);
-    log.writeZoned(userName);
-    log.writeZoned(fullPath);
-    log.writeNumber(exists ? -1 : 0);
-    log.writeLine("");
+    // One write, whole or not at all: a piece would run into the next line.
+    log.writeWholeLine(LineText().zoned(userName).zoned(fullPath).number(exists ? -1 : 0).str());
 }
 
 }  // namespace

@@ -244,18 +244,17 @@ bool OpenFile::writeWholeLine(std::string_view text) {
 }
 
 bool OpenFile::writeZoned(std::string_view text) {
-    int column = outputColumn_ + static_cast<int>(text.size());
-    std::string piece(text);
-    piece.append(static_cast<std::size_t>(kZoneWidth - column % kZoneWidth), kBlank);
-    return writeText(piece);
+    return writeText(LineText(outputColumn_).zoned(text).str());
 }
 
 bool OpenFile::padToColumn(int column) {
-    int blanks = column - 1 - outputColumn_;
-    return blanks <= 0 || writeText(std::string(static_cast<std::size_t>(blanks), kBlank));
+    const std::string blanks = LineText(outputColumn_).padToColumn(column).str();
+    return blanks.empty() || writeText(blanks);
 }
 
-bool OpenFile::writeNumber(std::int32_t value) { return writeText(decimalText(value) + " "); }
+bool OpenFile::writeNumber(std::int32_t value) {
+    return writeText(LineText().number(value).str());
+}
 
 void OpenFile::seekTo(std::int64_t offset) {
     if (isOpen() && offset >= 0) position_ = offset;
@@ -271,6 +270,28 @@ bool OpenFile::truncateTo(std::int64_t length) { return isOpen() && host_->trunc
 
 bool OpenFile::copyModificationTimeFrom(const OpenFile& source) {
     return isOpen() && source.isOpen() && host_->copyModificationTime(source.slot_, slot_);
+}
+
+LineText& LineText::text(std::string_view piece) {
+    text_ += piece;
+    column_ += static_cast<int>(piece.size());
+    return *this;
+}
+
+LineText& LineText::zoned(std::string_view piece) {
+    const int column = column_ + static_cast<int>(piece.size());
+    std::string filled(piece);
+    filled.append(static_cast<std::size_t>(kZoneWidth - column % kZoneWidth), kBlank);
+    return text(filled);
+}
+
+LineText& LineText::padToColumn(int column) {
+    const int blanks = column - 1 - column_;
+    return blanks <= 0 ? *this : text(std::string(static_cast<std::size_t>(blanks), kBlank));
+}
+
+LineText& LineText::number(std::int32_t value) {
+    return text(decimalText(value) + " ");
 }
 
 std::int16_t countLines(Host& host, std::string_view name) {

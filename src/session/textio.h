@@ -28,6 +28,29 @@ inline constexpr std::size_t kReadChunk = 4096;
 // Zone width of writeZoned.
 inline constexpr int kZoneWidth = 14;
 
+// A line put together from pieces with the zones and columns of the writers
+// below, to be written in one operation: a process that ends between two
+// writes leaves no piece of it in the file.
+class LineText {
+public:
+    // `column` is the output column the line starts at.
+    explicit LineText(int column = 0) : column_(column) {}
+
+    LineText& text(std::string_view piece);
+    // The text, then blanks up to the start of the next 14-column zone.
+    LineText& zoned(std::string_view piece);
+    // Blanks up to the 1-based `column`; nothing when the line is there.
+    LineText& padToColumn(int column);
+    // The decimal number and one blank.
+    LineText& number(std::int32_t value);
+
+    const std::string& str() const { return text_; }
+
+private:
+    std::string text_;
+    int column_;
+};
+
 // What ended a field: the delimiter readField consumed after it.
 enum class FieldEnd { comma, lineEnd, none };
 

@@ -291,6 +291,12 @@ TEST_F(TextFileTest, ZonesColumnsAndNumbersLayOutALine) {
              f.writeNumber(-5);
          },
          "7 -5 "},
+        {"a line of the same pieces, written at once",
+         [](OpenFile& f) {
+             f.writeText("ab");
+             f.writeLine(LineText(f.outputColumn()).zoned("c").padToColumn(20).number(-5).text("d").str());
+         },
+         "abc" + std::string(11, ' ') + std::string(5, ' ') + "-5 d\r\n"},
     };
     for (const Case& c : cases) {
         {
