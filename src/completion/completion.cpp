@@ -98,10 +98,7 @@ void runCompletion(platform::Host& host, const Session& session) {
     } else {
         reconcilePacket(host, run, list);
     }
-    if (run.completedCount > 0) {
-        run.callerLog.close();
-        updateUserCounters(host, run);
-    }
+    finishBookings(run);
     list.close();
 }
 

@@ -40,17 +40,23 @@ void bookCompletion(platform::Host& host, CompletionRun& run, RequestList& list,
         run.callerLog.writeWholeLine(callerLogLine(record.fileName));
     }
     // A file that can no longer be measured adds nothing rather than -1.
-    std::int32_t size = host.fileSize(trimRight(record.fullPath));
-    if (record.state == RequestState::accepted && size > 0)
-        run.bytesTotal = wrappingAdd(run.bytesTotal, size);
+    const std::int32_t size = host.fileSize(trimRight(record.fullPath));
+    const std::int32_t charged = record.state == RequestState::accepted && size > 0 ? size : 0;
+    // Opened once per run, at the first booking; one that cannot be opened
+    // keeps its counters and the bookings go on.
+    if (!run.usersFileOpened) {
+        run.usersFile = OpenFile(host, kUsersFile, OpenMode::update, true);
+        run.usersFileOpened = true;
+        setCompletionFlag(run.usersFile);
+    }
+    raiseCounter16(run.usersFile, users_sys::kDownloadCountOffset, 1);
+    raiseCounter32(run.usersFile, users_sys::kDownloadBytesOffset, charged);
+    raiseCounter32(run.usersFile, users_sys::kDownloadBytesTotalOffset, charged);
 }
 
-void updateUserCounters(platform::Host& host, const CompletionRun& run) {
-    OpenFile usersFile(host, kUsersFile, OpenMode::update, true);
-    setCompletionFlag(usersFile);
-    raiseCounter16(usersFile, users_sys::kDownloadCountOffset, run.completedCount);
-    raiseCounter32(usersFile, users_sys::kDownloadBytesOffset, run.bytesTotal);
-    raiseCounter32(usersFile, users_sys::kDownloadBytesTotalOffset, run.bytesTotal);
+void finishBookings(CompletionRun& run) {
+    run.callerLog.close();
+    run.usersFile.close();
 }
 
 }  // namespace vkfreq

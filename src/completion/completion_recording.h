@@ -1,5 +1,5 @@
-// Booking one delivered file (a caller-log line, its bytes, the record marked
-// completed) and, at the end of a run, the caller's counters in USERS.SYS.
+// Booking one delivered file: the record marked completed, a caller-log line,
+// and the file and its bytes added to the caller's counters in USERS.SYS.
 #pragma once
 
 #include <cstddef>
@@ -32,18 +32,23 @@ std::string callerLogName(const BoardPaths& paths);
 // The values of one completion run.
 struct CompletionRun {
     std::int16_t completedCount = 0;
-    std::int32_t bytesTotal = 0;  // sizes of the booked charged files
     bool callerLogInUse = false;  // only a packet delivery writes caller-log lines
     std::string callerLogFile;    // its name
     OpenFile callerLog;           // opened at the first booking, once
     bool callerLogOpened = false;
+    OpenFile usersFile;  // USERS.SYS, opened at the first booking, once
+    bool usersFileOpened = false;
 };
 
 // Books the record that stands as `recordNumber` (from 1) in the open list.
+// Each booking reaches USERS.SYS at once, right after its record is marked:
+// a run that ends at any point has counted every booking it marked but at
+// most the one in flight, and none twice, for the next run books only the
+// records still unmarked.
 void bookCompletion(platform::Host& host, CompletionRun& run, RequestList& list, const RequestRecord& record,
                     std::int32_t recordNumber);
 
-// Adds the run's totals to the caller's counters in USERS.SYS.
-void updateUserCounters(platform::Host& host, const CompletionRun& run);
+// Closes what the bookings opened.
+void finishBookings(CompletionRun& run);
 
 }  // namespace vkfreq

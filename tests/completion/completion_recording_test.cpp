@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -30,7 +31,7 @@ CompletionRun bookAll(platform::Host& host, CompletionBoard& board, const std::v
     for (std::size_t k = 0; k < records.size(); ++k) {
         bookCompletion(host, run, list, records[k], static_cast<std::int32_t>(k + 1));
     }
-    run.callerLog.close();
+    finishBookings(run);
     return run;
 }
 
@@ -66,7 +67,7 @@ TEST(CompletionRecording, CallerLogIsOpenedOnceAndOnlyAppendedTo) {
     CompletionRun run =
         bookAll(host, board, {included("A.ZIP", "A"), included("B.ZIP", "B"), included("C.ZIP", "C")}, true);
     EXPECT_EQ(run.completedCount, 3);
-    EXPECT_EQ(host.counts().opens, 1);
+    EXPECT_EQ(host.counts().opens, 2) << "the caller log and USERS.SYS, each once";
     EXPECT_EQ(board.read(kCallerLog),
               "EARLIER LINE\r\n"
               "      (D) A.ZIP Completed via Vekta Door                      \r\n"
@@ -83,7 +84,7 @@ TEST(CompletionRecording, BatchRunWritesNoCallerLogLine) {
 
 // Only charged files add their size, measured on disk at booking time; a file
 // that is gone adds nothing. Every booked record counts.
-TEST(CompletionRecording, BytesTotalCountsChargedFilesThatCanBeMeasured) {
+TEST(CompletionRecording, BytesCountChargedFilesThatCanBeMeasured) {
     CompletionBoard board;
     board.write("DL/FREE.ZIP", std::string(500, 'f'));
     board.write("DL/PAID.ZIP", std::string(100, 'p'));
@@ -94,7 +95,33 @@ TEST(CompletionRecording, BytesTotalCountsChargedFilesThatCanBeMeasured) {
     };
     CompletionRun run = bookAll(board.host, board, records, true);
     EXPECT_EQ(run.completedCount, 3);
-    EXPECT_EQ(run.bytesTotal, 100);
+    const UsersSysFields fields = board.usersFields();
+    EXPECT_EQ(fields.downloadCount, kUsersBefore.downloadCount + 3);
+    EXPECT_EQ(fields.downloadBytes, kUsersBefore.downloadBytes + 100);
+    EXPECT_EQ(fields.downloadBytesTotal, kUsersBefore.downloadBytesTotal + 100);
+}
+
+// Each booking is in USERS.SYS as soon as its record is marked, before the
+// next record is looked at: a run that ends there has counted it.
+TEST(CompletionRecording, EachBookingIsCountedRightAfterItsMark) {
+    CompletionBoard board;
+    board.write("DL/A.ZIP", std::string(300, 'a'));
+    const std::vector<RequestRecord> records = {included("A.ZIP", "DL\\A.ZIP"),
+                                                included("B.ZIP", "DL\\B.ZIP")};
+    board.writeList(records);
+    RequestList list = RequestList::openForWalk(board.host);
+    CompletionRun run;
+    run.callerLogFile = std::string(kCallerLog);
+    bookCompletion(board.host, run, list, records[0], 1);
+    // USERS.SYS is open shared; the list, open unshared, is read once closed.
+    const UsersSysFields fields = board.usersFields();
+    EXPECT_EQ(fields.completionFlag, 1);
+    EXPECT_EQ(fields.downloadCount, kUsersBefore.downloadCount + 1);
+    EXPECT_EQ(fields.downloadBytes, kUsersBefore.downloadBytes + 300);
+    EXPECT_EQ(fields.downloadBytesTotal, kUsersBefore.downloadBytesTotal + 300);
+    finishBookings(run);
+    list.close();
+    EXPECT_EQ(board.read(kRequestListFile), withCompleted(listBytes(records), {1}));
 }
 
 TEST(CompletionRecording, BookedRecordChangesOnlyItsStatusByte) {
@@ -115,29 +142,33 @@ TEST(CompletionRecording, BookedRecordChangesOnlyItsStatusByte) {
     EXPECT_EQ(board.read(kRequestListFile), withCompleted(before, {2}));
 }
 
-// Each counter grows by the run's totals with wrap-around at its width; the
-// flag becomes 1; no other byte of the file changes.
-TEST(CompletionRecording, UpdateUserCountersRaisesTheFourFieldsOnly) {
+// Each counter grows by the bookings with wrap-around at its width; the flag
+// becomes 1; no other byte of the file changes.
+TEST(CompletionRecording, BookingsRaiseTheFourFieldsOfUsersSysOnly) {
     struct Case {
         const char* label;
         UsersSysFields before;
-        std::int16_t completedCount;
-        std::int32_t bytesTotal;
+        std::vector<std::int32_t> sizes;  // of the booked files; a negative one is free
         UsersSysFields after;
     } cases[] = {
-        {"plain sums", {0, 120, 50000, 900000}, 3, 4096, {1, 123, 54096, 904096}},
-        {"16-bit count wraps", {0, 32767, 0, 0}, 1, 0, {1, -32768, 0, 0}},
-        {"32-bit bytes wrap", {7, 0, INT32_MAX, INT32_MAX - 1}, 2, 2, {1, 2, INT32_MIN + 1, INT32_MIN}},
-        {"free files only: bytes stay", {1, -1, -10, 10}, 2, 0, {1, 1, -10, 10}},
+        {"plain sums", {0, 120, 50000, 900000}, {4000, 96, 0}, {1, 123, 54096, 904096}},
+        {"16-bit count wraps", {0, 32767, 0, 0}, {0}, {1, -32768, 0, 0}},
+        {"32-bit bytes wrap", {7, 0, INT32_MAX, INT32_MAX - 1}, {1, 1}, {1, 2, INT32_MIN + 1, INT32_MIN}},
+        {"free files only: bytes stay", {1, -1, -10, 10}, {-500, -20}, {1, 1, -10, 10}},
     };
     for (const Case& c : cases) {
         CompletionBoard board;
         const std::string before = kit::usersSysImage(c.before);
         board.write(kUsersFile, before);
-        CompletionRun run;
-        run.completedCount = c.completedCount;
-        run.bytesTotal = c.bytesTotal;
-        updateUserCounters(board.host, run);
+        std::vector<RequestRecord> records;
+        for (std::size_t k = 0; k < c.sizes.size(); ++k) {
+            const std::string name = "F" + std::to_string(k) + ".ZIP";
+            const std::int32_t size = c.sizes[k];
+            board.write("DL/" + name, std::string(static_cast<std::size_t>(std::abs(size)), 'x'));
+            records.push_back(included(name, "DL\\" + name,
+                                       size < 0 ? RequestState::acceptedFree : RequestState::accepted));
+        }
+        bookAll(board.host, board, records, false);
         const std::string after = board.read(kUsersFile);
         ASSERT_EQ(after.size(), before.size()) << c.label;
         const UsersSysFields fields = decodeUsersSysFields(after);
@@ -157,10 +188,9 @@ TEST(CompletionRecording, ShortUsersFileIsExtendedByTheFieldsPastItsEnd) {
     CompletionBoard board;
     const std::string before = kit::usersSysImage(kUsersBefore, 100);
     board.write(kUsersFile, before);
-    CompletionRun run;
-    run.completedCount = 2;
-    run.bytesTotal = 300;
-    updateUserCounters(board.host, run);
+    board.write("DL/A.ZIP", std::string(100, 'a'));
+    board.write("DL/B.ZIP", std::string(200, 'b'));
+    bookAll(board.host, board, {included("A.ZIP", "DL\\A.ZIP"), included("B.ZIP", "DL\\B.ZIP")}, false);
     const std::string after = board.read(kUsersFile);
     ASSERT_EQ(after.size(), users_sys::kFieldsEnd);
     for (std::size_t offset = 0; offset < before.size(); ++offset) {

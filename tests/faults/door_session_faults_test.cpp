@@ -635,8 +635,10 @@ std::vector<RequestRecord> checkCompletionList(const FaultRun& run, Findings& fi
 }
 
 // USERS.SYS: no byte outside the four fields changes; only completion raises
-// the counters, each by nothing or by the whole of what the run booked, and
-// never by part of a write.
+// the counters, each by the whole of what the run booked, and never by part
+// of a write. A fault that meets USERS.SYS costs a counter one booking (the
+// one whose read or write it met), or all of them when the file cannot be
+// opened; one that hides a size costs the bytes that file would add.
 void checkUsersSys(const FaultRun& run, const std::vector<RequestRecord>& completed, Findings& findings) {
     const std::string& old = *run.before.find(kUsers);
     const std::string* now = run.after.find(kUsers);
@@ -665,9 +667,11 @@ void checkUsersSys(const FaultRun& run, const std::vector<RequestRecord>& comple
             bytes = wrappingAdd(bytes, chargedSizes.back());
         }
     }
+    const bool countersMet = meets(run.kind, run.target) && imageName(run.target.file) == kUsers;
+    const bool sizeHidden =
+        run.kind == FaultKind::openRefused && run.target.kind == FileOperation::Kind::sizeQuery;
     std::set<std::int32_t> byteRaises = {0, bytes};
-    // A size that could not be measured adds nothing for that file.
-    if (run.kind == FaultKind::openRefused && run.target.kind == FileOperation::Kind::sizeQuery) {
+    if (countersMet || sizeHidden) {
         for (std::int32_t size : chargedSizes) byteRaises.insert(bytes - size);
     }
     auto raisedBy = [&](std::int32_t value, std::int32_t before) {
@@ -678,10 +682,11 @@ void checkUsersSys(const FaultRun& run, const std::vector<RequestRecord>& comple
     findings.expect(
         is.completionFlag == was.completionFlag || is.completionFlag == users_sys::kCompletionFlagSet,
         "the completion flag took another value");
-    findings.expect(
-        is.downloadCount == was.downloadCount || is.downloadCount == wrappingAdd(was.downloadCount, count),
-        "the download count is raised by other than the files booked: " +
-            std::to_string(is.downloadCount - was.downloadCount) + " for " + std::to_string(count));
+    const std::int16_t countRaise =
+        wrappingAdd(is.downloadCount, static_cast<std::int16_t>(-was.downloadCount));
+    findings.expect(countRaise == 0 || countRaise == count || (countersMet && countRaise == count - 1),
+                    "the download count is raised by other than the files booked: " +
+                        std::to_string(countRaise) + " for " + std::to_string(count));
     findings.expect(raisedBy(is.downloadBytes, was.downloadBytes),
                     "the downloaded bytes are raised by other than the bytes booked: " +
                         std::to_string(is.downloadBytes - was.downloadBytes) + " for " +
