@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "completion/completion_recording.h"
-#include "records/users_sys.h"
 #include "records/request_list.h"
+#include "records/users_sys.h"
 #include "session/board_paths.h"
 #include "session/text.h"
 #include "session/textio.h"
@@ -19,22 +19,16 @@ namespace {
 // of these.
 constexpr std::string_view kSentCodes = "RSZ";
 
-// The byte that, in front of a record, ends a walk as the end of the file does.
-constexpr auto kEndOfTextStatus = static_cast<DeliveryStatus>(kEndOfText);
-
 bool reportsSentFile(std::string_view line) {
     return !line.empty() && kSentCodes.find(upperCase(line.substr(0, 1))) != std::string_view::npos;
 }
 
-// Visits the whole records in list order until `visit` returns false. The
-// first record is visited without an end test; a trailing piece shorter than
-// a record is none.
+// Visits the records up to the list's end in list order until `visit`
+// returns false.
 template <typename Visit>
 void walkRecords(RequestList& list, Visit visit) {
-    std::vector<RequestRecord> records = list.readAllRecords();
+    std::vector<RequestRecord> records = list.readRecordsUpToEnd();
     for (std::size_t k = 0; k < records.size(); ++k) {
-        if (k > 0 && records[k].deliveryStatus == kEndOfTextStatus)
-            return;
         if (!visit(records[k], static_cast<std::int32_t>(k + 1)))
             return;
     }

@@ -4,12 +4,12 @@
 #include <string>
 #include <vector>
 
-#include "records/users_sys.h"
 #include "delivery/attachment_lists.h"
 #include "delivery/batch_queue.h"
 #include "delivery/packet_copy.h"
 #include "delivery/security_level_table.h"
 #include "records/request_list.h"
+#include "records/users_sys.h"
 #include "session/board_paths.h"
 #include "session/display_file.h"
 #include "session/report_file.h"
@@ -18,9 +18,6 @@
 namespace vkfreq {
 
 namespace {
-
-// The byte that, in front of a record, ends the walk as the end of the file does.
-constexpr auto kEndOfTextStatus = static_cast<DeliveryStatus>(kEndOfText);
 
 // The byte limit and the bytes left are 32-bit counts that wrap, as the
 // board's own arithmetic does.
@@ -44,11 +41,8 @@ public:
         // out with the packet.
         removeUnfinishedCopy(host_, context_.packetWorkDir);
         lists_.openAttachmentLists();
-        for (std::size_t k = 0; k < records.size(); ++k) {
+        for (std::size_t k = 0; k < records.size(); ++k)
             handleRecord(static_cast<std::int32_t>(k + 1), records[k]);
-            if (k + 1 < records.size() && records[k + 1].deliveryStatus == kEndOfTextStatus)
-                break;
-        }
         lists_.appendDisplayText(context_.doorHomeDir + std::string(display_text::kSessionClosing));
         lists_.closeAttachmentLists();
         report_.finishDeliveryReport();
@@ -140,8 +134,7 @@ std::optional<DeliveryRun> deliverRequests(platform::Host& host, const Session& 
     run.byteLimit = readByteLimit(host, paths.securityLevelFile, context.userSecurity);
     run.bytesRemaining = wrappingDifference(run.byteLimit, readDownloadBytes(host));
     // Whole records only: a trailing piece shorter than a record is none.
-    std::vector<RequestRecord> records = list.readAllRecords();
-    DeliveryWalk(host, session, list, run).walk(records);
+    DeliveryWalk(host, session, list, run).walk(list.readRecordsUpToEnd());
     list.close();
     return run;
 }

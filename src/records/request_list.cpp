@@ -25,7 +25,6 @@ bool storedTextEquals(std::string_view stored, std::string_view text) {
     return std::all_of(stored.begin() + static_cast<std::ptrdiff_t>(text.size()), stored.end(), isPadding);
 }
 
-
 constexpr auto kHeaderLength = static_cast<std::int32_t>(kHeaderSize);
 
 // The header as the file holds it, or nullopt when bytes it holds could not be
@@ -109,7 +108,9 @@ ListOwner RequestList::owner(std::string_view userName) {
     return trimRight(*header) == trimRight(userName) ? ListOwner::caller : ListOwner::otherCaller;
 }
 
-std::int32_t RequestList::recordCount() { return wholeRecords(file_.fileLength()); }
+std::int32_t RequestList::recordCount() {
+    return wholeRecords(file_.fileLength());
+}
 
 RequestRecord RequestList::readRecord(std::int32_t number) {
     if (number < 1)
@@ -131,6 +132,17 @@ std::vector<RequestRecord> RequestList::readAllRecords() {
         records.push_back(
             RequestRecord::decode(std::string_view(bytes).substr(k * kRecordSize, kRecordSize)));
     }
+    return records;
+}
+
+std::vector<RequestRecord> RequestList::readRecordsUpToEnd() {
+    std::vector<RequestRecord> records = readAllRecords();
+    // No mode writes a status of Ctrl-Z's value: a record that begins with
+    // one is where the list ends, as every text ends at a Ctrl-Z.
+    auto end = std::find_if(
+        records.begin() + (records.empty() ? 0 : 1), records.end(),
+        [](const RequestRecord& record) { return static_cast<char>(record.deliveryStatus) == kEndOfText; });
+    records.erase(end, records.end());
     return records;
 }
 
@@ -156,19 +168,11 @@ bool RequestList::rewriteRecord(std::int32_t number, const RequestRecord& record
     return file_.writeBlock(record.encode());
 }
 
-bool RequestList::atEndAfter(std::int32_t number) {
-    if (!isOpen() || number < 0)
-        return true;
-    file_.seekTo(recordOffset(number + 1));
-    return file_.atEnd();
-}
-
 bool isDuplicateRequest(RequestList& list, std::int16_t conference, std::string_view fullPath) {
     std::vector<RequestRecord> records = list.readAllRecords();
     return std::any_of(records.begin(), records.end(), [&](const RequestRecord& record) {
         return record.conference == conference && storedTextEquals(record.fullPath, fullPath);
     });
 }
-
 
 }  // namespace vkfreq

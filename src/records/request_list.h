@@ -86,12 +86,14 @@ public:
     RequestRecord readRecord(std::int32_t number);
     // Every whole record, read in one operation.
     std::vector<RequestRecord> readAllRecords();
+    // The records a walk of delivery or completion visits, read in one
+    // operation: the whole records up to the list's end, which is the end of
+    // the file or a record that begins with a Ctrl-Z. The first record is
+    // taken before the end test, so it counts whatever its first byte.
+    std::vector<RequestRecord> readRecordsUpToEnd();
     // Writes the record on its place after the last whole record.
     bool appendRecord(const RequestRecord& record);
     bool rewriteRecord(std::int32_t number, const RequestRecord& record);
-    // True when the byte that follows record `number` ends the walk: the end
-    // of the file, or a Ctrl-Z.
-    bool atEndAfter(std::int32_t number);
 
     bool isOpen() const { return file_.isOpen(); }
     void close() { file_.close(); }

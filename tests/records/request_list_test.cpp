@@ -224,22 +224,25 @@ TEST(RequestListRecords, ReadsAllRecordsInOneRead) {
     EXPECT_TRUE(RequestList::openForWalk(board.disk).readAllRecords().empty());
 }
 
-TEST(RequestListRecords, EndsTheWalkAtTheEndOfTheFileOrACtrlZ) {
-    IntakeBoard board;
-    std::string bytes = listOf(kCallerName, 2);
-    bytes += '\x1a';
-    bytes += std::string(127, 'z');
-    board.write(kRequestListFile, bytes);
-    {
-        RequestList list = RequestList::openForWalk(board.disk);
-        EXPECT_FALSE(list.atEndAfter(0));
-        EXPECT_FALSE(list.atEndAfter(1));
-        EXPECT_TRUE(list.atEndAfter(2));  // the next record starts with a Ctrl-Z
-        EXPECT_TRUE(list.atEndAfter(3));
+TEST(RequestListRecords, AWalkEndsAtTheEndOfTheFileOrACtrlZ) {
+    const std::string record = sampleRecord().encode();
+    const std::string marked = '\x1a' + record.substr(1);
+    struct Case {
+        const char* label;
+        std::string records;  // after the header
+        std::size_t walked;
+    } cases[] = {
+        {"every whole record to the end of the file", record + record + "torn", 2},
+        {"a record that begins with a Ctrl-Z ends the walk", record + record + marked + record, 2},
+        {"the first record counts whatever its first byte", marked + record + marked, 2},
+        {"a header alone holds no record", "", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        IntakeBoard board;
+        board.write(kRequestListFile, std::string(kCallerName) + c.records);
+        EXPECT_EQ(RequestList::openForWalk(board.disk).readRecordsUpToEnd().size(), c.walked);
     }
-
-    board.write(kRequestListFile, std::string(kCallerName));
-    EXPECT_TRUE(RequestList::openForWalk(board.disk).atEndAfter(0));
 }
 
 TEST(RequestListRecords, AListThatIsNotOpenHoldsNothing) {
@@ -251,7 +254,7 @@ TEST(RequestListRecords, AListThatIsNotOpenHoldsNothing) {
     EXPECT_EQ(list.recordCount(), 0);
     EXPECT_TRUE(list.readAllRecords().empty());
     EXPECT_FALSE(list.appendRecord(sampleRecord()));
-    EXPECT_TRUE(list.atEndAfter(0));
+    EXPECT_TRUE(list.readRecordsUpToEnd().empty());
 }
 
 TEST(IsDuplicateRequest, MatchesConferenceAndStoredPath) {
