@@ -11,7 +11,7 @@
 #include "board_harness.h"
 #include "intake/download_path_search.h"
 #include "intake/request_entry.h"
-#include "session/report_file.h"
+#include "records/report_file.h"
 #include "session/text.h"
 
 namespace vkfreq::fuzz {

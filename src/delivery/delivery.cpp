@@ -8,11 +8,11 @@
 #include "delivery/batch_queue.h"
 #include "delivery/packet_copy.h"
 #include "delivery/security_level_table.h"
+#include "records/report_file.h"
 #include "records/request_list.h"
 #include "records/users_sys.h"
 #include "session/board_paths.h"
 #include "session/display_file.h"
-#include "session/report_file.h"
 #include "session/text.h"
 
 namespace vkfreq {
@@ -62,7 +62,7 @@ private:
         if (state >= static_cast<unsigned>(RequestState::acceptedFree) && present) {
             message = deliver(number, record, path);
         } else if (state > 0) {
-            message = report_.stateMessage(static_cast<int>(state));
+            message = ReportFile::stateMessage(record.state);
             lists_.listRefused(record, message);
         } else {
             message = delivery_message::kIgnored;

@@ -8,10 +8,10 @@
 #include "intake/download_path_search.h"
 #include "intake/download_security.h"
 #include "intake/request_entry.h"
+#include "records/report_file.h"
 #include "records/request_list.h"
 #include "session/board_paths.h"
 #include "session/display_file.h"
-#include "session/report_file.h"
 #include "session/text.h"
 #include "session/textio.h"
 
@@ -44,8 +44,7 @@ struct Intake {
             report.openReport(resolveDisplayFile(
                 host, context, context.doorHomeDir + std::string(display_text::kIntakeReport)));
         }
-        report.writeIntakeLine(record.conference, record.fileName,
-                               report.stateMessage(static_cast<int>(record.state)));
+        report.writeIntakeLine(record.conference, record.fileName, record.state);
     }
 
     void judge(RequestRecord& record) {

@@ -5,26 +5,37 @@
 namespace vkfreq {
 namespace {
 
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
+bool isDigit(char c) {
+    return c >= '0' && c <= '9';
+}
 
 int hexDigitValue(char c) {
-    if (isDigit(c)) return c - '0';
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (isDigit(c))
+        return c - '0';
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
     return -1;
 }
 
-char upperCaseByte(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+char upperCaseByte(char c) {
+    return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+}
 
-bool isTrimmed(char c) { return c == kBlank || c == kNul; }
+bool isTrimmed(char c) {
+    return c == kBlank || c == kNul;
+}
 
 // Matches pattern at text[at...]; "?" matches any byte.
 bool matchesAt(std::string_view text, std::size_t at, std::string_view pattern, bool ignoreCase) {
     for (std::size_t i = 0; i < pattern.size(); ++i) {
         char p = pattern[i];
         char t = text[at + i];
-        if (p == '?') continue;
-        if (ignoreCase ? upperCaseByte(p) != upperCaseByte(t) : p != t) return false;
+        if (p == '?')
+            continue;
+        if (ignoreCase ? upperCaseByte(p) != upperCaseByte(t) : p != t)
+            return false;
     }
     return true;
 }
@@ -55,7 +66,8 @@ std::int32_t parseInteger(std::string_view text) {
     std::uint32_t value = 0;
     if (i < text.size() && text[i] == '&') {
         ++i;
-        if (i >= text.size() || upperCaseByte(text[i]) != 'H') return 0;
+        if (i >= text.size() || upperCaseByte(text[i]) != 'H')
+            return 0;
         for (++i; i < text.size() && hexDigitValue(text[i]) >= 0; ++i) {
             value = value * 16u + static_cast<std::uint32_t>(hexDigitValue(text[i]));
         }
@@ -77,11 +89,14 @@ std::string formatGroupedNumber(std::int32_t value) {
     std::string digits = unsignedDigits(magnitudeOf(value));
     std::string grouped;
     for (std::size_t i = 0; i < digits.size(); ++i) {
-        if (i > 0 && (digits.size() - i) % 3 == 0) grouped.push_back(',');
+        if (i > 0 && (digits.size() - i) % 3 == 0)
+            grouped.push_back(',');
         grouped.push_back(digits[i]);
     }
-    if (value < 0) grouped.insert(grouped.begin(), '-');
-    if (grouped.size() <= kFieldWidth) return std::string(kFieldWidth - grouped.size(), kBlank) + grouped;
+    if (value < 0)
+        grouped.insert(grouped.begin(), '-');
+    if (grouped.size() <= kFieldWidth)
+        return std::string(kFieldWidth - grouped.size(), kBlank) + grouped;
     return "%" + grouped.substr(grouped.size() - (kFieldWidth - 1));
 }
 
@@ -107,9 +122,15 @@ std::uint32_t unpackBits(std::string_view bytes, std::size_t width) {
 }
 }  // namespace
 
-std::int16_t unpackInt16(std::string_view bytes) { return static_cast<std::int16_t>(unpackBits(bytes, 2)); }
-std::uint16_t unpackUint16(std::string_view bytes) { return static_cast<std::uint16_t>(unpackBits(bytes, 2)); }
-std::int32_t unpackInt32(std::string_view bytes) { return static_cast<std::int32_t>(unpackBits(bytes, 4)); }
+std::int16_t unpackInt16(std::string_view bytes) {
+    return static_cast<std::int16_t>(unpackBits(bytes, 2));
+}
+std::uint16_t unpackUint16(std::string_view bytes) {
+    return static_cast<std::uint16_t>(unpackBits(bytes, 2));
+}
+std::int32_t unpackInt32(std::string_view bytes) {
+    return static_cast<std::int32_t>(unpackBits(bytes, 4));
+}
 
 std::string trimLeft(std::string_view text) {
     std::size_t start = 0;
@@ -123,9 +144,13 @@ std::string trimRight(std::string_view text) {
     return std::string(text.substr(0, end));
 }
 
-std::string trimBoth(std::string_view text) { return trimLeft(trimRight(text)); }
+std::string trimBoth(std::string_view text) {
+    return trimLeft(trimRight(text));
+}
 
-std::string cutAtNul(std::string_view text) { return std::string(text.substr(0, text.find(kNul))); }
+std::string cutAtNul(std::string_view text) {
+    return std::string(text.substr(0, text.find(kNul)));
+}
 
 std::string upperCase(std::string_view text) {
     std::string result(text);
@@ -133,25 +158,32 @@ std::string upperCase(std::string_view text) {
     return result;
 }
 
-int firstCharCode(std::string_view text) { return text.empty() ? -1 : static_cast<unsigned char>(text[0]); }
+int firstCharCode(std::string_view text) {
+    return text.empty() ? -1 : static_cast<unsigned char>(text[0]);
+}
 
 std::size_t findText(std::size_t start, std::string_view text, std::string_view pattern) {
-    if (start == 0 || start > text.size()) return 0;
+    if (start == 0 || start > text.size())
+        return 0;
     std::size_t found = text.find(pattern, start - 1);
     return found == std::string_view::npos ? 0 : found + 1;
 }
 
 std::size_t findWildcard(std::size_t start, std::string_view text, std::string_view pattern) {
-    if (start == 0 || text.empty()) return 0;
-    if (pattern.empty()) return start;
+    if (start == 0 || text.empty())
+        return 0;
+    if (pattern.empty())
+        return start;
     for (std::size_t at = start - 1; at + pattern.size() <= text.size(); ++at) {
-        if (matchesAt(text, at, pattern, true)) return at + 1;
+        if (matchesAt(text, at, pattern, true))
+            return at + 1;
     }
     return 0;
 }
 
 int countWildcard(std::string_view text, std::string_view pattern) {
-    if (text.empty() || pattern.empty()) return 0;
+    if (text.empty() || pattern.empty())
+        return 0;
     int count = 0;
     for (std::size_t at = 0; at + pattern.size() <= text.size();) {
         if (matchesAt(text, at, pattern, false)) {
@@ -169,7 +201,8 @@ std::strong_ordering compareText(std::string_view a, std::string_view b) {
     for (std::size_t i = 0; i < common; ++i) {
         auto x = static_cast<unsigned char>(a[i]);
         auto y = static_cast<unsigned char>(b[i]);
-        if (x != y) return x <=> y;
+        if (x != y)
+            return x <=> y;
     }
     return a.size() <=> b.size();
 }
@@ -182,7 +215,8 @@ std::string fixedWidth(std::string_view text, std::size_t width) {
 
 std::string replaceFirstHash(std::string_view text, std::string_view nodeText) {
     std::size_t hash = text.find('#');
-    if (hash == std::string_view::npos) return std::string(text);
+    if (hash == std::string_view::npos)
+        return std::string(text);
     return std::string(text.substr(0, hash)) + std::string(nodeText) + std::string(text.substr(hash + 1));
 }
 

@@ -34,14 +34,16 @@ private:
         std::size_t want = std::max(kReadChunk, bytes_.size());
         std::size_t have = bytes_.size();
         bytes_.resize(have + want);
-        std::int64_t got = host_.readAt(slot_, start_ + static_cast<std::int64_t>(have), bytes_.data() + have, want);
+        std::int64_t got =
+            host_.readAt(slot_, start_ + static_cast<std::int64_t>(have), bytes_.data() + have, want);
         if (got <= 0) {
             bytes_.resize(have);
             exhausted_ = true;
             return;
         }
         bytes_.resize(have + static_cast<std::size_t>(got));
-        if (static_cast<std::size_t>(got) < want) exhausted_ = true;
+        if (static_cast<std::size_t>(got) < want)
+            exhausted_ = true;
     }
 
     Host& host_;
@@ -55,10 +57,13 @@ private:
 
 OpenFile::OpenFile(Host& host, std::string_view name, OpenMode mode, bool shared) : host_(&host) {
     slot_ = host.openFile(name, mode, shared);
-    if (isOpen() && mode == OpenMode::append && !backOverEndOfText()) close();
+    if (isOpen() && mode == OpenMode::append && !backOverEndOfText())
+        close();
 }
 
-OpenFile::~OpenFile() { close(); }
+OpenFile::~OpenFile() {
+    close();
+}
 
 OpenFile::OpenFile(OpenFile&& other) noexcept
     : host_(other.host_),
@@ -78,11 +83,13 @@ OpenFile& OpenFile::operator=(OpenFile&& other) noexcept {
 }
 
 void OpenFile::close() {
-    if (isOpen()) host_->closeFile(std::exchange(slot_, -1));
+    if (isOpen())
+        host_->closeFile(std::exchange(slot_, -1));
 }
 
 void OpenFile::closeAndRemove() {
-    if (isOpen()) host_->closeAndRemove(std::exchange(slot_, -1));
+    if (isOpen())
+        host_->closeAndRemove(std::exchange(slot_, -1));
 }
 
 // New text of an appended file overwrites the Ctrl-Z bytes that end it. False
@@ -90,23 +97,27 @@ void OpenFile::closeAndRemove() {
 // overwrite lines already there.
 bool OpenFile::backOverEndOfText() {
     const std::int64_t length = host_->lengthOf(slot_);
-    if (length < 0) return false;
+    if (length < 0)
+        return false;
     position_ = length;
     std::vector<char> tail(kReadChunk);
     while (position_ > 0) {
         auto count = static_cast<std::size_t>(std::min<std::int64_t>(position_, kReadChunk));
         std::int64_t from = position_ - static_cast<std::int64_t>(count);
-        if (host_->readAt(slot_, from, tail.data(), count) != static_cast<std::int64_t>(count)) return true;
+        if (host_->readAt(slot_, from, tail.data(), count) != static_cast<std::int64_t>(count))
+            return true;
         std::size_t kept = count;
         while (kept > 0 && tail[kept - 1] == kEndOfText) --kept;
         position_ = from + static_cast<std::int64_t>(kept);
-        if (kept > 0) return true;
+        if (kept > 0)
+            return true;
     }
     return true;
 }
 
 std::string OpenFile::readLine() {
-    if (!isOpen()) return "";
+    if (!isOpen())
+        return "";
     Lookahead ahead(*host_, slot_, position_);
     std::size_t end = 0;
     while (!ahead.endsText(end) && ahead.at(end) != kCarriageReturn) ++end;
@@ -114,15 +125,18 @@ std::string OpenFile::readLine() {
     std::size_t consumed = end;
     if (ahead.at(end) == kCarriageReturn) {
         ++consumed;
-        if (ahead.at(consumed) == kLineFeed) ++consumed;
+        if (ahead.at(consumed) == kLineFeed)
+            ++consumed;
     }
     position_ += static_cast<std::int64_t>(consumed);
     return line;
 }
 
 std::string OpenFile::readFieldText(FieldKind kind, FieldEnd* end) {
-    if (end) *end = FieldEnd::none;
-    if (!isOpen()) return "";
+    if (end)
+        *end = FieldEnd::none;
+    if (!isOpen())
+        return "";
     Lookahead ahead(*host_, slot_, position_);
     std::size_t at = 0;
     while (ahead.at(at) == kBlank) ++at;
@@ -135,7 +149,8 @@ std::string OpenFile::readFieldText(FieldKind kind, FieldEnd* end) {
         std::size_t start = ++at;
         while (!ahead.endsText(at) && ahead.at(at) != '"') ++at;
         field = ahead.span(start, at);
-        if (ahead.at(at) == '"') ++at;
+        if (ahead.at(at) == '"')
+            ++at;
     } else {
         std::size_t start = at;
         auto endsField = [&](std::size_t i) {
@@ -150,16 +165,20 @@ std::string OpenFile::readFieldText(FieldKind kind, FieldEnd* end) {
     switch (ahead.at(at)) {
         case ',':
             ++at;
-            if (end) *end = FieldEnd::comma;
+            if (end)
+                *end = FieldEnd::comma;
             break;
         case kCarriageReturn:
             ++at;
-            if (ahead.at(at) == kLineFeed) ++at;
-            if (end) *end = FieldEnd::lineEnd;
+            if (ahead.at(at) == kLineFeed)
+                ++at;
+            if (end)
+                *end = FieldEnd::lineEnd;
             break;
         case kLineFeed:
             ++at;
-            if (end) *end = FieldEnd::lineEnd;
+            if (end)
+                *end = FieldEnd::lineEnd;
             break;
         default:
             break;
@@ -168,7 +187,9 @@ std::string OpenFile::readFieldText(FieldKind kind, FieldEnd* end) {
     return field;
 }
 
-std::string OpenFile::readField(FieldEnd* end) { return readFieldText(FieldKind::text, end); }
+std::string OpenFile::readField(FieldEnd* end) {
+    return readFieldText(FieldKind::text, end);
+}
 
 std::int16_t OpenFile::readInt16Field(FieldEnd* end) {
     return static_cast<std::int16_t>(parseInteger(readFieldText(FieldKind::integer, end)));
@@ -179,13 +200,15 @@ std::int32_t OpenFile::readInt32Field(FieldEnd* end) {
 }
 
 void OpenFile::skipLine() {
-    if (!isOpen()) return;
+    if (!isOpen())
+        return;
     Lookahead ahead(*host_, slot_, position_);
     std::size_t at = 0;
     while (!ahead.endsText(at) && ahead.at(at) != kCarriageReturn && ahead.at(at) != kLineFeed) ++at;
     if (ahead.at(at) == kCarriageReturn) {
         ++at;
-        if (ahead.at(at) == kLineFeed) ++at;
+        if (ahead.at(at) == kLineFeed)
+            ++at;
     } else if (ahead.at(at) == kLineFeed) {
         ++at;
     }
@@ -193,13 +216,15 @@ void OpenFile::skipLine() {
 }
 
 bool OpenFile::atEnd() {
-    if (!isOpen()) return true;
+    if (!isOpen())
+        return true;
     char next = 0;
     return host_->readAt(slot_, position_, &next, 1) != 1 || next == kEndOfText;
 }
 
 std::string OpenFile::readBytes(std::size_t count) {
-    if (!isOpen() || count == 0) return "";
+    if (!isOpen() || count == 0)
+        return "";
     std::string bytes(count, kNul);
     std::int64_t got = host_->readAt(slot_, position_, bytes.data(), count);
     bytes.resize(got > 0 ? static_cast<std::size_t>(got) : 0);
@@ -208,20 +233,27 @@ std::string OpenFile::readBytes(std::size_t count) {
 }
 
 void OpenFile::readBlock(char* buffer, std::size_t size) {
-    if (!isOpen() || size == 0) return;
+    if (!isOpen() || size == 0)
+        return;
     std::int64_t got = host_->readAt(slot_, position_, buffer, size);
-    if (got > 0) position_ += got;
+    if (got > 0)
+        position_ += got;
 }
 
 bool OpenFile::writeAtPosition(std::string_view bytes) {
-    if (!isOpen()) return false;
-    if (bytes.empty()) return true;
+    if (!isOpen())
+        return false;
+    if (bytes.empty())
+        return true;
     std::int64_t written = host_->writeAt(slot_, position_, bytes.data(), bytes.size());
-    if (written > 0) position_ += written;
+    if (written > 0)
+        position_ += written;
     return written == static_cast<std::int64_t>(bytes.size());
 }
 
-bool OpenFile::writeBlock(std::string_view bytes) { return writeAtPosition(bytes); }
+bool OpenFile::writeBlock(std::string_view bytes) {
+    return writeAtPosition(bytes);
+}
 
 bool OpenFile::writeText(std::string_view text) {
     outputColumn_ += static_cast<int>(text.size());
@@ -237,7 +269,8 @@ bool OpenFile::writeLine(std::string_view text) {
 
 bool OpenFile::writeWholeLine(std::string_view text) {
     const std::int64_t lineStart = position_;
-    if (writeLine(text)) return true;
+    if (writeLine(text))
+        return true;
     truncateTo(lineStart);
     seekTo(lineStart);
     return false;
@@ -257,16 +290,20 @@ bool OpenFile::writeNumber(std::int32_t value) {
 }
 
 void OpenFile::seekTo(std::int64_t offset) {
-    if (isOpen() && offset >= 0) position_ = offset;
+    if (isOpen() && offset >= 0)
+        position_ = offset;
 }
 
 std::int32_t OpenFile::fileLength() {
-    if (!isOpen()) return 0;
+    if (!isOpen())
+        return 0;
     std::int64_t length = host_->lengthOf(slot_);
     return length > 0 ? static_cast<std::int32_t>(std::min<std::int64_t>(length, INT32_MAX)) : 0;
 }
 
-bool OpenFile::truncateTo(std::int64_t length) { return isOpen() && host_->truncateTo(slot_, length); }
+bool OpenFile::truncateTo(std::int64_t length) {
+    return isOpen() && host_->truncateTo(slot_, length);
+}
 
 bool OpenFile::copyModificationTimeFrom(const OpenFile& source) {
     return isOpen() && source.isOpen() && host_->copyModificationTime(source.slot_, slot_);
@@ -295,9 +332,11 @@ LineText& LineText::number(std::int32_t value) {
 }
 
 std::int16_t countLines(Host& host, std::string_view name) {
-    if (name.empty() || name.size() > platform::kMaxMeasuredNameLength) return -1;
+    if (name.empty() || name.size() > platform::kMaxMeasuredNameLength)
+        return -1;
     int slot = host.openFile(name, OpenMode::readOnly, true);
-    if (slot <= 0) return -1;
+    if (slot <= 0)
+        return -1;
     constexpr std::size_t kBlockSize = 65536;
     std::vector<char> block(kBlockSize);
     std::uint16_t carriageReturns = 0;
@@ -306,18 +345,24 @@ std::int16_t countLines(Host& host, std::string_view name) {
     bool failed = false;
     for (;;) {
         std::int64_t got = host.readAt(slot, offset, block.data(), kBlockSize);
-        if (got < 0) failed = true;
-        if (got <= 0) break;
+        if (got < 0)
+            failed = true;
+        if (got <= 0)
+            break;
         for (std::int64_t i = 0; i < got; ++i) {
             char c = block[static_cast<std::size_t>(i)];
-            if (c == kCarriageReturn) ++carriageReturns;
-            if (c != kLineFeed) lastNonLineFeed = static_cast<unsigned char>(c);
+            if (c == kCarriageReturn)
+                ++carriageReturns;
+            if (c != kLineFeed)
+                lastNonLineFeed = static_cast<unsigned char>(c);
         }
         offset += got;
     }
     host.closeFile(slot);
-    if (failed) return -1;
-    if (lastNonLineFeed >= 0 && lastNonLineFeed != kCarriageReturn) ++carriageReturns;
+    if (failed)
+        return -1;
+    if (lastNonLineFeed >= 0 && lastNonLineFeed != kCarriageReturn)
+        ++carriageReturns;
     return static_cast<std::int16_t>(carriageReturns);
 }
 

@@ -24,19 +24,19 @@
 #include "board_image.h"
 #include "completion/completion.h"
 #include "completion/completion_recording.h"
-#include "records/users_sys.h"
 #include "delivery/attachment_lists.h"
 #include "delivery/batch_queue.h"
 #include "delivery/delivery.h"
 #include "delivery/security_level_table.h"
 #include "intake/request_intake.h"
-#include "records/request_list.h"
 #include "kit/kit_file.h"
 #include "kit/sample_board.h"
 #include "kit/users_sys_writer.h"
 #include "platform/instrumented_host.h"
+#include "records/report_file.h"
+#include "records/request_list.h"
+#include "records/users_sys.h"
 #include "session/program.h"
-#include "session/report_file.h"
 #include "session/session_context.h"
 #include "session/text.h"
 #include "support/process_state.h"
@@ -420,7 +420,8 @@ void checkIntakeList(const FaultRun& run, Findings& findings) {
         // Only a header write that failed leaves this: the list was new or
         // another caller's, emptied as a new session's list is.
         const bool ownListBefore = old != nullptr && old->starts_with(owner);
-        findings.expect(!ownListBefore && owner.starts_with(*now), "the request list holds less than a header");
+        findings.expect(!ownListBefore && owner.starts_with(*now),
+                        "the request list holds less than a header");
         return;
     }
     const ListImage list = splitList(*now);
@@ -464,10 +465,9 @@ void checkIntakeList(const FaultRun& run, Findings& findings) {
     const std::string* earlierReport = run.before.find(kReport);
     if (report == nullptr || (earlierReport != nullptr && *earlierReport == *report))
         return;
-    testing::SystemHost unused;
-    ReportFile messages(unused);
     std::set<std::string> known;
-    for (int state : {1, 2, 3, 4, 5, 255}) known.insert(messages.stateMessage(state));
+    for (int state : {1, 2, 3, 4, 5, 255})
+        known.emplace(ReportFile::stateMessage(static_cast<RequestState>(state)));
     next = 0;
     for (const ReportedRequest& line : intakeLines(*report, known)) {
         std::size_t request = next;
@@ -483,7 +483,7 @@ void checkIntakeList(const FaultRun& run, Findings& findings) {
         auto record = stored.find(request);
         if (record == stored.end()) {
             findings.add("request " + std::to_string(request + 1) + " is reported but not stored");
-        } else if (messages.stateMessage(static_cast<int>(record->second.state)) != line.message) {
+        } else if (ReportFile::stateMessage(record->second.state) != line.message) {
             findings.add("request " + std::to_string(request + 1) + " is reported as \"" + line.message +
                          "\" but stored otherwise");
         }

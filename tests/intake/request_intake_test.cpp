@@ -16,7 +16,7 @@
 #include "kit/request_file_writer.h"
 #include "platform/instrumented_host.h"
 #include "session/door_interface.h"
-#include "session/report_file.h"
+#include "records/report_file.h"
 #include "session/text.h"
 #include "support/run_program.h"
 

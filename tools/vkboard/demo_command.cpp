@@ -15,7 +15,7 @@
 #include "platform/child_process.h"
 #include "request_names.h"
 #include "request_table.h"
-#include "session/report_file.h"
+#include "records/report_file.h"
 #include "session/text.h"
 #include "session/textio.h"
 

@@ -1,4 +1,4 @@
-#include "session/report_file.h"
+#include "records/report_file.h"
 
 #include <gtest/gtest.h>
 
@@ -30,27 +30,27 @@ TEST_F(ReportFileTest, IntakeLinesPutNumberNameAndMessageInTheirColumns) {
         const char* label;
         std::int16_t conference;
         std::string name;
-        int state;
+        RequestState state;
         std::string line;
     };
     const Case cases[] = {
-        {"conference 5, file not found", 5, "FILE.ZIP", 3,
+        {"conference 5, file not found", 5, "FILE.ZIP", RequestState::fileNotFound,
          blanks(14) + "5" + blanks(13) + "FILE.ZIP" + blanks(8) + "File not found"},
-        {"conference 32767", 32767, "A", 1,
+        {"conference 32767", 32767, "A", RequestState::conferenceOutOfRange,
          blanks(14) + "32767" + blanks(9) + "A" + blanks(15) + "Conference out of range"},
-        {"a negative conference", -32768, "A", 2,
+        {"a negative conference", -32768, "A", RequestState::downloadPathNotAvailable,
          blanks(14) + "-32768" + blanks(8) + "A" + blanks(15) + "Download path not available"},
-        {"a 12-character name", 0, "ABCDEFGH.ZIP", 4,
+        {"a 12-character name", 0, "ABCDEFGH.ZIP", RequestState::insufficientSecurity,
          blanks(14) + "0" + blanks(13) + "ABCDEFGH.ZIP" + blanks(4) + "Insufficient security"},
-        {"a name past column 44", 1, "ABCDEFGHIJKLMNOPQ", 5,
+        {"a name past column 44", 1, "ABCDEFGHIJKLMNOPQ", RequestState::duplicateRequest,
          blanks(14) + "1" + blanks(13) + "ABCDEFGHIJKLMNOPQ" + "Duplicate request"},
-        {"an accepted request", 1, "A.ZIP", 255,
+        {"an accepted request", 1, "A.ZIP", RequestState::accepted,
          blanks(14) + "1" + blanks(13) + "A.ZIP" + blanks(11) + "Request processed"},
     };
     for (const Case& c : cases) {
         ReportFile report(host);
         report.openReport("NO-DISPLAY");
-        report.writeIntakeLine(c.conference, c.name, report.stateMessage(c.state));
+        report.writeIntakeLine(c.conference, c.name, c.state);
         report.finishDeliveryReport();
         EXPECT_EQ(dir.read("VEKTA4.TXT"), c.line + "\r\n\r\n") << c.label;
     }
@@ -67,7 +67,7 @@ TEST_F(ReportFileTest, DeliveryLinesPutTheStoredNameAtColumnSix) {
                                           "x\r\n" + "\r\n");
 }
 
-TEST_F(ReportFileTest, StateMessagesCountTheProcessedRequests) {
+TEST_F(ReportFileTest, TheClosingLineCountsTheProcessedRequests) {
     struct Case {
         const char* label;
         std::vector<int> states;
@@ -81,19 +81,23 @@ TEST_F(ReportFileTest, StateMessagesCountTheProcessedRequests) {
     for (const Case& c : cases) {
         ReportFile report(host);
         report.openReport("SHOW");
-        for (int state : c.states) report.stateMessage(state);
-        EXPECT_EQ(report.processedCount(), std::stoi(c.closing)) << c.label;
+        std::string lines;
+        for (int state : c.states) {
+            const auto requestState = static_cast<RequestState>(state);
+            report.writeIntakeLine(1, "A", requestState);
+            lines += intakeLine(1, "A", ReportFile::stateMessage(requestState)) + "\r\n";
+        }
         report.finishIntakeReport();
-        EXPECT_EQ(dir.read("VEKTA4.TXT"), "\r\n" + c.closing + "\r\n") << c.label;
+        EXPECT_EQ(dir.read("VEKTA4.TXT"), lines + "\r\n" + c.closing + "\r\n") << c.label;
     }
 }
 
 TEST_F(ReportFileTest, TheClosingCountIsASixteenBitNumber) {
     ReportFile report(host);
     report.openReport("SHOW");
-    for (int i = 0; i < 32768; ++i) report.stateMessage(255);
+    for (int i = 0; i < 32768; ++i) report.writeIntakeLine(1, "A", RequestState::accepted);
     report.finishIntakeReport();
-    EXPECT_EQ(dir.read("VEKTA4.TXT"), "\r\n-32768 file(s) processed\r\n");
+    EXPECT_TRUE(dir.read("VEKTA4.TXT").ends_with("\r\n\r\n-32768 file(s) processed\r\n"));
 }
 
 TEST_F(ReportFileTest, AReportBeginsWithItsDisplayFileAndReplacesAnOldOne) {
@@ -104,7 +108,7 @@ TEST_F(ReportFileTest, AReportBeginsWithItsDisplayFileAndReplacesAnOldOne) {
     ReportFile report(host);
     report.openReport("TEXT\\F-UP");
     EXPECT_TRUE(report.reportOpen());
-    report.writeIntakeLine(2, "A.ZIP", report.stateMessage(255));
+    report.writeIntakeLine(2, "A.ZIP", RequestState::accepted);
     report.finishIntakeReport();
     EXPECT_EQ(dir.read("VEKTA4.TXT"), "Your requests\r\nfollow\r\n" + blanks(14) + "2" + blanks(13) +
                                           "A.ZIP" + blanks(11) +

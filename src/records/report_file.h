@@ -1,4 +1,5 @@
-// The report VEKTA4.TXT that tells the caller what became of the requests.
+// The report VEKTA4.TXT that tells the caller what became of the requests:
+// a line for each request intake judged, or for each record delivery walked.
 #pragma once
 
 #include <cstdint>
@@ -6,6 +7,7 @@
 #include <string_view>
 
 #include "platform/host.h"
+#include "records/request_list.h"
 #include "session/textio.h"
 
 namespace vkfreq {
@@ -20,11 +22,13 @@ public:
     void openReport(std::string_view displayFile);
     bool reportOpen() const { return reportOpen_; }
 
-    // The message for a request state; counts "Request processed".
-    std::string stateMessage(int state);
-    std::uint16_t processedCount() const { return processedCount_; }
+    // The message the report gives for a request state.
+    static std::string_view stateMessage(RequestState state);
 
-    void writeIntakeLine(std::int16_t conference, std::string_view name, std::string_view message);
+    // The line of a request intake judged, with its state's message. The
+    // requests whose message is "Request processed" are counted for the
+    // closing line.
+    void writeIntakeLine(std::int16_t conference, std::string_view name, RequestState state);
     void writeDeliveryLine(std::string_view nameField, std::string_view message);
 
     // Both do nothing when the report was never opened.
@@ -37,5 +41,9 @@ private:
     bool reportOpen_ = false;
     std::uint16_t processedCount_ = 0;
 };
+
+// The lines as the report holds them, without their line end.
+std::string intakeLine(std::int16_t conference, std::string_view name, std::string_view message);
+std::string deliveryLine(std::string_view nameField, std::string_view message);
 
 }  // namespace vkfreq
