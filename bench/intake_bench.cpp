@@ -12,7 +12,6 @@
 #include <vector>
 
 #include "intake/request_intake.h"
-#include "records/request_list.h"
 #include "kit/board_config_writer.h"
 #include "kit/conference_file_writer.h"
 #include "kit/download_path_list_writer.h"
@@ -21,6 +20,7 @@
 #include "kit/request_file_writer.h"
 #include "platform/instrumented_host.h"
 #include "platform/posix_host.h"
+#include "records/request_list.h"
 #include "session/session_context.h"
 #include "session/text.h"
 
@@ -123,7 +123,7 @@ void intakeOfFiveHundredRequests(benchmark::State& state) {
     context.nodeText = "1";
     context.userSecurity = 20;
     context.userName = kCaller;
-    Session session{context, DoorInterface::fromBlocks("", "", "")};
+    Session session{context, DoorInterface::fromBlocks({})};
 
     int operations = 0;
     for (auto _ : state) {

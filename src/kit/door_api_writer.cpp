@@ -17,7 +17,7 @@ namespace {
 constexpr std::size_t kMaxBlockSize = std::numeric_limits<std::uint16_t>::max();
 constexpr std::size_t kMaxTextLength = std::numeric_limits<std::int16_t>::max();
 constexpr int kMaxWordNumber = static_cast<int>(kMaxBlockSize / 2);
-constexpr int kMaxEntryNumber = static_cast<int>(kMaxBlockSize / kStringEntrySize) - 1;
+constexpr int kMaxEntryNumber = static_cast<int>(kMaxBlockSize / StringEntry::kSize) - 1;
 
 [[noreturn]] void refuse(const std::string& why) {
     throw std::invalid_argument("door interface: " + why);
@@ -34,11 +34,6 @@ void put(std::string& bytes, std::size_t at, std::string_view piece) {
     if (bytes.size() < at + piece.size())
         bytes.resize(at + piece.size(), kNul);
     bytes.replace(at, piece.size(), piece);
-}
-
-std::string packEntry(const StringEntry& entry) {
-    return packInt16(static_cast<std::int16_t>(entry.segment)) +
-           packInt16(static_cast<std::int16_t>(entry.offset)) + packInt16(entry.length);
 }
 
 std::string buildWordTable(const DoorInterfaceDescription& description) {
@@ -91,7 +86,7 @@ StringBlocks buildStringTable(const DoorInterfaceDescription& description,
     }
 
     StringBlocks blocks;
-    blocks.table.assign(static_cast<std::size_t>(entryCount) * kStringEntrySize, kNul);
+    blocks.table.assign(static_cast<std::size_t>(entryCount) * StringEntry::kSize, kNul);
     for (const auto& [number, text] : description.strings) {
         if (text.empty())
             continue;
@@ -104,10 +99,10 @@ StringBlocks buildStringTable(const DoorInterfaceDescription& description,
         entry.segment = far ? *farSegment : std::uint16_t{0};
         entry.offset = static_cast<std::uint16_t>(area.size());
         area += text;
-        put(blocks.table, static_cast<std::size_t>(number) * kStringEntrySize, packEntry(entry));
+        put(blocks.table, static_cast<std::size_t>(number) * StringEntry::kSize, entry.encode());
     }
     for (const auto& [number, entry] : description.rawEntries) {
-        put(blocks.table, static_cast<std::size_t>(number) * kStringEntrySize, packEntry(entry));
+        put(blocks.table, static_cast<std::size_t>(number) * StringEntry::kSize, entry.encode());
     }
     checkBlockSize(blocks.table, "the string table");
     return blocks;
@@ -130,12 +125,7 @@ DoorBlocks doorBlocks(const DoorInterfaceDescription& description) {
 }
 
 std::string doorApiFile(const DoorInterfaceDescription& description) {
-    const DoorBlocks blocks = doorBlocks(description);
-    std::string file = packInt16(static_cast<std::int16_t>(description.leadingWord));
-    for (const std::string* block : {&blocks.wordTable, &blocks.secondBlock, &blocks.stringTable}) {
-        file += packInt16(static_cast<std::int16_t>(block->size()));
-    }
-    return file + blocks.wordTable + blocks.secondBlock + blocks.stringTable;
+    return encodeDoorApiFile(description.leadingWord, doorBlocks(description));
 }
 
 std::string doorMemoryImage(const DoorInterfaceDescription& description, const DoorMemoryLayout& layout) {

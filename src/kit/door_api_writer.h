@@ -8,14 +8,9 @@
 #include <set>
 #include <string>
 
-namespace vkfreq::kit {
+#include "session/door_api_file.h"
 
-// A string-table entry as the door stores it.
-struct StringEntry {
-    std::uint16_t segment = 0;
-    std::uint16_t offset = 0;
-    std::int16_t length = 0;
-};
+namespace vkfreq::kit {
 
 struct DoorInterfaceDescription {
     std::uint16_t leadingWord = 0;  // the file's first word, which no reader interprets
@@ -36,13 +31,7 @@ struct DoorInterfaceDescription {
 // The bytes of VEKTA4.API.
 std::string doorApiFile(const DoorInterfaceDescription& description);
 
-// The three blocks as a reader holds them: word table, second block, string
-// table (for DoorInterface::fromBlocks).
-struct DoorBlocks {
-    std::string wordTable{};
-    std::string secondBlock{};
-    std::string stringTable{};
-};
+// The three blocks as a reader holds them (for DoorInterface::fromBlocks).
 DoorBlocks doorBlocks(const DoorInterfaceDescription& description);
 
 // Where the memory image puts each block, as paragraph numbers (segments).

@@ -1,6 +1,5 @@
 #include "session/door_interface.h"
 
-#include <limits>
 #include <new>
 #include <set>
 
@@ -9,6 +8,15 @@
 
 namespace vkfreq {
 namespace {
+
+// What a walk can reach from a segment's start: the 32768 entries a link can
+// name, which lie further out than a 16-bit offset and the longest text.
+constexpr std::size_t kSegmentReach = 32768 * StringEntry::kSize;
+static_assert(kSegmentReach >= 0xFFFF + 0x7FFF);
+// Every byte that a location and the text or entry at it can name. The door
+// keeps its blocks unchanged while the program runs, so one copy taken at
+// start-up serves every fetch.
+constexpr std::size_t kMemorySpan = std::size_t{0xFFFF} * kParagraphSize + kSegmentReach;
 
 // The bytes of `block` at `offset`. Bytes past its end count as 0, or are
 // left out when the read is cut at the block's end.
@@ -19,23 +27,6 @@ std::string blockBytes(std::string_view block, std::size_t offset, std::size_t c
     return bytes;
 }
 
-// Memory that cannot be read, or lies beyond what an address can name, reads
-// as 0 like the bytes past the door's image.
-std::string memoryBytes(platform::Host& host, std::uint64_t address, std::size_t count) {
-    std::optional<std::string> bytes;
-    if (address <= std::numeric_limits<std::uint32_t>::max()) {
-        bytes = host.readDoorMemory(static_cast<std::uint32_t>(address), count);
-    }
-    if (!bytes)
-        return std::string(count, kNul);
-    bytes->resize(count, kNul);
-    return *bytes;
-}
-
-std::uint64_t memoryAddress(std::uint16_t segment, std::uint64_t offset) {
-    return std::uint64_t{segment} * kParagraphSize + offset;
-}
-
 std::size_t wordOffset(int n) {
     return 2 * (static_cast<std::size_t>(n) - 1);
 }
@@ -43,28 +34,16 @@ std::size_t wordOffset(int n) {
 }  // namespace
 
 std::optional<DoorInterface> DoorInterface::loadInterfaceFile(platform::Host& host) {
-    OpenFile file(host, kDoorInterfaceFile, OpenMode::readOnly, true);
+    OpenFile file(host, kDoorInterfaceFile, platform::OpenMode::readOnly, true);
     if (!file.isOpen())
         return std::nullopt;
     try {
         // Short reads happen only at the end of the file, so reading the sizes
         // and then all blocks at once consumes what the door's order of reads
         // would, and every byte the file lacks counts as 0.
-        file.seekTo(kApiBlockSizesOffset);
-        const std::string sizes = file.readBytes(kApiHeaderSize - kApiBlockSizesOffset);
-        auto sizeOf = [&](std::size_t block) {
-            return std::size_t{unpackUint16(blockBytes(sizes, 2 * block, 2, false))};
-        };
-        const std::size_t wordTableSize = sizeOf(0);
-        const std::size_t secondBlockSize = sizeOf(1);
-        const std::size_t stringTableSize = sizeOf(2);
-        std::string blocks = file.readBytes(wordTableSize + secondBlockSize + stringTableSize);
-        blocks.resize(wordTableSize + secondBlockSize + stringTableSize, kNul);
-        DoorInterface door;
-        door.wordTable_ = blocks.substr(0, wordTableSize);
-        door.secondBlock_ = blocks.substr(wordTableSize, secondBlockSize);
-        door.stringTable_ = blocks.substr(wordTableSize + secondBlockSize);
-        return door;
+        file.seekTo(door_api::kBlockSizesOffset);
+        const DoorBlockSizes sizes = decodeBlockSizes(file.readBytes(door_api::kBlockSizesWidth));
+        return fromBlocks(decodeBlocks(sizes, file.readBytes(sizes.total())));
     } catch (const std::bad_alloc&) {
         return std::nullopt;
     }
@@ -72,26 +51,21 @@ std::optional<DoorInterface> DoorInterface::loadInterfaceFile(platform::Host& ho
 
 std::optional<DoorInterface> DoorInterface::locateInterfaceInMemory(platform::Host& host,
                                                                     std::uint16_t segment) {
-    // Words 2 and 3 in one read; word 3 locates block 2, which nothing reads.
-    const std::optional<std::string> segments = host.readDoorMemory(
-        static_cast<std::uint32_t>(memoryAddress(segment, wordOffset(kStringTableSegmentWord))),
-        2 * (kSecondBlockSegmentWord - kStringTableSegmentWord + 1));
-    if (!segments)
+    std::optional<std::string> memory = host.readDoorMemory(0, kMemorySpan);
+    if (!memory)
         return std::nullopt;
     DoorInterface door;
     door.source_ = Source::memory;
-    door.host_ = &host;
+    door.memory_ = std::move(*memory);
     door.wordTableSegment_ = segment;
-    door.stringTableSegment_ = unpackUint16(*segments);
+    // Word 3 locates block 2, which nothing reads.
+    door.stringTableSegment_ = unpackUint16(door.wordTableBytes(wordOffset(kStringTableSegmentWord), 2));
     return door;
 }
 
-DoorInterface DoorInterface::fromBlocks(std::string wordTable, std::string secondBlock,
-                                        std::string stringTable) {
+DoorInterface DoorInterface::fromBlocks(DoorBlocks blocks) {
     DoorInterface door;
-    door.wordTable_ = std::move(wordTable);
-    door.secondBlock_ = std::move(secondBlock);
-    door.stringTable_ = std::move(stringTable);
+    door.blocks_ = std::move(blocks);
     return door;
 }
 
@@ -101,14 +75,15 @@ std::uint16_t DoorInterface::fetchWord(int n) const {
     return unpackUint16(wordTableBytes(wordOffset(n), 2));
 }
 
-std::string DoorInterface::fetchString(int index, bool trim) const { return walk(index, trim, nullptr); }
+std::string DoorInterface::fetchString(int index, bool trim) const {
+    return walk(index, trim, nullptr);
+}
 
-DoorInterface::StringEntry DoorInterface::stringEntry(int index) const {
+StringEntry DoorInterface::stringEntry(int index) const {
     if (index < 0)
         return {};
-    const std::string entry =
-        stringTableBytes(kStringEntrySize * static_cast<std::size_t>(index), kStringEntrySize, false);
-    return {unpackUint16(entry), unpackUint16(entry.substr(2)), unpackInt16(entry.substr(4))};
+    return StringEntry::decode(
+        stringTableBytes(StringEntry::kSize * static_cast<std::size_t>(index), StringEntry::kSize, false));
 }
 
 DoorInterface::LinkWalk DoorInterface::walkLinks(int index) const {
@@ -134,7 +109,7 @@ std::string DoorInterface::walk(int index, bool trim, LinkWalk* trace) const {
             if (segment == 0) {
                 result = stringTableBytes(offset, count, true);
             } else if (source_ == Source::memory) {
-                result = absoluteMemory(segment, offset, count);
+                result = memoryBytes(segment, offset, count);
             }
             if (result.starts_with(kLinkPrefix)) {
                 next = static_cast<std::int16_t>(
@@ -156,19 +131,21 @@ std::string DoorInterface::walk(int index, bool trim, LinkWalk* trace) const {
 
 std::string DoorInterface::wordTableBytes(std::size_t offset, std::size_t count) const {
     if (source_ == Source::file)
-        return blockBytes(wordTable_, offset, count, false);
-    return memoryBytes(*host_, memoryAddress(wordTableSegment_, offset), count);
+        return blockBytes(blocks_.wordTable, offset, count, false);
+    return memoryBytes(wordTableSegment_, offset, count);
 }
 
 std::string DoorInterface::stringTableBytes(std::size_t offset, std::size_t count, bool cutAtBlockEnd) const {
     if (source_ == Source::file)
-        return blockBytes(stringTable_, offset, count, cutAtBlockEnd);
-    return memoryBytes(*host_, memoryAddress(stringTableSegment_, offset), count);
+        return blockBytes(blocks_.stringTable, offset, count, cutAtBlockEnd);
+    return memoryBytes(stringTableSegment_, offset, count);
 }
 
-std::string DoorInterface::absoluteMemory(std::uint16_t segment, std::uint16_t offset,
-                                          std::size_t count) const {
-    return memoryBytes(*host_, memoryAddress(segment, offset), count);
+// Memory beyond the copy reads as 0, like the bytes past the door's image.
+std::string DoorInterface::memoryBytes(std::uint16_t segment, std::size_t offset, std::size_t count) const {
+    const std::uint64_t address = std::uint64_t{segment} * kParagraphSize + offset;
+    return blockBytes(memory_, address < memory_.size() ? static_cast<std::size_t>(address) : memory_.size(),
+                      count, false);
 }
 
 }  // namespace vkfreq

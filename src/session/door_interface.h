@@ -10,16 +10,10 @@
 #include <vector>
 
 #include "platform/host.h"
+#include "session/door_api_file.h"
 
 namespace vkfreq {
 
-inline constexpr std::string_view kDoorInterfaceFile = "VEKTA4.API";
-
-// VEKTA4.API: a word the door writes, the three block sizes, then the blocks.
-inline constexpr std::size_t kApiBlockSizesOffset = 2;
-inline constexpr std::size_t kApiHeaderSize = 8;
-// One string-table entry: segment, offset, signed length; 16 bits each.
-inline constexpr std::size_t kStringEntrySize = 6;
 // Memory form: words of block 1 that give the segments of blocks 3 and 2.
 inline constexpr int kStringTableSegmentWord = 2;
 inline constexpr int kSecondBlockSegmentWord = 3;
@@ -43,21 +37,28 @@ inline constexpr int kEstimateUpperString = 279;
 inline constexpr int kCallerNameString = 294;
 inline constexpr int kProtocolLetterString = 372;
 inline constexpr int kBbsIdString = 510;
-inline constexpr int protocolDescriptionString(int protocolIndex) { return 4 * protocolIndex + 16; }
-inline constexpr int protocolLogVariableString(int protocolIndex) { return 4 * protocolIndex + 17; }
+inline constexpr int protocolDescriptionString(int protocolIndex) {
+    return 4 * protocolIndex + 16;
+}
+inline constexpr int protocolLogVariableString(int protocolIndex) {
+    return 4 * protocolIndex + 17;
+}
 }  // namespace door
 
+// The interface as read at start-up. Both forms hold copies of what they
+// read, so a DoorInterface needs nothing else while the program runs.
 class DoorInterface {
 public:
     enum class Source { file, memory };
 
     // Reads VEKTA4.API; nullopt when it cannot be opened.
     static std::optional<DoorInterface> loadInterfaceFile(platform::Host& host);
-    // Block 1 at `segment` of the door's memory; nullopt when that memory
-    // cannot be read on this host.
+    // Block 1 at `segment` of the door's memory, of which it copies all that
+    // a location can name; nullopt when that memory cannot be read on this
+    // host.
     static std::optional<DoorInterface> locateInterfaceInMemory(platform::Host& host, std::uint16_t segment);
     // A file-form interface from blocks already in memory.
-    static DoorInterface fromBlocks(std::string wordTable, std::string secondBlock, std::string stringTable);
+    static DoorInterface fromBlocks(DoorBlocks blocks);
 
     Source source() const { return source_; }
     // Word n (from 1) of the word table; 0 outside the block.
@@ -66,12 +67,7 @@ public:
     // cut at its first NUL and right-trimmed of blanks.
     std::string fetchString(int index, bool trim = true) const;
 
-    // The three words of string entry `index` as stored; 0 outside the block.
-    struct StringEntry {
-        std::uint16_t segment = 0;
-        std::uint16_t offset = 0;
-        std::int16_t length = 0;
-    };
+    // String entry `index` as stored; 0 outside the block.
     StringEntry stringEntry(int index) const;
     // The entries a fetchString walk from `index` reads, in order, and whether
     // it ended on a link back to one of them (the text is then empty).
@@ -87,14 +83,13 @@ private:
     // `count` bytes of block 1 or 3 at `offset`; bytes outside the block are 0.
     std::string wordTableBytes(std::size_t offset, std::size_t count) const;
     std::string stringTableBytes(std::size_t offset, std::size_t count, bool cutAtBlockEnd) const;
-    std::string absoluteMemory(std::uint16_t segment, std::uint16_t offset, std::size_t count) const;
+    std::string memoryBytes(std::uint16_t segment, std::size_t offset, std::size_t count) const;
 
     Source source_ = Source::file;
-    platform::Host* host_ = nullptr;
-    // File form: the blocks as read. Memory form: the segments of the blocks.
-    std::string wordTable_;
-    std::string secondBlock_;
-    std::string stringTable_;
+    // File form: the blocks as read.
+    DoorBlocks blocks_;
+    // Memory form: the door's memory from address 0, and where its blocks lie.
+    std::string memory_;
     std::uint16_t wordTableSegment_ = 0;
     std::uint16_t stringTableSegment_ = 0;
 };

@@ -9,11 +9,11 @@
 #include <string_view>
 #include <vector>
 
-#include "records/users_sys.h"
-#include "records/request_list.h"
 #include "kit/board_config_writer.h"
 #include "kit/door_api_writer.h"
 #include "kit/users_sys_writer.h"
+#include "records/request_list.h"
+#include "records/users_sys.h"
 #include "session/board_paths.h"
 #include "session/door_interface.h"
 #include "session/session_context.h"
@@ -87,9 +87,7 @@ public:
     Session session(bool batchTransfer) const {
         kit::DoorInterfaceDescription door;
         door.strings[door::protocolLogVariableString(kProtocolZ)] = std::string(kLogVariable);
-        kit::DoorBlocks blocks = kit::doorBlocks(door);
-        Session result{SessionContext{},
-                       DoorInterface::fromBlocks(blocks.wordTable, blocks.secondBlock, blocks.stringTable)};
+        Session result{SessionContext{}, DoorInterface::fromBlocks(kit::doorBlocks(door))};
         result.context.modeLetter = "R";
         result.context.userName = fixedWidth(kCaller, node_file::kUserNameWidth);
         result.context.protocolIndex = kProtocolZ;

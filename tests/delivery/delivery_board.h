@@ -14,13 +14,13 @@
 #include <vector>
 
 #include "delivery/delivery.h"
-#include "records/request_list.h"
 #include "kit/board_config_writer.h"
 #include "kit/door_api_writer.h"
 #include "kit/security_level_table_writer.h"
 #include "kit/users_sys_writer.h"
 #include "platform/forwarding_host.h"
 #include "platform/host.h"
+#include "records/request_list.h"
 #include "session/door_interface.h"
 #include "session/text.h"
 #include "support/labelled_cases.h"
@@ -97,10 +97,8 @@ inline DoorInterface transferDoor(std::uint16_t transferRate, std::string lower 
     description.words[door::kTransferRateWord] = transferRate;
     description.strings[door::kEstimateLowerString] = std::move(lower);
     description.strings[door::kEstimateUpperString] = std::move(upper);
-    kit::DoorBlocks blocks = kit::doorBlocks(description);
-    return DoorInterface::fromBlocks(blocks.wordTable, blocks.secondBlock, blocks.stringTable);
+    return DoorInterface::fromBlocks(kit::doorBlocks(description));
 }
-
 
 // A temporary directory that is the current directory, with the system's
 // host and no command interpreter: Windows always names one, which would make

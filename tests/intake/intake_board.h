@@ -11,13 +11,13 @@
 #include <vector>
 
 #include "intake/request_intake.h"
-#include "records/request_list.h"
 #include "kit/board_config_writer.h"
 #include "kit/conference_file_writer.h"
 #include "kit/download_path_list_writer.h"
 #include "kit/download_security_writer.h"
 #include "kit/file_index_builder.h"
 #include "kit/request_file_writer.h"
+#include "records/request_list.h"
 #include "session/session_context.h"
 #include "support/process_state.h"
 #include "support/system_host.h"
@@ -68,7 +68,7 @@ public:
 
     void run() { run(disk); }
     void run(platform::Host& host) {
-        Session session{context, DoorInterface::fromBlocks("", "", "")};
+        Session session{context, DoorInterface::fromBlocks({})};
         runRequestIntake(host, session);
     }
 

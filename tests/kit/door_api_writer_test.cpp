@@ -40,9 +40,7 @@ TEST(DoorApiWriter, ReadsBackThroughBothForms) {
     DoorInterfaceDescription fileOnly = description;
     fileOnly.farStrings.clear();
 
-    DoorBlocks blocks = doorBlocks(fileOnly);
-    const DoorInterface fromFile =
-        DoorInterface::fromBlocks(blocks.wordTable, blocks.secondBlock, blocks.stringTable);
+    const DoorInterface fromFile = DoorInterface::fromBlocks(doorBlocks(fileOnly));
     for (const auto& [number, value] : description.words)
         EXPECT_EQ(fromFile.fetchWord(number), value) << number;
     EXPECT_EQ(fromFile.fetchString(4), "C:\\DOOR\\");
@@ -55,7 +53,7 @@ TEST(DoorApiWriter, ReadsBackThroughBothForms) {
     EXPECT_EQ(unpackUint16(image.substr(words + 2, 2)), layout.stringTableSegment);
     EXPECT_EQ(unpackUint16(image.substr(words + 4, 2)), layout.secondBlockSegment);
     EXPECT_EQ(image.substr(layout.secondBlockSegment * kParagraphSize, 70), description.secondBlock);
-    const std::size_t farEntry = layout.stringTableSegment * kParagraphSize + 300 * kStringEntrySize;
+    const std::size_t farEntry = layout.stringTableSegment * kParagraphSize + 300 * StringEntry::kSize;
     EXPECT_EQ(image.substr(farEntry, 6), packInt16(0x4000) + packInt16(0) + packInt16(3));
     EXPECT_EQ(image.substr(layout.farTextSegment * kParagraphSize, 3), "FAR");
 }

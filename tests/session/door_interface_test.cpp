@@ -25,8 +25,7 @@ std::string entry(std::uint16_t segment, std::uint16_t offset, std::int16_t leng
 }
 
 DoorInterface interfaceOf(const kit::DoorInterfaceDescription& description) {
-    kit::DoorBlocks blocks = kit::doorBlocks(description);
-    return DoorInterface::fromBlocks(blocks.wordTable, blocks.secondBlock, blocks.stringTable);
+    return DoorInterface::fromBlocks(kit::doorBlocks(description));
 }
 
 TEST(DoorInterfaceStrings, FollowLinksAndTrim) {
@@ -80,7 +79,7 @@ TEST(DoorInterfaceStrings, ReadTheBytesTheEntryNames) {
     std::string table = entry(0, 100, 5) + entry(0, 104, 10);
     table.resize(100, 'x');
     table += "HELLOW";
-    const DoorInterface door = DoorInterface::fromBlocks("", "", table);
+    const DoorInterface door = DoorInterface::fromBlocks({.stringTable = table});
     EXPECT_EQ(door.fetchString(0), "HELLO");
     EXPECT_EQ(door.fetchString(1), "OW") << "a text is cut at the block's end";
 }
@@ -88,7 +87,7 @@ TEST(DoorInterfaceStrings, ReadTheBytesTheEntryNames) {
 TEST(DoorInterfaceStrings, AnEntryCutByTheBlocksEndHasItsMissingBytesZero) {
     // Entry 1 holds segment 0, offset 8 and the low byte of its length, 3.
     const std::string table = entry(0, 0, 0) + "\x00\x00\x08\x00\x03"s;
-    const DoorInterface door = DoorInterface::fromBlocks("", "", table);
+    const DoorInterface door = DoorInterface::fromBlocks({.stringTable = table});
     EXPECT_EQ(door.fetchString(1, false), "\x08\x00\x03"s);
 }
 
@@ -111,14 +110,14 @@ TEST(DoorInterfaceWords, ComeFromTheWordTableLowByteFirst) {
     words.replace(394, 2, "\xff\xff");
     words.replace(398, 2, "\x07\x09");
     // Word 200 is cut by the block's end: its low byte only.
-    const DoorInterface door = DoorInterface::fromBlocks(words.substr(0, 399), "", "");
+    const DoorInterface door = DoorInterface::fromBlocks({.wordTable = words.substr(0, 399)});
     EXPECT_EQ(door.fetchWord(1), 0x1234);
     EXPECT_EQ(door.fetchWord(198), 0xffff);
     EXPECT_EQ(door.fetchWord(200), 0x0007);
     EXPECT_EQ(door.fetchWord(0), 0);
     EXPECT_EQ(door.fetchWord(-1), 0);
     EXPECT_EQ(door.fetchWord(1000), 0);
-    EXPECT_EQ(DoorInterface::fromBlocks(words, "", "").fetchWord(200), 0x0907);
+    EXPECT_EQ(DoorInterface::fromBlocks({.wordTable = words}).fetchWord(200), 0x0907);
 }
 
 class DoorInterfaceFileTest : public ::testing::Test {
@@ -247,6 +246,26 @@ TEST_F(DoorMemoryTest, AddressesDoNotWrapAtOneMebibyte) {
     std::optional<DoorInterface> door = locate(description, layout);
     ASSERT_TRUE(door);
     EXPECT_EQ(door->fetchString(2), "beyond");
+}
+
+// The door keeps its blocks while the program runs: what start-up read
+// serves every later fetch, whatever became of the host or the image since.
+TEST_F(DoorMemoryTest, FetchesFromTheCopyTakenAtStartUp) {
+    kit::DoorInterfaceDescription description;
+    description.words = {{106, 7}};
+    description.strings = {{294, "FAR NAME"}, {5, "C:\\PKT\\"}};
+    description.farStrings = {294};
+    dir.write("memory.img", kit::doorMemoryImage(description, {}));
+    std::optional<DoorInterface> door;
+    {
+        testing::SystemHost startUp;
+        door = DoorInterface::locateInterfaceInMemory(startUp, kit::DoorMemoryLayout{}.wordTableSegment);
+    }
+    ASSERT_TRUE(door);
+    dir.write("memory.img", "");
+    EXPECT_EQ(door->fetchWord(106), 7);
+    EXPECT_EQ(door->fetchString(294), "FAR NAME");
+    EXPECT_EQ(door->fetchString(5), "C:\\PKT\\");
 }
 
 TEST_F(DoorMemoryTest, IsAbsentWhenTheDoorsMemoryCannotBeRead) {

@@ -174,12 +174,12 @@ TEST_F(StartupBinaryTest, AnswersHelpAndVersionOnlyAsTheWholeCommandLine) {
 TEST_F(StartupBinaryTest, SurvivesBrokenInput) {
     const std::string goodApi = kit::doorApiFile(doorNamed("JOHN DOE"));
     std::string oversized = goodApi;
-    oversized.replace(kApiBlockSizesOffset, 6, "\xff\xff\xff\xff\xff\xff");
+    oversized.replace(door_api::kBlockSizesOffset, door_api::kBlockSizesWidth, "\xff\xff\xff\xff\xff\xff");
 
     kit::DoorInterfaceDescription longEntry = doorNamed("");
     longEntry.strings.erase(294);
     // The text of string 4 is the first after the 511 entries of the table.
-    longEntry.rawEntries[294] = {0, static_cast<std::uint16_t>(511 * kStringEntrySize), 32767};
+    longEntry.rawEntries[294] = {0, static_cast<std::uint16_t>(511 * StringEntry::kSize), 32767};
     kit::DoorInterfaceDescription cycle = doorNamed("");
     cycle.strings[294] = "#:295";
     cycle.strings[295] = "#:296";

@@ -22,7 +22,6 @@ namespace vkfreq::tool {
 namespace {
 
 using kit::DoorInterfaceDescription;
-using kit::StringEntry;
 using vkfreq::testing::ScopedWorkingDirectory;
 using vkfreq::testing::TempDir;
 

@@ -20,6 +20,16 @@
 
 namespace vkfreq::tool {
 
+// The items of the text form, and the digits of its hexadecimal bytes.
+namespace api_text {
+inline constexpr std::string_view kLeadingWordItem = "leading-word";
+inline constexpr std::string_view kWordItem = "word";
+inline constexpr std::string_view kStringItem = "string";
+inline constexpr std::string_view kRawItem = "raw";
+inline constexpr std::string_view kSecondBlockItem = "second-block";
+inline constexpr std::string_view kHexDigits = "0123456789ABCDEF";
+}  // namespace api_text
+
 // The text form of a VEKTA4.API's bytes, read as the program reads the file.
 // Words are shown when they are not 0, entries when they are not empty, and
 // the last word and entry always, so the blocks keep their sizes; comments

@@ -1,7 +1,5 @@
 #include "board_check_door_interface.h"
 
-#include <array>
-
 #include "session/door_interface.h"
 #include "session/text.h"
 
@@ -26,12 +24,11 @@ constexpr int kLastProtocol = 'Z' - 64;
 
 class InterfaceCheck {
 public:
-    InterfaceCheck(BoardFacts& facts, FindingList& findings, DoorInterface door, std::string_view header)
-        : facts_(facts), findings_(findings), door_(std::move(door)) {
-        for (std::size_t block = 0; block < sizes_.size(); ++block) {
-            sizes_[block] = unpackUint16(header.substr(kApiBlockSizesOffset + 2 * block, 2));
-        }
-    }
+    InterfaceCheck(BoardFacts& facts, FindingList& findings, DoorInterface door, std::string_view fileBytes)
+        : facts_(facts),
+          findings_(findings),
+          door_(std::move(door)),
+          sizes_(decodeDoorApiFile(fileBytes).sizes) {}
 
     void checkLength(std::size_t fileLength);
     void checkWords();
@@ -39,8 +36,8 @@ public:
     void checkProtocol();
 
 private:
-    std::size_t wordTableSize() const { return sizes_[0]; }
-    std::size_t stringTableSize() const { return sizes_[2]; }
+    std::size_t wordTableSize() const { return sizes_.wordTable; }
+    std::size_t stringTableSize() const { return sizes_.stringTable; }
     void add(Severity severity, int string, std::string problem, std::string advice = "") {
         findings_.add(severity, std::string(kDoorInterfaceFile), "string " + std::to_string(string),
                       std::move(problem), std::move(advice));
@@ -52,17 +49,17 @@ private:
     BoardFacts& facts_;
     FindingList& findings_;
     DoorInterface door_;
-    std::array<std::size_t, 3> sizes_{};
+    DoorBlockSizes sizes_;
 };
 
 void InterfaceCheck::checkLength(std::size_t fileLength) {
-    const std::size_t needed = kApiHeaderSize + sizes_[0] + sizes_[1] + sizes_[2];
+    const std::size_t needed = door_api::kHeaderSize + sizes_.total();
     if (fileLength < needed) {
         findings_.add(Severity::error, std::string(kDoorInterfaceFile),
                       offsetPlace(static_cast<std::int64_t>(fileLength)),
-                      "the block sizes " + std::to_string(sizes_[0]) + ", " + std::to_string(sizes_[1]) +
-                          " and " + std::to_string(sizes_[2]) + " need " +
-                          counted(static_cast<std::int64_t>(needed), "byte", "bytes") +
+                      "the block sizes " + std::to_string(sizes_.wordTable) + ", " +
+                          std::to_string(sizes_.secondBlock) + " and " + std::to_string(sizes_.stringTable) +
+                          " need " + counted(static_cast<std::int64_t>(needed), "byte", "bytes") +
                           ", but the file ends after " + std::to_string(fileLength) +
                           ": the missing bytes read as 0",
                       "let the door write the file again");
@@ -109,13 +106,13 @@ bool InterfaceCheck::checkEntry(int number, std::string_view what) {
     const int last = walk.entries.back();
     const std::string via =
         last == number ? "" : " (through its link to string " + std::to_string(last) + ")";
-    if (kStringEntrySize * (static_cast<std::size_t>(last) + 1) > stringTableSize()) {
+    if (StringEntry::kSize * (static_cast<std::size_t>(last) + 1) > stringTableSize()) {
         add(Severity::warning, number,
             subject + via + " lies outside the string table of " +
                 counted(static_cast<std::int64_t>(stringTableSize()), "byte", "bytes") + ": it reads empty");
         return false;
     }
-    const DoorInterface::StringEntry entry = door_.stringEntry(last);
+    const StringEntry entry = door_.stringEntry(last);
     if (entry.length > 0 && entry.segment != 0) {
         add(Severity::warning, number,
             subject + via + " points into the door's memory (segment " + std::to_string(entry.segment) +
@@ -240,10 +237,10 @@ void checkDoorInterface(BoardFacts& facts, FindingList& findings) {
         findings.add(Severity::error, file, "", "cannot be opened: vkfreq ends at once");
         return;
     }
-    if (bytes.size() < kApiHeaderSize) {
+    if (bytes.size() < door_api::kHeaderSize) {
         findings.add(Severity::error, file, "",
                      "is " + counted(static_cast<std::int64_t>(bytes.size()), "byte", "bytes") +
-                         " long, shorter than its " + std::to_string(kApiHeaderSize) +
+                         " long, shorter than its " + std::to_string(door_api::kHeaderSize) +
                          "-byte header: every word reads 0 and every string empty",
                      "let the door write the file again");
         return;
