@@ -15,8 +15,8 @@
 
 #include "intake/file_index.h"
 #include "kit/file_index_builder.h"
-#include "platform/instrumented_host.h"
 #include "platform/posix_host.h"
+#include "support/recording_host.h"
 
 namespace vkfreq {
 namespace {
@@ -77,17 +77,18 @@ void lookupInAnExtendedIndexOfAMillionNames(benchmark::State& state) {
     const ExtendedIndex index;
     const std::vector<std::string> names = requestedNames(state.range(0) == 1);
     platform::PosixHost posix(0, nullptr);
-    platform::InstrumentedHost host(posix);
-    std::int64_t lookups = 0;
-    std::int64_t hits = 0;
+    std::size_t next = 0;
     for (auto _ : state) {
-        const std::optional<std::string> directory =
-            lookupInIndex(host, index.file(), names[static_cast<std::size_t>(lookups % kLookups)]);
-        hits += directory.has_value();
-        ++lookups;
+        benchmark::DoNotOptimize(lookupInIndex(posix, index.file(), names[next]));
+        next = (next + 1) % names.size();
     }
+    // The reads of one pass over the names, counted apart from the timing.
+    testing::RecordingHost host(posix);
+    const auto lookups = static_cast<std::int64_t>(names.size());
+    std::int64_t hits = 0;
+    for (const std::string& name : names) hits += lookupInIndex(host, index.file(), name).has_value();
     const auto perLookup = [&](double count) { return count / static_cast<double>(lookups); };
-    const double reads = host.counts().reads;
+    const double reads = host.count(testing::Operation::Kind::read);
     state.counters["readsPerLookup"] = perLookup(reads);
     state.counters["entryReadsPerLookup"] = perLookup(reads - static_cast<double>(lookups + hits));
     state.counters["hitRate"] = perLookup(static_cast<double>(hits));

@@ -18,11 +18,11 @@
 #include "kit/download_security_writer.h"
 #include "kit/file_index_builder.h"
 #include "kit/request_file_writer.h"
-#include "platform/instrumented_host.h"
 #include "platform/posix_host.h"
 #include "records/request_list.h"
 #include "session/session_context.h"
 #include "session/text.h"
+#include "support/recording_host.h"
 
 namespace vkfreq {
 namespace {
@@ -125,15 +125,17 @@ void intakeOfFiveHundredRequests(benchmark::State& state) {
     context.userName = kCaller;
     Session session{context, DoorInterface::fromBlocks({})};
 
-    int operations = 0;
     for (auto _ : state) {
         state.PauseTiming();
         board.resetList();
-        platform::InstrumentedHost host(posix);
         state.ResumeTiming();
-        runRequestIntake(host, session);
-        operations = host.fileOperations();
+        runRequestIntake(posix, session);
     }
+    // The operations of one more run, counted apart from the timing.
+    board.resetList();
+    testing::RecordingHost counting(posix);
+    runRequestIntake(counting, session);
+    const int operations = counting.fileOperations();
     state.counters["fileOperations"] = operations;
     state.counters["perRequest"] = static_cast<double>(operations) / kRequests;
     fs::current_path(saved);

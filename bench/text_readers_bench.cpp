@@ -6,9 +6,9 @@
 #include <random>
 #include <string>
 
-#include "platform/instrumented_host.h"
 #include "platform/posix_host.h"
 #include "session/textio.h"
+#include "support/recording_host.h"
 
 namespace {
 
@@ -51,31 +51,31 @@ private:
     std::string name_;
 };
 
-void reportReads(benchmark::State& state, const vkfreq::platform::InstrumentedHost& host,
-                 std::int64_t items) {
-    state.SetItemsProcessed(items);
+// Times `pass` over the file, then counts the platform reads of one more pass
+// apart from the timing.
+template <typename Pass>
+void timeAndCountReads(benchmark::State& state, SampleFile& sample, std::int64_t itemsPerPass, Pass pass) {
+    for (auto _ : state) pass(sample.host);
+    vkfreq::testing::RecordingHost counting(sample.host);
+    pass(counting);
+    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) * itemsPerPass);
     state.counters["reads_per_item"] =
-        benchmark::Counter(static_cast<double>(host.counts().reads) / static_cast<double>(items));
+        benchmark::Counter(static_cast<double>(counting.count(vkfreq::testing::Operation::Kind::read)) /
+                           static_cast<double>(itemsPerPass));
 }
 
 void readLines(benchmark::State& state) {
     SampleFile sample;
-    vkfreq::platform::InstrumentedHost host(sample.host);
-    std::int64_t items = 0;
-    for (auto _ : state) {
+    timeAndCountReads(state, sample, kLines, [&](vkfreq::platform::Host& host) {
         OpenFile file(host, sample.name(), OpenMode::readOnly, true);
         for (int i = 0; i < kLines; ++i) benchmark::DoNotOptimize(file.readLine());
-        items += kLines;
-    }
-    reportReads(state, host, items);
+    });
 }
 BENCHMARK(readLines)->Unit(benchmark::kMillisecond);
 
 void readFields(benchmark::State& state) {
     SampleFile sample;
-    vkfreq::platform::InstrumentedHost host(sample.host);
-    std::int64_t items = 0;
-    for (auto _ : state) {
+    timeAndCountReads(state, sample, kLines * kFieldsPerLine, [&](vkfreq::platform::Host& host) {
         OpenFile file(host, sample.name(), OpenMode::readOnly, true);
         for (int i = 0; i < kLines; ++i) {
             benchmark::DoNotOptimize(file.readField());
@@ -83,9 +83,7 @@ void readFields(benchmark::State& state) {
             benchmark::DoNotOptimize(file.readInt32Field());
             benchmark::DoNotOptimize(file.readField());
         }
-        items += kLines * kFieldsPerLine;
-    }
-    reportReads(state, host, items);
+    });
 }
 BENCHMARK(readFields)->Unit(benchmark::kMillisecond);
 

@@ -6,7 +6,7 @@
 #include "board_harness.h"
 #include "delivery/security_level_table.h"
 #include "intake/download_security.h"
-#include "platform/instrumented_host.h"
+#include "support/recording_host.h"
 
 namespace vkfreq::fuzz {
 namespace {
@@ -46,7 +46,7 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     kit::writeKitFile(tablesHost(), kTableFile, std::string_view(reinterpret_cast<const char*>(data), size));
-    platform::InstrumentedHost host(tablesHost());
+    testing::RecordingHost host(tablesHost());
 
     const std::vector<DownloadSecurityEntry> entries = loadDownloadSecurity(host, kTableFile);
     const std::int16_t lines = countLines(host, kTableFile);
@@ -61,6 +61,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
 
     requireAllFilesClosed(host);
-    require(host.counts().writes == 0 && host.counts().truncations == 0, "reading the tables writes nothing");
+    require(host.count(testing::Operation::Kind::write) == 0 &&
+                host.count(testing::Operation::Kind::truncation) == 0,
+            "reading the tables writes nothing");
     return 0;
 }

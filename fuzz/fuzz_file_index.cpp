@@ -7,8 +7,8 @@
 
 #include "board_harness.h"
 #include "intake/file_index.h"
-#include "platform/instrumented_host.h"
 #include "session/text.h"
+#include "support/recording_host.h"
 
 namespace vkfreq::fuzz {
 namespace {
@@ -69,13 +69,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string name = upperCase(requested);
     kit::writeKitFile(indexHost(), kIndexFile, index);
 
-    platform::InstrumentedHost host(indexHost());
+    testing::RecordingHost host(indexHost());
     const std::optional<std::string> directory = lookupInIndex(host, kIndexFile, name);
 
     requireAllFilesClosed(host);
-    require(host.counts().writes == 0 && host.counts().truncations == 0, "a lookup writes nothing");
+    require(host.count(testing::Operation::Kind::write) == 0 &&
+                host.count(testing::Operation::Kind::truncation) == 0,
+            "a lookup writes nothing");
     // One header read, which also gives the kind, however the index is laid out.
-    require(host.counts().reads <= 2 + mostProbes(file_index::layoutOf(index)),
+    require(host.count(testing::Operation::Kind::read) <= 2 + mostProbes(file_index::layoutOf(index)),
             "a lookup reads the header once, a few entries and one path");
     if (directory) {
         require(!directory->empty() && directory->size() <= file_index::kPathEntrySize &&

@@ -9,8 +9,8 @@
 #include <cstdint>
 
 #include "board_harness.h"
-#include "platform/instrumented_host.h"
 #include "session/text.h"
+#include "support/recording_host.h"
 
 namespace vkfreq::fuzz {
 namespace {
@@ -114,21 +114,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const auto [script, content] = splitByLengthByte(data, size, kLongestScript);
     kit::writeKitFile(textHost(), kTextFile, content);
 
-    platform::InstrumentedHost host(textHost());
+    testing::RecordingHost host(textHost());
     OpenFile file(host, kTextFile, OpenMode::readOnly, true);
     require(file.isOpen(), "the text file opens");
     for (std::size_t step = 0; !file.atEnd(); ++step) {
         const int code = script.empty() ? 0 : static_cast<unsigned char>(script[step % script.size()]);
         const std::int64_t before = file.currentOffset();
-        const int readsBefore = host.counts().reads;
+        const int readsBefore = host.count(testing::Operation::Kind::read);
         const std::size_t given = readOnce(file, content, code % kReadKinds, code / kReadKinds);
         const std::int64_t after = file.currentOffset();
         require(after > before, "a read that is not at the end consumes a byte at least");
         require(after <= static_cast<std::int64_t>(content.size()), "no read goes past the end of the file");
         require(given <= static_cast<std::size_t>(after - before), "a read gives no more than it consumed");
-        require(
-            host.counts().reads - readsBefore <= 2 + (after - before) / static_cast<std::int64_t>(kReadChunk),
-            "a read asks the platform once per buffer it fills");
+        require(host.count(testing::Operation::Kind::read) - readsBefore <=
+                    2 + (after - before) / static_cast<std::int64_t>(kReadChunk),
+                "a read asks the platform once per buffer it fills");
     }
     const auto end = static_cast<std::size_t>(file.currentOffset());
     require(end == content.size() || content[end] == kEndOfText, "the readers stop at the end or a Ctrl-Z");

@@ -1,7 +1,7 @@
 // The one seam between vkfreq and the operating system.
 //
 // Every file, process and screen operation of the program goes through a Host.
-// The real one (PosixHost) calls the OS; tests wrap it (InstrumentedHost) to
+// The real one (PosixHost) calls the OS; tests wrap it (RecordingHost) to
 // count operations and to make a chosen one fail. Nothing above this layer
 // calls the OS, and nothing above it knows which OS it runs on.
 //

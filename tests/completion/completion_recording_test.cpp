@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "completion_board.h"
-#include "platform/instrumented_host.h"
+#include "support/recording_host.h"
 
 namespace vkfreq {
 namespace {
@@ -63,11 +63,11 @@ TEST(CompletionRecording, CallerLogIsOpenedOnceAndOnlyAppendedTo) {
     CompletionBoard board;
     // A log that ends with Ctrl-Z: the first new line overwrites it.
     board.write(kCallerLog, std::string("EARLIER LINE\r\n\x1a", 15));
-    platform::InstrumentedHost host(board.host);
+    testing::RecordingHost host(board.host);
     CompletionRun run =
         bookAll(host, board, {included("A.ZIP", "A"), included("B.ZIP", "B"), included("C.ZIP", "C")}, true);
     EXPECT_EQ(run.completedCount, 3);
-    EXPECT_EQ(host.counts().opens, 2) << "the caller log and USERS.SYS, each once";
+    EXPECT_EQ(host.count(testing::Operation::Kind::open), 2) << "the caller log and USERS.SYS, each once";
     EXPECT_EQ(board.read(kCallerLog),
               "EARLIER LINE\r\n"
               "      (D) A.ZIP Completed via Vekta Door                      \r\n"

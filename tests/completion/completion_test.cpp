@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "records/users_sys.h"
 #include "completion_board.h"
-#include "platform/instrumented_host.h"
+#include "records/users_sys.h"
+#include "support/recording_host.h"
 
 namespace vkfreq {
 namespace {
@@ -118,14 +118,14 @@ TEST(Completion, ListThatBooksNothingIsLeftAsItWas) {
         OpenFile holder;
         if (c.heldByAnotherRun)
             holder = OpenFile(board.host, kRequestListFile, OpenMode::update, false);
-        platform::InstrumentedHost host(board.host);
+        testing::RecordingHost host(board.host);
         runCompletion(host, board.session(false));
         // Windows lets nobody else read the list while it is held.
         holder.close();
         EXPECT_EQ(snapshot(board), before) << c.label;
-        EXPECT_EQ(host.counts().writes, 0) << c.label;
+        EXPECT_EQ(host.count(testing::Operation::Kind::write), 0) << c.label;
         // PCBOARD.DAT and the list; USERS.SYS and the caller log stay closed.
-        EXPECT_EQ(host.counts().opens, 2) << c.label;
+        EXPECT_EQ(host.count(testing::Operation::Kind::open), 2) << c.label;
     }
 }
 
@@ -253,15 +253,15 @@ TEST(Completion, EveryFailingFileOperationLeavesTheBoardWhole) {
     {
         CompletionBoard board;
         prepare(board);
-        platform::InstrumentedHost host(board.host);
+        testing::RecordingHost host(board.host);
         runCompletion(host, board.session(false));
         operations = host.fileOperations();
     }
     ASSERT_GT(operations, 10);
-    const platform::FaultKind kinds[] = {platform::FaultKind::openRefused, platform::FaultKind::readError,
-                                         platform::FaultKind::shortRead, platform::FaultKind::diskFull,
-                                         platform::FaultKind::lockHeld};
-    for (platform::FaultKind kind : kinds) {
+    const testing::FaultKind kinds[] = {testing::FaultKind::openRefused, testing::FaultKind::readError,
+                                        testing::FaultKind::shortRead, testing::FaultKind::diskFull,
+                                        testing::FaultKind::lockHeld};
+    for (testing::FaultKind kind : kinds) {
         for (int n = 1; n <= operations; ++n) {
             const std::string label =
                 "fault " + std::to_string(static_cast<int>(kind)) + " at " + std::to_string(n);
@@ -269,7 +269,7 @@ TEST(Completion, EveryFailingFileOperationLeavesTheBoardWhole) {
             prepare(board);
             const std::string listBefore = board.read(kRequestListFile);
             const std::string usersBefore = board.read(kUsersFile);
-            platform::InstrumentedHost host(board.host);
+            testing::RecordingHost host(board.host);
             host.injectFault(n, kind);
             runCompletion(host, board.session(false));
 

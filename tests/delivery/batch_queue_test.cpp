@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "delivery_board.h"
-#include "platform/instrumented_host.h"
+#include "support/recording_host.h"
 
 namespace vkfreq {
 namespace {
@@ -14,7 +14,7 @@ namespace {
 using testing::PrintTo;
 
 using testing::BoardDirectory;
-using testing::RecordingHost;
+using testing::EventHost;
 
 struct EstimateCase {
     const char* label;
@@ -72,7 +72,7 @@ TEST_P(Budget, AdmitsFilesWhileTimeIsLeft) {
     const BudgetCase& c = GetParam();
     BoardDirectory board;
     board.write("VKDSZ.LST", "EARLIER.ZIP\r\n");
-    RecordingHost host(board.disk);
+    EventHost host(board.disk);
     DoorInterface door = testing::transferDoor(240);
     std::int32_t budget = c.budget;
     std::string announced;
@@ -114,10 +114,10 @@ INSTANTIATE_TEST_SUITE_P(
 // Every file operation of queueForBatch is the queue's, except the size
 // query: the fault meets the open or the write.
 TEST(QueueForBatch, FileWhoseLineIsNotWrittenWholeIsNotQueued) {
-    for (platform::FaultKind kind : {platform::FaultKind::lockHeld, platform::FaultKind::diskFull}) {
+    for (testing::FaultKind kind : {testing::FaultKind::lockHeld, testing::FaultKind::diskFull}) {
         BoardDirectory board;
         board.write("dl/F.ZIP", std::string(1000, 'x'));
-        platform::InstrumentedHost host(board.disk);
+        testing::RecordingHost host(board.disk);
         host.injectFault(1, kind, true);
         std::int32_t budget = 100;
         EXPECT_FALSE(queueForBatch(host, testing::transferDoor(240), "dl/F.ZIP", budget))

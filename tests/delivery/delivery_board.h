@@ -33,7 +33,7 @@ namespace vkfreq::testing {
 // Passes every call to another host; keeps standard output, standard error
 // and the screen and interpreter calls in `events`, in order. The interpreter
 // is the test's `interpreter` when set, and the free memory `freeMemory`.
-class RecordingHost final : public platform::ForwardingHost {
+class EventHost final : public platform::ForwardingHost {
 public:
     using ForwardingHost::ForwardingHost;
 

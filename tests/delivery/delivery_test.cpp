@@ -10,8 +10,8 @@
 
 #include "delivery_board.h"
 #include "records/request_list.h"
-#include "platform/instrumented_host.h"
 #include "session/text.h"
+#include "support/recording_host.h"
 
 namespace vkfreq {
 namespace {
@@ -19,10 +19,10 @@ namespace {
 using testing::PrintTo;
 
 using testing::DeliveryBoard;
+using testing::EventHost;
 using testing::kClosing;
 using testing::kOpening;
 using testing::kReportHead;
-using testing::RecordingHost;
 using testing::recordOf;
 using testing::Request;
 
@@ -274,7 +274,7 @@ TEST(Delivery, MissingPacketDirectoryCopiesNothing) {
 TEST(Delivery, DeliveredRecordWritesItsListsThenTheRecordThenTheReport) {
     DeliveryBoard board;
     board.writeList({{RequestState::accepted, "A.ZIP", 10}});
-    RecordingHost host(board.disk);
+    EventHost host(board.disk);
     host.freeMemory = 655360;
     host.interpreter = [](std::string_view) {};
     ASSERT_TRUE(board.deliver(host));
@@ -304,7 +304,7 @@ protected:
 
 TEST_F(BatchDelivery, QueuedFilesAreListedWithTheirStoredSize) {
     board.context.secondsLeft = 446;
-    RecordingHost host(board.disk);
+    EventHost host(board.disk);
     std::optional<DeliveryRun> run = board.deliver(host);
     ASSERT_TRUE(run);
     EXPECT_EQ(run->timeBudget, 1);
@@ -321,7 +321,7 @@ TEST_F(BatchDelivery, QueuedFilesAreListedWithTheirStoredSize) {
 
 TEST_F(BatchDelivery, BudgetThatEndsAtZeroQueuesNothingMore) {
     board.context.secondsLeft = 445;
-    RecordingHost host(board.disk);
+    EventHost host(board.disk);
     std::optional<DeliveryRun> run = board.deliver(host);
     ASSERT_TRUE(run);
     EXPECT_EQ(run->timeBudget, 0);
@@ -361,19 +361,19 @@ TEST(DeliveryFaults, NeverTearTheListOrLeaveAPartialCopy) {
     {
         DeliveryBoard board;
         board.writeList(requests);
-        platform::InstrumentedHost host(board.disk);
+        testing::RecordingHost host(board.disk);
         ASSERT_TRUE(board.deliver(host));
         operations = host.fileOperations();
     }
     // A read error is one of the failures openRefused gives every operation.
-    for (platform::FaultKind kind : {platform::FaultKind::openRefused, platform::FaultKind::shortRead,
-                                     platform::FaultKind::diskFull, platform::FaultKind::lockHeld}) {
+    for (testing::FaultKind kind : {testing::FaultKind::openRefused, testing::FaultKind::shortRead,
+                                    testing::FaultKind::diskFull, testing::FaultKind::lockHeld}) {
         for (int n = 1; n <= operations; ++n) {
             SCOPED_TRACE(::testing::Message() << "fault " << static_cast<int>(kind) << " at " << n);
             DeliveryBoard board;
             board.writeList(requests);
             const std::string users = board.read("USERS.SYS");
-            platform::InstrumentedHost host(board.disk);
+            testing::RecordingHost host(board.disk);
             host.injectFault(n, kind);
             board.deliver(host);
             const std::string list = board.read(std::string(kRequestListFile));

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "delivery_board.h"
-#include "platform/instrumented_host.h"
+#include "support/recording_host.h"
 
 namespace vkfreq {
 namespace {
@@ -15,7 +15,7 @@ namespace {
 using testing::PrintTo;
 
 using testing::BoardDirectory;
-using testing::RecordingHost;
+using testing::EventHost;
 
 std::string content(std::size_t size) {
     std::string bytes;
@@ -62,7 +62,7 @@ protected:
     }
 
     BoardDirectory board;
-    RecordingHost host;
+    EventHost host;
     std::string source = content(5000);
 };
 
@@ -185,20 +185,20 @@ TEST(DirectCopyFaults, NeverLeaveAPartialCopy) {
     {
         BoardDirectory board;
         board.write("dl/A.ZIP", source);
-        platform::InstrumentedHost host(board.disk);
+        testing::RecordingHost host(board.disk);
         ASSERT_TRUE(copyFileDirect(host, "dl/A.ZIP", "A.ZIP"));
         operations = host.fileOperations();
     }
-    for (platform::FaultKind kind : {platform::FaultKind::openRefused, platform::FaultKind::readError,
-                                     platform::FaultKind::shortRead, platform::FaultKind::diskFull}) {
+    for (testing::FaultKind kind : {testing::FaultKind::openRefused, testing::FaultKind::readError,
+                                    testing::FaultKind::shortRead, testing::FaultKind::diskFull}) {
         for (bool persistent : {false, true}) {
             // When every later operation fails, the removal fails too.
-            if (persistent && kind == platform::FaultKind::openRefused)
+            if (persistent && kind == testing::FaultKind::openRefused)
                 continue;
             for (int n = 1; n <= operations; ++n) {
                 BoardDirectory board;
                 board.write("dl/A.ZIP", source);
-                platform::InstrumentedHost host(board.disk);
+                testing::RecordingHost host(board.disk);
                 host.injectFault(n, kind, persistent);
                 bool copied = copyFileDirect(host, "dl/A.ZIP", "A.ZIP");
                 SCOPED_TRACE(::testing::Message() << "fault " << static_cast<int>(kind) << " at " << n

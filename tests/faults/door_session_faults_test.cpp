@@ -32,7 +32,6 @@
 #include "kit/kit_file.h"
 #include "kit/sample_board.h"
 #include "kit/users_sys_writer.h"
-#include "platform/instrumented_host.h"
 #include "records/report_file.h"
 #include "records/request_list.h"
 #include "records/users_sys.h"
@@ -40,19 +39,19 @@
 #include "session/session_context.h"
 #include "session/text.h"
 #include "support/process_state.h"
+#include "support/recording_host.h"
 #include "support/system_host.h"
 #include "support/temp_dir.h"
-#include "tracing_host.h"
 
 namespace vkfreq {
 namespace {
 
 namespace fs = std::filesystem;
 namespace sample = kit::sample_board;
-using platform::FaultKind;
 using testing::BoardImage;
-using testing::FileOperation;
-using testing::TracingHost;
+using testing::FaultKind;
+using testing::Operation;
+using testing::RecordingHost;
 
 // The board as it stands before a mode: the three modes of a caller's first
 // door session, and the intake of the same caller's next one, which appends
@@ -74,25 +73,6 @@ constexpr ModeCase kModeCases[] = {
 
 void PrintTo(const ModeCase& mode, std::ostream* out) {
     *out << mode.label;
-}
-
-constexpr FaultKind kFaultKinds[] = {FaultKind::openRefused, FaultKind::readError, FaultKind::shortRead,
-                                     FaultKind::diskFull, FaultKind::lockHeld};
-
-std::string_view kindName(FaultKind kind) {
-    switch (kind) {
-        case FaultKind::openRefused:
-            return "openRefused";
-        case FaultKind::readError:
-            return "readError";
-        case FaultKind::shortRead:
-            return "shortRead";
-        case FaultKind::diskFull:
-            return "diskFull";
-        case FaultKind::lockHeld:
-            return "lockHeld";
-    }
-    return "?";
 }
 
 char modeLetter(Stage stage) {
@@ -197,7 +177,7 @@ public:
 private:
     static Session startSession(const std::string& commandLine) {
         testing::SystemHost disk(commandLine);
-        TracingHost quiet(disk);
+        RecordingHost quiet(disk, RecordingHost::Screen::quiet);
         std::optional<Session> session = buildSessionContext(quiet);
         if (!session)
             throw std::runtime_error("the sample board's start-up gate stays closed");
@@ -206,7 +186,7 @@ private:
 
     void runWithoutFault(Stage stage) const {
         testing::SystemHost disk;
-        TracingHost quiet(disk);
+        RecordingHost quiet(disk, RecordingHost::Screen::quiet);
         run(quiet, stage);
     }
 
@@ -266,9 +246,9 @@ struct FaultRun {
     const ModeCase& mode;
     FaultKind kind;
     int operation;
-    const FileOperation& target;  // what operation `operation` is, from the run without a fault
-    bool headerRead;              // the target is the read of the list's header
-    const std::vector<FileOperation>& operations;  // the operations that reached the files
+    const Operation& target;                   // what operation `operation` is, from the run without a fault
+    bool headerRead;                           // the target is the read of the list's header
+    const std::vector<Operation>& operations;  // the operations that reached the files
     // The board but its download areas: before the run, after it, and after
     // the run without a fault.
     const BoardImage& before;
@@ -300,25 +280,8 @@ std::string joined(const std::vector<std::string>& names) {
     return text;
 }
 
-// True when the fault changes what the operation does: an operation of
-// another kind passes through.
-bool meets(FaultKind kind, const FileOperation& operation) {
-    switch (kind) {
-        case FaultKind::openRefused:
-            return true;
-        case FaultKind::readError:
-        case FaultKind::shortRead:
-            return operation.kind == FileOperation::Kind::read;
-        case FaultKind::diskFull:
-            return operation.kind == FileOperation::Kind::write;
-        case FaultKind::lockHeld:
-            return operation.kind == FileOperation::Kind::open && !operation.shared;
-    }
-    return false;
-}
-
 bool failedOpenOf(const FaultRun& run, std::string_view file) {
-    return run.target.kind == FileOperation::Kind::open && imageName(run.target.file) == file;
+    return run.target.kind == Operation::Kind::open && imageName(run.target.file) == file;
 }
 
 // The board equals `expected` in every file but `except`.
@@ -528,7 +491,7 @@ void checkBatchQueue(const FaultRun& run, Findings& findings) {
     }
     const std::vector<RequestRecord> records = recordsOf(run.after);
     const bool markFailed =
-        run.target.kind == FileOperation::Kind::write && imageName(run.target.file) == kListFile;
+        run.target.kind == Operation::Kind::write && imageName(run.target.file) == kListFile;
     std::set<std::string> seen;
     for (const std::string& line : lines) {
         if (!seen.insert(line).second)
@@ -594,7 +557,7 @@ void checkDeliveryList(const FaultRun& run, Findings& findings) {
         }
     }
     const std::string limitInput = imageName(run.target.file);
-    const bool limitHidden = run.target.kind == FileOperation::Kind::sizeQuery || limitInput == kUsers ||
+    const bool limitHidden = run.target.kind == Operation::Kind::sizeQuery || limitInput == kUsers ||
                              limitInput == kSecurityLevelTable;
     findings.expect(charged <= run.allowance || limitHidden,
                     "charged files beyond the caller's byte limit went out");
@@ -667,9 +630,9 @@ void checkUsersSys(const FaultRun& run, const std::vector<RequestRecord>& comple
             bytes = wrappingAdd(bytes, chargedSizes.back());
         }
     }
-    const bool countersMet = meets(run.kind, run.target) && imageName(run.target.file) == kUsers;
+    const bool countersMet = testing::meets(run.kind, run.target) && imageName(run.target.file) == kUsers;
     const bool sizeHidden =
-        run.kind == FaultKind::openRefused && run.target.kind == FileOperation::Kind::sizeQuery;
+        run.kind == FaultKind::openRefused && run.target.kind == Operation::Kind::sizeQuery;
     std::set<std::int32_t> byteRaises = {0, bytes};
     if (countersMet || sizeHidden) {
         for (std::int32_t size : chargedSizes) byteRaises.insert(bytes - size);
@@ -798,10 +761,10 @@ void checkNamedOutcomes(const FaultRun& run, Findings& findings) {
 // The download areas are left out of the images read after every run: a file
 // there can change only through an operation that writes or removes it.
 void checkDownloadAreas(const FaultRun& run, Findings& findings) {
-    for (const FileOperation& operation : run.operations) {
+    for (const Operation& operation : run.operations) {
         const bool writes =
-            (operation.kind == FileOperation::Kind::open && operation.mode != platform::OpenMode::readOnly) ||
-            operation.kind == FileOperation::Kind::deletion || operation.kind == FileOperation::Kind::removal;
+            (operation.kind == Operation::Kind::open && operation.mode != platform::OpenMode::readOnly) ||
+            operation.kind == Operation::Kind::deletion || operation.kind == Operation::Kind::removal;
         if (writes && inDownloadAreas(imageName(operation.file)))
             findings.add("a download file was written or removed: " + operation.file);
     }
@@ -833,11 +796,8 @@ Findings examine(const FaultRun& run) {
 }
 
 std::string describe(const FaultRun& run) {
-    static constexpr std::string_view kOperationNames[] = {
-        "open",           "read",     "write",      "length",  "truncation", "time copy",
-        "existence test", "deletion", "size query", "removal", "rename"};
-    return std::string(kindName(run.kind)) + " at file operation " + std::to_string(run.operation) + " (" +
-           std::string(kOperationNames[static_cast<int>(run.target.kind)]) + " of " + run.target.file + ")";
+    return std::string(testing::faultName(run.kind)) + " at file operation " + std::to_string(run.operation) +
+           " (" + std::string(testing::kindName(run.target.kind)) + " of " + run.target.file + ")";
 }
 
 // --- The suite --------------------------------------------------------------
@@ -856,18 +816,19 @@ TEST_P(DoorSessionFaults, LeaveTheBoardsRecordsWhole) {
     BoardImage current = BoardImage::capture(board.root(), outsideDownloadAreas);
     before.restore(board.root(), current);
 
-    std::vector<FileOperation> trace;
+    // The file operations of the run without a fault, in their numbering.
+    std::vector<Operation> trace;
     {
         testing::SystemHost disk;
-        TracingHost tracing(disk);
-        platform::InstrumentedHost counting(tracing);
-        board.run(counting, mode.stage);
-        trace = tracing.operations();
-        ASSERT_EQ(trace.size(), static_cast<std::size_t>(counting.fileOperations()));
+        RecordingHost tracing(disk, RecordingHost::Screen::quiet);
+        board.run(tracing, mode.stage);
+        std::ranges::copy_if(tracing.operations(), std::back_inserter(trace), [](const Operation& operation) {
+            return testing::isFileOperation(operation.kind);
+        });
     }
     const BoardImage faultFree = BoardImage::capture(board.root(), outsideDownloadAreas);
-    const auto headerRead = std::find_if(trace.begin(), trace.end(), [](const FileOperation& operation) {
-        return operation.kind == FileOperation::Kind::read && operation.file == kListFile;
+    const auto headerRead = std::find_if(trace.begin(), trace.end(), [](const Operation& operation) {
+        return operation.kind == Operation::Kind::read && operation.file == kListFile;
     });
     std::int32_t allowance = 0;
     {
@@ -882,11 +843,10 @@ TEST_P(DoorSessionFaults, LeaveTheBoardsRecordsWhole) {
         before.restore(board.root(), current);
         bool threw = false;
         bool filesLeftOpen = false;
-        std::vector<FileOperation> operations;
+        std::vector<Operation> operations;
         {
             testing::SystemHost disk;
-            TracingHost quiet(disk);
-            platform::InstrumentedHost host(quiet);
+            RecordingHost host(disk, RecordingHost::Screen::quiet);
             host.injectFault(n, kind);
             try {
                 board.run(host, mode.stage);
@@ -894,7 +854,7 @@ TEST_P(DoorSessionFaults, LeaveTheBoardsRecordsWhole) {
                 threw = true;
             }
             filesLeftOpen = disk.freeChannel() != 1;
-            operations = quiet.operations();
+            operations = host.operations();
         }
         current = BoardImage::capture(board.root(), outsideDownloadAreas);
         const auto at = static_cast<std::size_t>(n - 1);
@@ -929,12 +889,13 @@ TEST_P(DoorSessionFaults, LeaveTheBoardsRecordsWhole) {
 }
 
 std::string caseName(const ::testing::TestParamInfo<DoorSessionFaults::ParamType>& info) {
-    return std::string(std::get<0>(info.param).label) + "_" + std::string(kindName(std::get<1>(info.param)));
+    return std::string(std::get<0>(info.param).label) + "_" +
+           std::string(testing::faultName(std::get<1>(info.param)));
 }
 
 INSTANTIATE_TEST_SUITE_P(SampleBoard, DoorSessionFaults,
                          ::testing::Combine(::testing::ValuesIn(kModeCases),
-                                            ::testing::ValuesIn(kFaultKinds)),
+                                            ::testing::ValuesIn(testing::kFaultKinds)),
                          caseName);
 
 }  // namespace

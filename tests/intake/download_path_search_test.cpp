@@ -10,17 +10,17 @@
 #include "intake_board.h"
 #include "kit/download_path_list_writer.h"
 #include "kit/file_index_builder.h"
-#include "platform/instrumented_host.h"
 #include "session/text.h"
+#include "support/recording_host.h"
 
 namespace vkfreq {
 namespace {
 
-using platform::InstrumentedHost;
 using testing::indexHitLine;
 using testing::IntakeBoard;
 using testing::kCallerName;
 using testing::kIndexHitLog;
+using testing::RecordingHost;
 
 class PathSearch : public ::testing::Test {
 protected:
@@ -42,13 +42,13 @@ TEST_F(PathSearch, TakesTheFirstDirectoryThatHoldsTheFile) {
     board.addFile("DL2/GAME.ZIP");
     board.addFile("DL2/OTHER.ZIP");
     index("FILES.IDX", {{"DL2/", {"GAME.ZIP"}}});
-    InstrumentedHost host(board.disk);
+    RecordingHost host(board.disk);
     SearchResult result = find(host, "GAME.ZIP");
     EXPECT_EQ(result.outcome, SearchOutcome::found);
     EXPECT_EQ(result.directory, "DL2/");
     EXPECT_EQ(result.fullPath, "DL2/GAME.ZIP");
-    EXPECT_FALSE(board.exists(kIndexHitLog));  // the index line after it is never read
-    EXPECT_EQ(host.counts().opens, 2);         // the conference file and the path list
+    EXPECT_FALSE(board.exists(kIndexHitLog));                  // the index line after it is never read
+    EXPECT_EQ(host.count(testing::Operation::Kind::open), 2);  // the conference file and the path list
 }
 
 TEST_F(PathSearch, FindsThroughAnIndexAndLogsTheHit) {

@@ -9,15 +9,15 @@
 
 #include "intake_board.h"
 #include "kit/file_index_builder.h"
-#include "platform/instrumented_host.h"
 #include "session/text.h"
+#include "support/recording_host.h"
 
 namespace vkfreq {
 namespace {
 
 using kit::IndexedDirectory;
-using platform::InstrumentedHost;
 using testing::IntakeBoard;
+using testing::RecordingHost;
 
 TEST(IndexKey, PlacesBaseAndExtension) {
     struct Case {
@@ -48,7 +48,7 @@ TEST(LetterBucket, SortsFirstCharactersIntoTheTwentySevenBuckets) {
 class FileIndexLookup : public ::testing::TestWithParam<file_index::IndexKind> {
 protected:
     IntakeBoard board;
-    InstrumentedHost host{board.disk};
+    RecordingHost host{board.disk};
     const file_index::Layout& layout =
         GetParam() == file_index::IndexKind::extended ? file_index::kExtended : file_index::kStandard;
 
@@ -56,7 +56,7 @@ protected:
         board.write("FILES.IDX", kit::buildFileIndex(directories, GetParam()));
     }
     std::optional<std::string> lookup(std::string_view name) {
-        host.resetCounts();
+        host.clear();
         return lookupInIndex(host, "FILES.IDX", name);
     }
     void patch(std::size_t offset, std::string_view bytes) {
@@ -123,19 +123,19 @@ TEST_P(FileIndexLookup, FindsTheNamesAtTheEdgesOfEveryBucket) {
 TEST_P(FileIndexLookup, ProbesByBinarySearch) {
     writeIndex({{"DL/", {"A1", "A2", "A3", "A4", "A5"}}});
     EXPECT_EQ(lookup("A2"), "DL/");
-    EXPECT_EQ(host.counts().reads, 1 + 3 + 1);
-    EXPECT_EQ(host.counts().opens, 1);
-    EXPECT_EQ(host.counts().closes, 1);
+    EXPECT_EQ(host.count(testing::Operation::Kind::read), 1 + 3 + 1);
+    EXPECT_EQ(host.count(testing::Operation::Kind::open), 1);
+    EXPECT_EQ(host.count(testing::Operation::Kind::close), 1);
 }
 
 TEST_P(FileIndexLookup, ReadsNoEntryForALetterWithoutNames) {
     writeIndex({{"DL/", {"A1", "C1"}}});
     EXPECT_EQ(lookup("B1"), std::nullopt);
-    EXPECT_EQ(host.counts().reads, 1);
+    EXPECT_EQ(host.count(testing::Operation::Kind::read), 1);
 
     writeIndex({});
     EXPECT_EQ(lookup("1.TXT"), std::nullopt);  // no names: lo 1, hi 0, midpoint 0
-    EXPECT_EQ(host.counts().reads, 1);
+    EXPECT_EQ(host.count(testing::Operation::Kind::read), 1);
 }
 
 TEST_P(FileIndexLookup, SearchesNamesAfterZFromTheFirstZEntry) {
@@ -203,7 +203,7 @@ TEST_P(FileIndexLookup, FindsOnlyWhatATruncatedIndexStillHolds) {
             const std::string& name = names[static_cast<std::size_t>(m - 1)];
             SCOPED_TRACE(name + " in " + std::to_string(length) + " bytes");
             const std::optional<std::string> directory = lookup(name);
-            EXPECT_LE(host.counts().reads, 1 + 3 + 1);
+            EXPECT_LE(host.count(testing::Operation::Kind::read), 1 + 3 + 1);
             if (length < entryOffset(m + 1)) {
                 EXPECT_EQ(directory, std::nullopt);
             } else if (length >= directoryEnd) {
@@ -248,7 +248,7 @@ TEST_P(FileIndexLookup, EndsOnHostileIndexes) {
         board.write("FILES.IDX", bytes);
         for (const char* name : names) {
             std::optional<std::string> directory = lookup(name);
-            EXPECT_LE(host.counts().reads, mostReads);
+            EXPECT_LE(host.count(testing::Operation::Kind::read), mostReads);
             if (directory) {
                 EXPECT_LE(directory->size(), file_index::kPathEntrySize);
             }

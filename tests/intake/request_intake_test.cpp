@@ -14,22 +14,22 @@
 #include "kit/file_index_builder.h"
 #include "kit/node_file_writer.h"
 #include "kit/request_file_writer.h"
-#include "platform/instrumented_host.h"
-#include "session/door_interface.h"
 #include "records/report_file.h"
+#include "session/door_interface.h"
 #include "session/text.h"
+#include "support/recording_host.h"
 #include "support/run_program.h"
 
 namespace vkfreq {
 namespace {
 
 using kit::RequestFileEntry;
-using platform::FaultKind;
-using platform::InstrumentedHost;
+using testing::FaultKind;
 using testing::IntakeBoard;
 using testing::kCallerName;
 using testing::kIndexHitLog;
 using testing::kRequestFile;
+using testing::RecordingHost;
 
 constexpr std::string_view kDisplayText = "YOUR FILE REQUESTS\r\n";
 
@@ -309,7 +309,7 @@ TEST_F(Intake, LeavesAListItCannotOpenAlone) {
 // ends normally and the list holds a header and whole records, on the grid.
 TEST_F(Intake, KeepsTheListWholeWhateverOperationFails) {
     board.setRequests({{"GAME.ZIP", 0}, {"INDEXED.ARJ", 0}, {"SETUP.EXE", 1}, {"GAME.ZIP", 9}});
-    InstrumentedHost probe(board.disk);
+    RecordingHost probe(board.disk);
     board.run(probe);
     const int operations = probe.fileOperations();
     ASSERT_GT(operations, 20);
@@ -320,7 +320,7 @@ TEST_F(Intake, KeepsTheListWholeWhateverOperationFails) {
             SCOPED_TRACE("fault kind " + std::to_string(static_cast<int>(kind)) + " at operation " +
                          std::to_string(n));
             std::remove(kRequestListFile.data());
-            InstrumentedHost host(board.disk);
+            RecordingHost host(board.disk);
             host.injectFault(n, kind);
             board.run(host);
             if (!board.exists(kRequestListFile))

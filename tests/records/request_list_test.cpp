@@ -5,16 +5,16 @@
 #include <string>
 
 #include "intake/intake_board.h"
-#include "platform/instrumented_host.h"
 #include "session/text.h"
+#include "support/recording_host.h"
 
 namespace vkfreq {
 namespace {
 
-using platform::FaultKind;
-using platform::InstrumentedHost;
+using testing::FaultKind;
 using testing::IntakeBoard;
 using testing::kCallerName;
+using testing::RecordingHost;
 
 RequestRecord sampleRecord(std::string name = "FILE.ZIP", std::int16_t conference = 1) {
     RequestRecord record;
@@ -121,7 +121,7 @@ TEST(RequestListIntake, LeavesAListAloneThatCannotBeOpenedOrRead) {
         SCOPED_TRACE(c.label);
         IntakeBoard board;
         board.write(kRequestListFile, foreign);
-        InstrumentedHost host(board.disk);
+        RecordingHost host(board.disk);
         host.injectFault(c.operation, c.kind);
         EXPECT_FALSE(RequestList::openForIntake(host, kCallerName).has_value());
         EXPECT_EQ(board.read(kRequestListFile), foreign);
@@ -169,7 +169,7 @@ TEST(RequestListWalk, NamesNobodyWhenTheListCannotBeOpenedOrRead) {
         EXPECT_EQ(RequestList::openForWalk(board.disk).owner(kCallerName), ListOwner::nobody);
     }
     for (FaultKind kind : {FaultKind::readError, FaultKind::shortRead}) {
-        InstrumentedHost host(board.disk);
+        RecordingHost host(board.disk);
         host.injectFault(2, kind);
         RequestList list = RequestList::openForWalk(host);
         EXPECT_EQ(list.owner(kCallerName), ListOwner::nobody);
@@ -211,13 +211,13 @@ TEST(RequestListRecords, ReadsAllRecordsInOneRead) {
     IntakeBoard board;
     board.write(kRequestListFile, listOf(kCallerName, 40) + "x");
     {
-        InstrumentedHost host(board.disk);
+        RecordingHost host(board.disk);
         RequestList list = RequestList::openForWalk(host);
-        host.resetCounts();
+        host.clear();
         std::vector<RequestRecord> records = list.readAllRecords();
         ASSERT_EQ(records.size(), 40u);
         EXPECT_EQ(records[39].fileName, fixedWidth("F39", 12));
-        EXPECT_EQ(host.counts().reads, 1);
+        EXPECT_EQ(host.count(testing::Operation::Kind::read), 1);
     }
 
     board.write(kRequestListFile, std::string(kCallerName));

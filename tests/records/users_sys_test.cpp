@@ -7,8 +7,8 @@
 
 #include "completion/completion_board.h"
 #include "kit/users_sys_writer.h"
-#include "platform/instrumented_host.h"
 #include "session/text.h"
+#include "support/recording_host.h"
 
 namespace vkfreq {
 namespace {
@@ -54,24 +54,24 @@ TEST(UsersSys, CounterOfAShortFileIsReadAsFarAsItGoesAndExtendsIt) {
 TEST(UsersSys, AFailedReadOrWriteLeavesTheCounterAsItWas) {
     struct Case {
         const char* label;
-        platform::FaultKind kind;
+        testing::FaultKind kind;
     } cases[] = {
-        {"read error", platform::FaultKind::readError},
-        {"short read", platform::FaultKind::shortRead},
-        {"write that falls short", platform::FaultKind::diskFull},
-        {"write refused", platform::FaultKind::openRefused},
+        {"read error", testing::FaultKind::readError},
+        {"short read", testing::FaultKind::shortRead},
+        {"write that falls short", testing::FaultKind::diskFull},
+        {"write refused", testing::FaultKind::openRefused},
     };
     for (const Case& c : cases) {
         CompletionBoard board;
         const std::string before = board.read(kUsersFile);
-        platform::InstrumentedHost host(board.host);
+        testing::RecordingHost host(board.host);
         OpenFile file(host, kUsersFile, OpenMode::update, true);
         // The operations of one raise: the read of the field, a length when
         // the read came short, the write, a second write when it fell short.
         bool anyFailed = false;
         for (int operation = 1; operation <= 3; ++operation) {
             board.write(kUsersFile, before);
-            host.resetCounts();
+            host.clear();
             host.injectFault(operation, c.kind);
             bool changed = raiseCounter32(file, users_sys::kDownloadBytesOffset, 0x01010101);
             const std::string after = board.read(kUsersFile);

@@ -5,8 +5,8 @@
 #include <string>
 
 #include "kit/board_config_writer.h"
-#include "platform/instrumented_host.h"
 #include "support/process_state.h"
+#include "support/recording_host.h"
 #include "support/system_host.h"
 #include "support/temp_dir.h"
 
@@ -21,7 +21,7 @@ protected:
     TempDir dir;
     ScopedWorkingDirectory inDir{dir.path()};
     testing::SystemHost disk;
-    platform::InstrumentedHost host{disk};
+    testing::RecordingHost host{disk};
 };
 
 TEST_F(BoardPathsTest, TakesLinesThirtyToThirtyThreeAsTheyStand) {
@@ -70,19 +70,19 @@ TEST_F(BoardPathsTest, LinesTheFileLacksAreEmpty) {
 
 TEST_F(BoardPathsTest, IsOpenedWithoutSharing) {
     dir.write("PCBOARD.DAT", kit::boardConfigBytes({.conferenceFile = "CNAMES"}));
-    host.injectFault(1, platform::FaultKind::lockHeld);
+    host.injectFault(1, testing::FaultKind::lockHeld);
     EXPECT_EQ(readBoardPaths(host).conferenceFile, "") << "another process's lock refuses the open";
     EXPECT_EQ(readBoardPaths(host).conferenceFile, "CNAMES");
 }
 
 TEST_F(BoardPathsTest, OneHugeLineIsReadInFewOperations) {
     dir.write("PCBOARD.DAT", std::string(5 * 1024 * 1024, 'x'));
-    host.resetCounts();
+    host.clear();
     const BoardPaths paths = readBoardPaths(host);
     EXPECT_EQ(paths.callerLogBase, "");
     EXPECT_EQ(paths.callerLogNumber, 0);
     // The line grows its reads geometrically; each later line is one read.
-    EXPECT_LT(host.counts().reads, 120);
+    EXPECT_LT(host.count(testing::Operation::Kind::read), 120);
 }
 
 }  // namespace

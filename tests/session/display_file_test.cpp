@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "platform/instrumented_host.h"
 #include "support/process_state.h"
+#include "support/recording_host.h"
 #include "support/system_host.h"
 #include "support/temp_dir.h"
 
@@ -20,7 +20,7 @@ protected:
     TempDir dir;
     ScopedWorkingDirectory inDir{dir.path()};
     testing::SystemHost disk;
-    platform::InstrumentedHost host{disk};
+    testing::RecordingHost host{disk};
 };
 
 TEST_F(DisplayFileTest, ChoosesTheGraphicsVariantOnlyInTheCallersLanguage) {
@@ -72,9 +72,9 @@ TEST_F(DisplayFileTest, ChoosesTheGraphicsVariantOnlyInTheCallersLanguage) {
         SessionContext context;
         context.graphicsMode = c.graphicsMode;
         context.languageExtension = c.languageExtension;
-        host.resetCounts();
+        host.clear();
         EXPECT_EQ(resolveDisplayFile(host, context, c.base), c.expected) << c.label;
-        EXPECT_EQ(host.counts().existenceTests, c.existenceTests) << c.label;
+        EXPECT_EQ(host.count(testing::Operation::Kind::existenceTest), c.existenceTests) << c.label;
     }
 }
 
@@ -117,7 +117,7 @@ TEST_F(DisplayFileTest, TheDisplayFileIsReadShared) {
     dir.write("SHOW", "line\r\n");
     {
         OpenFile into(host, "OUT", OpenMode::create, false);
-        host.injectFault(1, platform::FaultKind::lockHeld, true);
+        host.injectFault(1, testing::FaultKind::lockHeld, true);
         copyDisplayFile(host, "SHOW", into);
         host.clearFault();
     }

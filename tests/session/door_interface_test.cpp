@@ -5,9 +5,9 @@
 #include <string>
 
 #include "kit/door_api_writer.h"
-#include "platform/instrumented_host.h"
 #include "session/text.h"
 #include "support/process_state.h"
+#include "support/recording_host.h"
 #include "support/system_host.h"
 #include "support/temp_dir.h"
 
@@ -130,7 +130,7 @@ protected:
     TempDir dir;
     ScopedWorkingDirectory inDir{dir.path()};
     testing::SystemHost disk;
-    platform::InstrumentedHost host{disk};
+    testing::RecordingHost host{disk};
 };
 
 TEST_F(DoorInterfaceFileTest, BlocksFollowTheHeaderInOrder) {
@@ -189,9 +189,9 @@ TEST_F(DoorInterfaceFileTest, AShortFileReadsItsMissingBytesAsZero) {
 
 TEST_F(DoorInterfaceFileTest, IsReadSharedAndAbsentWhenItCannotBeOpened) {
     dir.write(std::string(kDoorInterfaceFile), kit::doorApiFile({}));
-    host.injectFault(1, platform::FaultKind::lockHeld, true);
+    host.injectFault(1, testing::FaultKind::lockHeld, true);
     EXPECT_TRUE(DoorInterface::loadInterfaceFile(host)) << "a lock held by another process does not matter";
-    host.injectFault(host.fileOperations() + 1, platform::FaultKind::openRefused);
+    host.injectFault(host.fileOperations() + 1, testing::FaultKind::openRefused);
     EXPECT_FALSE(DoorInterface::loadInterfaceFile(host));
     std::filesystem::remove(dir.path() / std::string(kDoorInterfaceFile));
     host.clearFault();

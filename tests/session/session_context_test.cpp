@@ -7,8 +7,8 @@
 
 #include "kit/door_api_writer.h"
 #include "kit/node_file_writer.h"
-#include "platform/instrumented_host.h"
 #include "support/process_state.h"
+#include "support/recording_host.h"
 #include "support/system_host.h"
 #include "support/temp_dir.h"
 
@@ -42,12 +42,13 @@ protected:
     struct Outcome {
         std::optional<Session> session;
         std::string printed;
-        platform::OperationCounts counts;
+        int writes = 0;
+        int doorMemoryReads = 0;
     };
 
     Outcome start(const std::string& tail) {
         testing::SystemHost disk(tail);
-        platform::InstrumentedHost host(disk);
+        testing::RecordingHost host(disk);
         if (fault)
             host.injectFault(fault->operation, fault->kind, fault->persistent);
         Outcome outcome;
@@ -56,7 +57,8 @@ protected:
             outcome.session = buildSessionContext(host);
         }
         outcome.printed = dir.read("stdout");
-        outcome.counts = host.counts();
+        outcome.writes = host.count(testing::Operation::Kind::write);
+        outcome.doorMemoryReads = host.count(testing::Operation::Kind::doorMemoryRead);
         return outcome;
     }
     void writeDoor(const kit::DoorInterfaceDescription& door) {
@@ -76,7 +78,7 @@ protected:
     ScopedEnvironment memory{"VKFREQ_DOOR_MEMORY", dir.file("memory.img")};
     struct Fault {
         int operation;
-        platform::FaultKind kind;
+        testing::FaultKind kind;
         bool persistent;
     };
     std::optional<Fault> fault;
@@ -262,7 +264,7 @@ TEST_F(StartupTest, TheFileFormWinsOverAMarker) {
     ASSERT_TRUE(outcome.session);
     EXPECT_EQ(outcome.session->door.source(), DoorInterface::Source::file);
     EXPECT_EQ(outcome.printed, "User name: JOHN DOE\r\n");
-    EXPECT_EQ(outcome.counts.doorMemoryReads, 0);
+    EXPECT_EQ(outcome.doorMemoryReads, 0);
 }
 
 TEST_F(StartupTest, TheGateClosesWithoutAWord) {
@@ -282,7 +284,7 @@ TEST_F(StartupTest, TheGateClosesWithoutAWord) {
         {"a marker but no door memory", false, true, false, "U IP=512", std::nullopt, 1},
         // The existence test passes; the open, the next operation, fails.
         {"an interface file that cannot be opened, and a marker", true, true, true, "U IP=512",
-         Fault{2, platform::FaultKind::openRefused, false}, 0},
+         Fault{2, testing::FaultKind::openRefused, false}, 0},
     };
     for (const Case& c : cases) {
         std::filesystem::remove(dir.path() / "VEKTA4.API");
@@ -298,15 +300,15 @@ TEST_F(StartupTest, TheGateClosesWithoutAWord) {
         Outcome outcome = start(c.tail);
         EXPECT_FALSE(outcome.session) << c.label;
         EXPECT_EQ(outcome.printed, "") << c.label;
-        EXPECT_EQ(outcome.counts.writes, 0) << c.label;
-        EXPECT_EQ(outcome.counts.doorMemoryReads, c.doorMemoryReads) << c.label;
+        EXPECT_EQ(outcome.writes, 0) << c.label;
+        EXPECT_EQ(outcome.doorMemoryReads, c.doorMemoryReads) << c.label;
     }
 }
 
 TEST_F(StartupTest, TheStartupReadsItsFilesShared) {
     writeDoor(typicalDoor());
     writeNode(typicalNode());
-    fault = Fault{1, platform::FaultKind::lockHeld, true};
+    fault = Fault{1, testing::FaultKind::lockHeld, true};
     Outcome outcome = start("U");
     ASSERT_TRUE(outcome.session);
     EXPECT_EQ(outcome.session->context.userName, "JOHN DOE" + std::string(17, ' '));
@@ -315,8 +317,8 @@ TEST_F(StartupTest, TheStartupReadsItsFilesShared) {
 TEST_F(StartupTest, ANodeFileThatCannotBeOpenedGivesAnEmptyName) {
     writeNode(typicalNode());
     testing::SystemHost disk;
-    platform::InstrumentedHost host(disk);
-    host.injectFault(1, platform::FaultKind::openRefused);
+    testing::RecordingHost host(disk);
+    host.injectFault(1, testing::FaultKind::openRefused);
     const NodeFileFields fields = readPcboardSys(host);
     EXPECT_FALSE(fields.graphicsMode);
     EXPECT_EQ(fields.languageExtension, "");

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/instrumented_host.h"
 #include "support/process_state.h"
+#include "support/recording_host.h"
 #include "support/system_host.h"
 #include "support/temp_dir.h"
 
@@ -28,7 +28,7 @@ protected:
     TempDir dir;
     ScopedWorkingDirectory inDir{dir.path()};
     testing::SystemHost disk;
-    platform::InstrumentedHost host{disk};
+    testing::RecordingHost host{disk};
 };
 
 TEST_F(TextFileTest, ReadLineSplitsAtCarriageReturnsAndStopsAtCtrlZ) {
@@ -149,19 +149,19 @@ TEST_F(TextFileTest, EachLineAndFieldIsOnePositionedRead) {
     for (int i = 0; i < kLines; ++i) bytes += "line " + std::to_string(i) + ",x,\"q\"\r\n";
 
     OpenFile lines = fileHolding(bytes);
-    host.resetCounts();
+    host.clear();
     for (int i = 0; i < kLines; ++i) ASSERT_EQ(lines.readLine(), "line " + std::to_string(i) + ",x,\"q\"");
-    EXPECT_EQ(host.counts().reads, kLines);
+    EXPECT_EQ(host.count(testing::Operation::Kind::read), kLines);
     lines.close();
 
     OpenFile fields = fileHolding(bytes);
-    host.resetCounts();
+    host.clear();
     for (int i = 0; i < kLines; ++i) {
         ASSERT_EQ(fields.readField(), "line " + std::to_string(i));
         ASSERT_EQ(fields.readField(), "x");
         ASSERT_EQ(fields.readField(), "q");
     }
-    EXPECT_EQ(host.counts().reads, 3 * kLines);
+    EXPECT_EQ(host.count(testing::Operation::Kind::read), 3 * kLines);
 }
 
 TEST_F(TextFileTest, CountLinesCountsCarriageReturnsAndAnUnterminatedLine) {
@@ -216,7 +216,7 @@ TEST_F(TextFileTest, AWholeLineThatCannotBeWrittenWholeIsCutOffAgain) {
     dir.write("F.TXT", "one\r\n");
     // Shared, so that the test may read the file while it is open.
     OpenFile log(host, "F.TXT", OpenMode::append, true);
-    host.injectFault(host.fileOperations() + 1, platform::FaultKind::diskFull, false);
+    host.injectFault(host.fileOperations() + 1, testing::FaultKind::diskFull, false);
     EXPECT_FALSE(log.writeWholeLine("two"));
     EXPECT_EQ(dir.read("F.TXT"), "one\r\n");
     EXPECT_TRUE(log.writeWholeLine("three"));

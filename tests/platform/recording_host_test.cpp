@@ -1,4 +1,4 @@
-#include "platform/instrumented_host.h"
+#include "support/recording_host.h"
 
 #include <gtest/gtest.h>
 
@@ -7,29 +7,27 @@
 #include <string>
 #include <vector>
 
-#include "platform/posix_host.h"
 #include "support/process_state.h"
+#include "support/system_host.h"
 #include "support/temp_dir.h"
 
-namespace vkfreq::platform {
+namespace vkfreq::testing {
 namespace {
 
-using vkfreq::testing::ScopedWorkingDirectory;
-using vkfreq::testing::TempDir;
+using platform::Host;
+using platform::OpenMode;
+using Kind = Operation::Kind;
 
-char programName[] = "vkfreq";
-char* arguments[] = {programName, nullptr};
-
-class InstrumentedHostTest : public ::testing::Test {
+class RecordingHostTest : public ::testing::Test {
 protected:
     TempDir temp;
     ScopedWorkingDirectory inTemp{temp.path()};
-    PosixHost real{1, arguments};
-    InstrumentedHost host{real};
+    SystemHost real;
+    RecordingHost host{real};
     char buffer[16] = {};
 };
 
-TEST_F(InstrumentedHostTest, CountsEveryCallByKind) {
+TEST_F(RecordingHostTest, RecordsEachOperationsKindAndFile) {
     temp.write("LIST", "0123456789");
     const int slot = host.openFile("LIST", OpenMode::update, false);
     for (int offset = 0; offset < 3; ++offset) host.readAt(slot, offset, buffer, 1);
@@ -42,21 +40,23 @@ TEST_F(InstrumentedHostTest, CountsEveryCallByKind) {
     host.deleteFiles("NONE");
     host.writeStandardError("");
 
-    const OperationCounts& counts = host.counts();
-    EXPECT_EQ(counts.opens, 1);
-    EXPECT_EQ(counts.reads, 3);
-    EXPECT_EQ(counts.writes, 1);
-    EXPECT_EQ(counts.lengths, 1);
-    EXPECT_EQ(counts.truncations, 1);
-    EXPECT_EQ(counts.closes, 1);
-    EXPECT_EQ(counts.existenceTests, 1);
-    EXPECT_EQ(counts.sizeQueries, 1);
-    EXPECT_EQ(counts.deletions, 1);
-    EXPECT_EQ(counts.standardErrorWrites, 1);
+    const std::vector<std::pair<Kind, std::string>> expected = {
+        {Kind::open, "LIST"},       {Kind::read, "LIST"},     {Kind::read, "LIST"},
+        {Kind::read, "LIST"},       {Kind::write, "LIST"},    {Kind::length, "LIST"},
+        {Kind::truncation, "LIST"}, {Kind::close, "LIST"},    {Kind::existenceTest, "LIST"},
+        {Kind::sizeQuery, "LIST"},  {Kind::deletion, "NONE"}, {Kind::standardError, ""},
+    };
+    std::vector<std::pair<Kind, std::string>> recorded;
+    for (const Operation& operation : host.operations())
+        recorded.emplace_back(operation.kind, operation.file);
+    EXPECT_EQ(recorded, expected);
+    EXPECT_EQ(host.operations().front().mode, OpenMode::update);
+    EXPECT_EQ(host.count(Kind::read), 3);
     EXPECT_EQ(host.fileOperations(), 10) << "closing and the screen are not file operations";
     EXPECT_EQ(temp.read("LIST"), "0123") << "calls reach the wrapped host";
-    host.resetCounts();
+    host.clear();
     EXPECT_EQ(host.fileOperations(), 0);
+    EXPECT_TRUE(host.operations().empty());
 }
 
 // One call of each file operation, in numbering order; each says whether it
@@ -78,7 +78,10 @@ std::vector<std::function<bool(Host&)>> everyFileOperation() {
             h.closeAndRemove(2);
             return !exists("B");
         },
-        [=](Host& h) { return h.renameFile("A", "C") && exists("C"); },
+        [=](Host& h) {
+            h.closeFile(1);
+            return h.renameFile("A", "C") && exists("C");
+        },
         [=](Host& h) {
             h.deleteFiles("C");
             return !exists("C");
@@ -86,24 +89,25 @@ std::vector<std::function<bool(Host&)>> everyFileOperation() {
     };
 }
 
-TEST(InstrumentedHostNumbering, EveryFileOperationIsCountedOnce) {
+TEST(RecordingHostNumbering, EveryFileOperationIsCountedOnce) {
     const auto operations = everyFileOperation();
     const int last = static_cast<int>(operations.size());
     for (int n = 1; n <= last; ++n) {
         SCOPED_TRACE("fault at operation " + std::to_string(n));
         TempDir temp;
         const ScopedWorkingDirectory inTemp(temp.path());
-        PosixHost real(1, arguments);
-        InstrumentedHost host(real);
+        SystemHost real;
+        RecordingHost host(real);
         host.injectFault(n, FaultKind::openRefused);
         for (int i = 1; i <= n; ++i) {
             EXPECT_EQ(operations[static_cast<std::size_t>(i - 1)](host), i != n) << "operation " << i;
             EXPECT_EQ(host.fileOperations(), i);
+            EXPECT_TRUE(meets(FaultKind::openRefused, host.operations().back()));
         }
     }
 }
 
-TEST_F(InstrumentedHostTest, FaultsTouchOnlyTheOperationsOfTheirKind) {
+TEST_F(RecordingHostTest, FaultsTouchOnlyTheOperationsOfTheirKind) {
     temp.write("DATA", "0123456789");
     const int slot = real.openFile("DATA", OpenMode::update, true);
     ASSERT_EQ(slot, 1);
@@ -112,34 +116,39 @@ TEST_F(InstrumentedHostTest, FaultsTouchOnlyTheOperationsOfTheirKind) {
         FaultKind kind;
         std::function<std::int64_t()> operation;
         std::int64_t result;
+        bool met;
     };
     const std::vector<Case> cases = {
-        {"read error", FaultKind::readError, [&] { return host.readAt(slot, 0, buffer, 10); }, -1},
-        {"short read", FaultKind::shortRead, [&] { return host.readAt(slot, 0, buffer, 9); }, 4},
-        {"disk full", FaultKind::diskFull, [&] { return host.writeAt(slot, 10, "abcde", 5); }, 2},
+        {"read error", FaultKind::readError, [&] { return host.readAt(slot, 0, buffer, 10); }, -1, true},
+        {"short read", FaultKind::shortRead, [&] { return host.readAt(slot, 0, buffer, 9); }, 4, true},
+        {"disk full", FaultKind::diskFull, [&] { return host.writeAt(slot, 10, "abcde", 5); }, 2, true},
         {"held lock refuses an unshared open", FaultKind::lockHeld,
-         [&] { return host.openFile("DATA", OpenMode::readOnly, false); }, -1},
+         [&] { return host.openFile("DATA", OpenMode::readOnly, false); }, -1, true},
         {"held lock lets a shared open in", FaultKind::lockHeld,
-         [&] { return host.openFile("DATA", OpenMode::readOnly, true); }, 2},
+         [&] { return host.openFile("DATA", OpenMode::readOnly, true); }, 2, false},
         {"read error leaves an open alone", FaultKind::readError,
-         [&] { return host.openFile("DATA", OpenMode::readOnly, true); }, 3},
+         [&] { return host.openFile("DATA", OpenMode::readOnly, true); }, 3, false},
         {"disk full leaves a read alone", FaultKind::diskFull,
-         [&] { return host.readAt(slot, 0, buffer, 3); }, 3},
-        {"a refused length", FaultKind::openRefused, [&] { return host.lengthOf(slot); }, -1},
+         [&] { return host.readAt(slot, 0, buffer, 3); }, 3, false},
+        {"a refused length", FaultKind::openRefused, [&] { return host.lengthOf(slot); }, -1, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
         host.injectFault(host.fileOperations() + 1, c.kind);
         EXPECT_EQ(c.operation(), c.result);
+        EXPECT_EQ(meets(c.kind, host.operations().back()), c.met) << "the record tells what the fault met";
     }
+    real.closeFile(2);
+    real.closeFile(3);
+    real.closeFile(slot);
     EXPECT_EQ(temp.read("DATA"), "0123456789ab") << "a full disk takes half of the write";
 }
 
-TEST_F(InstrumentedHostTest, AFaultHoldsOnceOrFromItsOperationOn) {
+TEST_F(RecordingHostTest, AFaultHoldsOnceOrFromItsOperationOn) {
     temp.write("DATA", "x");
     for (const bool persistent : {false, true}) {
         SCOPED_TRACE(persistent ? "persistent" : "once");
-        host.resetCounts();
+        host.clear();
         host.injectFault(2, FaultKind::openRefused, persistent);
         EXPECT_TRUE(host.fileExists("DATA"));
         EXPECT_FALSE(host.fileExists("DATA"));
@@ -150,7 +159,7 @@ TEST_F(InstrumentedHostTest, AFaultHoldsOnceOrFromItsOperationOn) {
     EXPECT_TRUE(host.fileExists("DATA"));
 }
 
-TEST_F(InstrumentedHostTest, AFailedRemovalStillClosesTheFile) {
+TEST_F(RecordingHostTest, AFailedRemovalStillClosesTheFile) {
     const int slot = host.openFile("COPY.ZIP", OpenMode::create, false);
     ASSERT_EQ(slot, 1);
     host.injectFault(2, FaultKind::openRefused);
@@ -159,5 +168,15 @@ TEST_F(InstrumentedHostTest, AFailedRemovalStillClosesTheFile) {
     EXPECT_EQ(host.freeChannel(), 1);
 }
 
+TEST_F(RecordingHostTest, AQuietHostKeepsTheScreenToItself) {
+    RecordingHost quiet(host, RecordingHost::Screen::quiet);
+    quiet.writeStandardOutput("not shown");
+    quiet.writeStandardError("not shown");
+    quiet.fileExists("ANY");
+    EXPECT_EQ(quiet.count(Kind::standardOutput), 1);
+    EXPECT_EQ(host.count(Kind::standardOutput) + host.count(Kind::standardError), 0);
+    EXPECT_EQ(host.count(Kind::existenceTest), 1) << "only the screen stops there";
+}
+
 }  // namespace
-}  // namespace vkfreq::platform
+}  // namespace vkfreq::testing
