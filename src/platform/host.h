@@ -1,9 +1,10 @@
 // The one seam between vkfreq and the operating system.
 //
 // Every file, process and screen operation of the program goes through a Host.
-// The real one (PosixHost) calls the OS; tests wrap it (RecordingHost) to
-// count operations and to make a chosen one fail. Nothing above this layer
-// calls the OS, and nothing above it knows which OS it runs on.
+// The system's own (PosixHost, WindowsHost) calls the OS; tests wrap it (the
+// test support's RecordingHost) to count operations and to make a chosen one
+// fail. Nothing above this layer calls the OS, and nothing above it knows
+// which OS it runs on.
 //
 // Names handed to a Host are the names as the program formed them, in DOS form
 // (C:\PCB\CNAMES) or host form (/srv/bbs/CNAMES); the Host translates them.
@@ -36,6 +37,19 @@ inline constexpr std::size_t kMaxNameLength = 79;
 // A name longer than this cannot be measured (fileSize) or counted.
 inline constexpr std::size_t kMaxMeasuredNameLength = 64;
 
+// Sharing. Two unshared opens (without `shared`) of one file stand side by
+// side only when both are readOnly; two shared opens always do. Where a shared
+// and an unshared open meet, the systems differ:
+//   POSIX: a shared open neither takes nor meets a lock (unshared opens take
+//     flock locks, a writer an exclusive one, a reader a shared one), so it
+//     opens beside any other open and refuses none.
+//   Windows: the share modes hold both ways, so a shared and an unshared open
+//     stand side by side only when neither of them writes.
+// The program opens its own files unshared, so that no second run works on
+// them meanwhile, and the board's and the door's files shared. A refused open
+// fails as a missing file does and changes nothing: a refused `create` empties
+// no file. Nothing waits for a lock.
+
 // Largest conventional-memory block reported when the interpreter can run.
 inline constexpr std::int32_t kConventionalMemory = 655360;
 
@@ -46,8 +60,8 @@ public:
     // --- Open files -------------------------------------------------------
     // Opens a file in a free slot and returns the slot (1..kFileSlots), or -1
     // when the name names no file, no slot is free, the file is missing
-    // (readOnly), cannot be created, or another process holds a lock that
-    // conflicts (an open without `shared` locks the whole file).
+    // (readOnly), cannot be created, or another open refuses it (see
+    // Sharing above).
     virtual int openFile(std::string_view name, OpenMode mode, bool shared) = 0;
     // The lowest free slot, or -1 when all are in use.
     virtual int freeChannel() const = 0;

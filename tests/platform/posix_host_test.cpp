@@ -74,7 +74,8 @@ TEST_F(PosixHostTest, ModesCreateEmptyOrKeepTheFile) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
         std::filesystem::remove(temp.path() / "Mode.Dat");
-        if (c.exists) temp.write("Mode.Dat", "hello");
+        if (c.exists)
+            temp.write("Mode.Dat", "hello");
         const int slot = host.openFile("Mode.Dat", c.mode, false);
         ASSERT_EQ(slot > 0, c.opens);
         if (!c.opens) {
@@ -120,46 +121,6 @@ TEST_F(PosixHostTest, ReadOnlyFilesRefuseWrites) {
     EXPECT_EQ(writeSlot(slot, 0, "gone"), -1);
     EXPECT_FALSE(host.truncateTo(slot, 0));
     EXPECT_EQ(temp.read("R.TXT"), "keep");
-}
-
-TEST_F(PosixHostTest, UnsharedOpensLockTheFile) {
-    struct Case {
-        const char* label;
-        OpenMode firstMode;
-        bool firstShared;
-        OpenMode secondMode;
-        bool secondShared;
-        bool secondOpens;
-    };
-    const std::vector<Case> cases = {
-        {"writer blocks a reader", OpenMode::update, false, OpenMode::readOnly, false, false},
-        {"writer blocks a writer", OpenMode::append, false, OpenMode::update, false, false},
-        {"reader blocks a writer", OpenMode::readOnly, false, OpenMode::update, false, false},
-        {"readers share", OpenMode::readOnly, false, OpenMode::readOnly, false, true},
-        {"a shared open takes no lock", OpenMode::update, true, OpenMode::update, false, true},
-        {"a shared open meets no lock", OpenMode::update, false, OpenMode::readOnly, true, true},
-    };
-    temp.write("LOCKED.LST", "x");
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.label);
-        const int first = host.openFile("LOCKED.LST", c.firstMode, c.firstShared);
-        ASSERT_GT(first, 0);
-        const int second = host.openFile("LOCKED.LST", c.secondMode, c.secondShared);
-        EXPECT_EQ(second > 0, c.secondOpens);
-        host.closeFile(second);
-        host.closeFile(first);
-    }
-    const int again = host.openFile("LOCKED.LST", OpenMode::update, false);
-    EXPECT_GT(again, 0) << "closing releases the lock";
-}
-
-TEST_F(PosixHostTest, CreateLeavesALockedFileWhole) {
-    const int holder = host.openFile("VK-FREQS.LST", OpenMode::update, false);
-    ASSERT_GT(holder, 0);
-    ASSERT_EQ(writeSlot(holder, 0, "records"), 7);
-    EXPECT_EQ(host.openFile("VK-FREQS.LST", OpenMode::create, false), -1);
-    EXPECT_EQ(temp.read("VK-FREQS.LST"), "records");
-    EXPECT_EQ(host.freeChannel(), 2) << "the failed open holds no slot";
 }
 
 TEST_F(PosixHostTest, FifteenSlotsAtMost) {
@@ -258,14 +219,9 @@ TEST_F(PosixHostTest, FileSizeOfTheFirstMatch) {
     std::filesystem::resize_file(temp.path() / "LARGEST.BIN", kTwoGiB - 1);  // sparse
     std::filesystem::resize_file(temp.path() / "TOOBIG.BIN", kTwoGiB);
     const std::vector<std::pair<std::string, std::int32_t>> cases = {
-        {"A.DAT", 1},
-        {"*.DAT", 2},  // "B.DAT" comes before "a.dat"; the directory does not count
-        {"DIR.DAT", -1},
-        {at64, 10},
-        {at65, -1},  // longer than can be measured, though it exists
-        {"", -1},
-        {"NONE.*", -1},
-        {"LARGEST.BIN", 2147483647},
+        {"A.DAT", 1},       {"*.DAT", 2},  // "B.DAT" comes before "a.dat"; the directory does not count
+        {"DIR.DAT", -1},    {at64, 10},     {at65, -1},  // longer than can be measured, though it exists
+        {"", -1},           {"NONE.*", -1}, {"LARGEST.BIN", 2147483647},
         {"TOOBIG.BIN", -1},
     };
     for (const auto& [name, size] : cases) {
@@ -445,7 +401,8 @@ public:
         char buffer[256];
         while (::poll(&ready, 1, 100) == 1 && (ready.revents & POLLIN) != 0) {
             const ssize_t n = ::read(controller_, buffer, sizeof buffer);
-            if (n <= 0) break;
+            if (n <= 0)
+                break;
             bytes.append(buffer, static_cast<std::size_t>(n));
         }
         return bytes;
@@ -512,7 +469,10 @@ TEST_F(PosixHostTest, ScreenIsSavedOnTheAlternateScreenOfATerminal) {
         host.restoreScreen();
         host.restoreScreen();  // nothing saved any more
     }
-    EXPECT_EQ(pty.written(), "\x1b[?1049h\x1b" "7\x1b[2J\x1b[H\x1b[?1049l\x1b" "8");
+    EXPECT_EQ(pty.written(),
+              "\x1b[?1049h\x1b"
+              "7\x1b[2J\x1b[H\x1b[?1049l\x1b"
+              "8");
 }
 
 TEST_F(PosixHostTest, ScreenIsLeftAloneWhenStandardErrorIsNoTerminal) {

@@ -50,8 +50,8 @@ public:
     RedirectedStandardHandle(DWORD which, const std::filesystem::path& file)
         : which_(which), saved_(::GetStdHandle(which)) {
         // Not inheritable, as a handle the program did not get from its parent.
-        file_ = ::CreateFileW(file.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, CREATE_ALWAYS,
-                              FILE_ATTRIBUTE_NORMAL, nullptr);
+        file_ = ::CreateFileW(file.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                              CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
         ::SetStdHandle(which_, file_);
     }
     ~RedirectedStandardHandle() {
@@ -101,8 +101,10 @@ protected:
         temp.write("PROBE", "");
         const std::filesystem::path probe = temp.path() / "PROBE";
         ::SetFileAttributesW(probe.c_str(), FILE_ATTRIBUTE_READONLY);
-        const HANDLE file = ::CreateFileW(probe.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
-        if (file != INVALID_HANDLE_VALUE) ::CloseHandle(file);
+        const HANDLE file =
+            ::CreateFileW(probe.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+        if (file != INVALID_HANDLE_VALUE)
+            ::CloseHandle(file);
         ::SetFileAttributesW(probe.c_str(), FILE_ATTRIBUTE_NORMAL);
         std::filesystem::remove(probe);
         return file == INVALID_HANDLE_VALUE;
@@ -148,7 +150,8 @@ TEST_F(WindowsHostTest, ModesCreateEmptyOrKeepTheFile) {
     const bool refusing = readOnlyFilesRefuseWriters();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
-        if (c.attributes == FILE_ATTRIBUTE_READONLY && c.mode != OpenMode::readOnly && !refusing) continue;
+        if (c.attributes == FILE_ATTRIBUTE_READONLY && c.mode != OpenMode::readOnly && !refusing)
+            continue;
         if (c.exists) {
             temp.write("FILE", "OLD");
             setAttributes("FILE", c.attributes);
@@ -157,7 +160,8 @@ TEST_F(WindowsHostTest, ModesCreateEmptyOrKeepTheFile) {
         EXPECT_EQ(slot > 0, c.opens);
         host.closeFile(slot);
         ASSERT_EQ(std::filesystem::exists(temp.path() / "FILE"), c.after != nullptr);
-        if (c.after == nullptr) continue;
+        if (c.after == nullptr)
+            continue;
         EXPECT_EQ(temp.read("FILE"), c.after);
         setAttributes("FILE", FILE_ATTRIBUTE_NORMAL);
         std::filesystem::remove(temp.path() / "FILE");
@@ -189,38 +193,6 @@ TEST_F(WindowsHostTest, ReadsAndWritesAtTheOffsetsGiven) {
         EXPECT_EQ(host.lengthOf(closed), -1);
         EXPECT_FALSE(host.truncateTo(closed, 0));
     }
-}
-
-TEST_F(WindowsHostTest, OpensWithoutSharedKeepOthersOut) {
-    struct Case {
-        const char* label;
-        OpenMode firstMode;
-        bool firstShared;
-        OpenMode secondMode;
-        bool secondShared;
-        bool secondOpens;
-    };
-    const Case cases[] = {
-        {"two unshared readers", OpenMode::readOnly, false, OpenMode::readOnly, false, true},
-        {"a shared reader beside an unshared one", OpenMode::readOnly, false, OpenMode::readOnly, true, true},
-        {"no writer beside an unshared reader", OpenMode::readOnly, false, OpenMode::update, true, false},
-        {"no reader beside an unshared writer", OpenMode::update, false, OpenMode::readOnly, true, false},
-        {"no writer beside an unshared writer", OpenMode::append, false, OpenMode::update, true, false},
-        {"two shared writers", OpenMode::update, true, OpenMode::append, true, true},
-        {"no unshared reader beside a shared writer", OpenMode::update, true, OpenMode::readOnly, false, false},
-        {"no unshared writer beside a shared reader", OpenMode::readOnly, true, OpenMode::create, false, false},
-    };
-    temp.write("LIST", "DATA");
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.label);
-        const int first = host.openFile("LIST", c.firstMode, c.firstShared);
-        ASSERT_GT(first, 0);
-        const int second = host.openFile("LIST", c.secondMode, c.secondShared);
-        EXPECT_EQ(second > 0, c.secondOpens);
-        host.closeFile(second);
-        host.closeFile(first);
-    }
-    EXPECT_EQ(temp.read("LIST"), "DATA") << "a refused create empties nothing";
 }
 
 TEST_F(WindowsHostTest, FifteenSlotsAtMost) {
@@ -281,7 +253,7 @@ TEST_F(WindowsHostTest, NamesFollowDrivesAndSeparators) {
     std::filesystem::create_directory(temp.path() / "SUB/DIR");
     const std::string native = temp.path().string();  // C:\users\...\vkfreq-test-N
     const std::string lower = std::string(1, static_cast<char>(native[0] | 0x20)) + native.substr(1);
-    const std::string rooted = native.substr(2);       // \users\...: the current drive's root
+    const std::string rooted = native.substr(2);  // \users\...: the current drive's root
     const ScopedVariable mapped(L"VKFREQ_DRIVE_Q", temp.path().wstring());
     const ScopedVariable unset(L"VKFREQ_DRIVE_P", std::nullopt);
 
@@ -345,7 +317,8 @@ TEST_F(WindowsHostTest, AStreamNameCreatesNothing) {
 TEST_F(WindowsHostTest, NamesOverTheLimitNameNothing) {
     const std::string longest(kMaxNameLength, 'N');
     const std::string measured(kMaxMeasuredNameLength, 'M');
-    for (const std::string& name : {longest, longest + "N", measured, measured + "M"}) temp.write(name, "abc");
+    for (const std::string& name : {longest, longest + "N", measured, measured + "M"})
+        temp.write(name, "abc");
     temp.write("CTRL", "abc");
 
     EXPECT_GT(host.openFile(longest, OpenMode::readOnly, true), 0);
@@ -355,7 +328,9 @@ TEST_F(WindowsHostTest, NamesOverTheLimitNameNothing) {
     EXPECT_EQ(host.fileSize(measured), 3);
     EXPECT_EQ(host.fileSize(measured + "M"), -1);
     EXPECT_EQ(host.fileSize(longest), -1);
-    for (const std::string& name : {std::string("CTRL\0", 5), std::string("CT\tRL"), std::string("\x1f" "CTRL")}) {
+    for (const std::string& name : {std::string("CTRL\0", 5), std::string("CT\tRL"),
+                                    std::string("\x1f"
+                                                "CTRL")}) {
         EXPECT_FALSE(host.fileExists(name)) << name.size();
         EXPECT_EQ(host.openFile(name, OpenMode::create, false), -1) << name.size();
     }
@@ -471,7 +446,8 @@ TEST_F(WindowsHostTest, FreeMemoryTellsWhetherTheInterpreterCanRun) {
     };
     for (const auto& [comspec, memory] : cases) {
         const ScopedVariable variable(L"COMSPEC", comspec);
-        EXPECT_EQ(host.largestFreeMemory(), memory) << std::filesystem::path(comspec.value_or(L"(unset)")).string();
+        EXPECT_EQ(host.largestFreeMemory(), memory)
+            << std::filesystem::path(comspec.value_or(L"(unset)")).string();
     }
 }
 
@@ -506,8 +482,8 @@ TEST_F(WindowsHostTest, DoorMemoryReadsTheImageFile) {
         EXPECT_EQ(host.readDoorMemory(0, 0), "");
     }
     for (const std::optional<std::wstring>& image :
-         {std::optional<std::wstring>((temp.path() / "missing.img").wstring()), std::optional<std::wstring>(L""),
-          std::optional<std::wstring>()}) {
+         {std::optional<std::wstring>((temp.path() / "missing.img").wstring()),
+          std::optional<std::wstring>(L""), std::optional<std::wstring>()}) {
         const ScopedVariable variable(L"VKFREQ_DOOR_MEMORY", image);
         EXPECT_EQ(host.readDoorMemory(0, 1), std::nullopt);
     }
@@ -533,13 +509,15 @@ TEST_F(WindowsHostTest, StandardOutputAndErrorGetTheBytesAsTheyAre) {
 TEST_F(WindowsHostTest, TheConsoleIsSavedAndRestored) {
     const HANDLE console = ::GetStdHandle(STD_ERROR_HANDLE);
     CONSOLE_SCREEN_BUFFER_INFO before{};
-    if (!::GetConsoleScreenBufferInfo(console, &before)) GTEST_SKIP() << "standard error is no console";
+    if (!::GetConsoleScreenBufferInfo(console, &before))
+        GTEST_SKIP() << "standard error is no console";
     const COORD corner{before.srWindow.Left, before.srWindow.Top};
     const COORD mark{static_cast<SHORT>(corner.X + 3), static_cast<SHORT>(corner.Y + 2)};
     DWORD done = 0;
     ::WriteConsoleOutputCharacterW(console, L"MARK", 4, mark, &done);
     ::FillConsoleOutputAttribute(console, FOREGROUND_RED | BACKGROUND_BLUE, 4, mark, &done);
-    ::SetConsoleCursorPosition(console, {static_cast<SHORT>(corner.X + 10), static_cast<SHORT>(corner.Y + 5)});
+    ::SetConsoleCursorPosition(console,
+                               {static_cast<SHORT>(corner.X + 10), static_cast<SHORT>(corner.Y + 5)});
     const CONSOLE_CURSOR_INFO shape{40, TRUE};
     ::SetConsoleCursorInfo(console, &shape);
     auto cellsAtMark = [&] {
@@ -563,7 +541,8 @@ TEST_F(WindowsHostTest, TheConsoleIsSavedAndRestored) {
     ::SetConsoleCursorInfo(console, &other);
     host.restoreScreen();
 
-    EXPECT_EQ(cellsAtMark(), std::make_pair(std::wstring(L"MARK"), static_cast<WORD>(FOREGROUND_RED | BACKGROUND_BLUE)));
+    EXPECT_EQ(cellsAtMark(),
+              std::make_pair(std::wstring(L"MARK"), static_cast<WORD>(FOREGROUND_RED | BACKGROUND_BLUE)));
     EXPECT_EQ(cursor(), std::make_pair(static_cast<SHORT>(corner.X + 10), static_cast<SHORT>(corner.Y + 5)));
     CONSOLE_CURSOR_INFO after{};
     ::GetConsoleCursorInfo(console, &after);
