@@ -1,6 +1,7 @@
 // What every fuzz target shares: a board in a directory of its own that the
 // process works in, a host that runs the modes there without a screen, and the
-// checks that a run touched only what it may.
+// checks that a run touched only what it may; the invariants of the board's
+// records are the test support's, which the fault runs check too.
 //
 // A broken invariant aborts, so that libFuzzer keeps the input that broke it.
 #pragma once
@@ -21,16 +22,17 @@
 #include <system_error>
 #include <vector>
 
-#include "records/users_sys.h"
 #include "delivery/delivery.h"
 #include "intake/request_intake.h"
-#include "records/request_list.h"
 #include "kit/kit_file.h"
 #include "kit/sample_board.h"
 #include "platform/forwarding_host.h"
 #include "platform/posix_host.h"
+#include "records/request_list.h"
+#include "records/users_sys.h"
 #include "session/session_context.h"
 #include "session/textio.h"
+#include "support/board_invariants.h"
 
 namespace vkfreq::fuzz {
 
@@ -253,24 +255,16 @@ inline void requireOnlyChanged(const Listing& before, const Listing& after,
     }
 }
 
-// --- The request list ------------------------------------------------------
+// --- The board's records ---------------------------------------------------
 
-inline void requireWholeRecords(std::string_view list) {
-    require(list.size() >= request_list::kHeaderSize &&
-                (list.size() - request_list::kHeaderSize) % request_list::kRecordSize == 0,
-            "the request list is a header and whole records");
+inline void requireNothingBroken(const std::optional<std::string>& broken) {
+    if (broken)
+        fail(*broken);
 }
 
-inline std::size_t recordCountOf(std::string_view list) {
-    return list.size() < request_list::kHeaderSize
-               ? 0
-               : (list.size() - request_list::kHeaderSize) / request_list::kRecordSize;
-}
-
-inline RequestRecord recordOf(std::string_view list, std::size_t number) {
-    return RequestRecord::decode(
-        list.substr(static_cast<std::size_t>(request_list::recordOffset(static_cast<std::int32_t>(number))),
-                    request_list::kRecordSize));
+// The records of a list, on its grid.
+inline std::vector<RequestRecord> recordsOf(std::string_view list) {
+    return testing::decodeRecords(testing::splitList(list));
 }
 
 }  // namespace vkfreq::fuzz

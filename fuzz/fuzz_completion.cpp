@@ -6,7 +6,6 @@
 
 #include "board_harness.h"
 #include "completion/completion.h"
-#include "kit/users_sys_writer.h"
 #include "session/text.h"
 
 namespace vkfreq::fuzz {
@@ -35,10 +34,8 @@ CompletionBoard& completionBoard() {
         made->list = readWholeFile(made->host, kRequestListFile).value_or("");
         made->users = readWholeFile(made->host, kUsersFile).value_or("");
         bool anyIncluded = false;
-        for (std::size_t number = 1; number <= recordCountOf(made->list); ++number) {
-            anyIncluded =
-                anyIncluded || recordOf(made->list, number).deliveryStatus == DeliveryStatus::included;
-        }
+        for (const RequestRecord& record : recordsOf(made->list))
+            anyIncluded = anyIncluded || record.deliveryStatus == DeliveryStatus::included;
         require(anyIncluded, "the batch delivery queued files for the log to name");
         return made;
     }();
@@ -53,23 +50,17 @@ struct Booked {
 // Completion changes a record's status from included to completed and no
 // other byte of the list.
 Booked requireOnlyBookings(platform::Host& host, std::string_view before, std::string_view after) {
-    require(after.size() == before.size(), "completion never adds to the list or cuts it");
+    const testing::WalkChanges walk = testing::statusChanges(before, after);
+    if (!walk.problems.empty())
+        fail(walk.problems.front());
     Booked booked;
-    for (std::size_t offset = 0; offset < before.size(); ++offset) {
-        if (before[offset] == after[offset])
-            continue;
-        require(offset >= request_list::kHeaderSize &&
-                    (offset - request_list::kHeaderSize) % request_list::kRecordSize ==
-                        request_list::kDeliveryStatusOffset,
-                "completion changes nothing in the list but delivery statuses");
-        const std::size_t number = (offset - request_list::kHeaderSize) / request_list::kRecordSize + 1;
-        const RequestRecord was = recordOf(before, number);
-        require(was.deliveryStatus == DeliveryStatus::included &&
-                    recordOf(after, number).deliveryStatus == DeliveryStatus::completed,
+    for (const testing::StatusChange& change : walk.changes) {
+        require(change.before.deliveryStatus == DeliveryStatus::included &&
+                    change.after.deliveryStatus == DeliveryStatus::completed,
                 "only an included record is booked, and it becomes completed");
         booked.files = wrappingAdd(booked.files, std::int16_t{1});
-        const std::int32_t size = host.fileSize(trimRight(was.fullPath));
-        if (was.state == RequestState::accepted && size > 0)
+        const std::int32_t size = host.fileSize(trimRight(change.before.fullPath));
+        if (change.before.state == RequestState::accepted && size > 0)
             booked.bytes = wrappingAdd(booked.bytes, size);
     }
     return booked;
@@ -77,11 +68,7 @@ Booked requireOnlyBookings(platform::Host& host, std::string_view before, std::s
 
 // USERS.SYS changes at its four fields only, by what the run booked.
 void requireCountersRaised(std::string_view before, std::string_view after, const Booked& booked) {
-    require(after.size() == before.size(), "the counters lie inside USERS.SYS and do not move it");
-    for (std::size_t offset = 0; offset < before.size(); ++offset) {
-        if (before[offset] != after[offset])
-            require(kit::isUsersSysField(offset), "USERS.SYS changes at its counters only");
-    }
+    requireNothingBroken(testing::changedOutsideUsersSysFields(before, after));
     if (booked.files == 0) {
         require(after == before, "a run that books nothing leaves USERS.SYS alone");
         return;
@@ -123,7 +110,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         before, listWorkDirectory(),
         {std::string(kRequestListFile), std::string(kUsersFile), std::string(kit::sample_board::kCallerLog)});
     const std::string list = readWholeFile(board.host, kRequestListFile).value_or("");
-    requireWholeRecords(list);
+    requireNothingBroken(testing::offTheRecordGrid(list));
     const Booked booked = requireOnlyBookings(board.host, board.list, list);
     requireCountersRaised(board.users, readWholeFile(board.host, kUsersFile).value_or(""), booked);
     return 0;

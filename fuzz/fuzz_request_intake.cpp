@@ -110,12 +110,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     requireOnlyChanged(before, listWorkDirectory(),
                        {std::string(kRequestListFile), std::string(kReportFile), board.hitLog});
     const std::string list = readWholeFile(board.host, kRequestListFile).value_or("");
-    requireWholeRecords(list);
+    requireNothingBroken(testing::offTheRecordGrid(list));
     require(list.starts_with(listBefore), "intake only appends to the caller's list");
-    const std::size_t oldRecords = recordCountOf(listBefore);
-    require(recordCountOf(list) == oldRecords + entriesRead(requests), "every entry read gets one record");
-    for (std::size_t number = oldRecords + 1; number <= recordCountOf(list); ++number) {
-        const RequestRecord record = recordOf(list, number);
+    const std::size_t oldRecords = recordsOf(listBefore).size();
+    const std::vector<RequestRecord> records = recordsOf(list);
+    require(records.size() == oldRecords + entriesRead(requests), "every entry read gets one record");
+    for (std::size_t k = oldRecords; k < records.size(); ++k) {
+        const RequestRecord& record = records[k];
         const bool accepted =
             record.state == RequestState::accepted || record.state == RequestState::acceptedFree;
         require(record.deliveryStatus == (accepted ? DeliveryStatus::pending : DeliveryStatus::refused),

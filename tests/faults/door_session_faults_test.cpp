@@ -22,22 +22,19 @@
 #include <vector>
 
 #include "board_image.h"
-#include "completion/completion.h"
 #include "completion/completion_recording.h"
-#include "delivery/attachment_lists.h"
 #include "delivery/batch_queue.h"
-#include "delivery/delivery.h"
 #include "delivery/security_level_table.h"
-#include "intake/request_intake.h"
 #include "kit/kit_file.h"
 #include "kit/sample_board.h"
-#include "kit/users_sys_writer.h"
+#include "modes.h"
 #include "records/report_file.h"
 #include "records/request_list.h"
 #include "records/users_sys.h"
-#include "session/program.h"
+#include "session/board_paths.h"
 #include "session/session_context.h"
 #include "session/text.h"
+#include "support/board_invariants.h"
 #include "support/process_state.h"
 #include "support/recording_host.h"
 #include "support/system_host.h"
@@ -50,6 +47,7 @@ namespace fs = std::filesystem;
 namespace sample = kit::sample_board;
 using testing::BoardImage;
 using testing::FaultKind;
+using testing::ListImage;
 using testing::Operation;
 using testing::RecordingHost;
 
@@ -88,8 +86,6 @@ char modeLetter(Stage stage) {
     return 'U';
 }
 
-const ModeTable kModes = {{"U", runRequestIntake}, {"D", runDelivery}, {"R", runCompletion}};
-
 // A name as the program forms it ("DL\MAIN\README.TXT"), as a file of a
 // BoardImage ("DL/MAIN/README.TXT"): the sample board's names are relative.
 std::string imageName(std::string_view name) {
@@ -104,7 +100,6 @@ const std::string kQueue(kBatchQueueFile);
 const std::string kReport(kReportFile);
 const std::string kCallerLog(sample::kCallerLog);
 const std::string kWorkDirectory = std::string(sample::kPacketWorkDir) + "/";
-constexpr std::string_view kSecurityLevelTable = "PWRD";  // as the sample's PCBOARD.DAT names it
 
 // The board's download areas, which every mode reads and none writes. They
 // are kept apart from the rest of the board, which is read after every run.
@@ -147,6 +142,7 @@ public:
             environment_.push_back(std::make_unique<testing::ScopedEnvironment>(name, value));
         }
         workingDirectory_.emplace(root_);
+        paths_ = readBoardPaths(disk);
         for (char mode : {'U', 'D', 'R'}) sessions_.emplace(mode, startSession(sample_.commandLine(mode)));
 
         before_.emplace(Stage::intake, BoardState::capture(root_));
@@ -167,11 +163,12 @@ public:
 
     const fs::path& root() const { return root_; }
     const kit::SampleBoard& sample() const { return sample_; }
+    const BoardPaths& paths() const { return paths_; }
     const BoardState& before(Stage stage) const { return before_.at(stage); }
 
     void run(platform::Host& host, Stage stage) const {
         const Session& session = sessions_.at(modeLetter(stage));
-        kModes.at(session.context.modeLetter)(host, session);
+        modeTable().at(session.context.modeLetter)(host, session);
     }
 
 private:
@@ -193,6 +190,7 @@ private:
     testing::TempDir temp_{boardBase()};
     fs::path root_;
     kit::SampleBoard sample_;
+    BoardPaths paths_;
     std::vector<std::unique_ptr<testing::ScopedEnvironment>> environment_;
     std::optional<testing::ScopedWorkingDirectory> workingDirectory_;
     std::map<Stage, BoardState> before_;
@@ -201,30 +199,9 @@ private:
 
 // --- Reading the board's records -------------------------------------------
 
-struct ListImage {
-    std::string header;
-    std::vector<std::string> records;  // the whole 128-byte records
-    std::size_t tornBytes = 0;         // a trailing piece shorter than a record
-};
-
-ListImage splitList(std::string_view bytes) {
-    using namespace request_list;
-    ListImage list;
-    list.header = bytes.substr(0, std::min(bytes.size(), kHeaderSize));
-    std::size_t at = kHeaderSize;
-    for (; at + kRecordSize <= bytes.size(); at += kRecordSize)
-        list.records.emplace_back(bytes.substr(at, kRecordSize));
-    list.tornBytes = bytes.size() > at ? bytes.size() - at : 0;
-    return list;
-}
-
 std::vector<RequestRecord> recordsOf(const BoardImage& image) {
-    std::vector<RequestRecord> records;
-    if (const std::string* list = image.find(kListFile)) {
-        for (const std::string& bytes : splitList(*list).records)
-            records.push_back(RequestRecord::decode(bytes));
-    }
-    return records;
+    const std::string* list = image.find(kListFile);
+    return list ? testing::decodeRecords(testing::splitList(*list)) : std::vector<RequestRecord>{};
 }
 
 bool deliverable(const RequestRecord& record) {
@@ -256,7 +233,8 @@ struct FaultRun {
     const BoardImage& faultFree;
     const BoardImage& downloads;
     const std::vector<kit::SampleRequest>& requests;
-    std::int32_t allowance;  // the bytes the caller may still download
+    std::int32_t allowance;               // the bytes the caller may still download
+    std::string_view securityLevelTable;  // as PCBOARD.DAT names it
     bool filesLeftOpen;
 };
 
@@ -334,38 +312,32 @@ std::optional<std::string> recordProblem(const RequestRecord& record, const Boar
     }
 }
 
+constexpr RequestState kReportedStates[] = {
+    RequestState::conferenceOutOfRange, RequestState::downloadPathNotAvailable, RequestState::fileNotFound,
+    RequestState::insufficientSecurity, RequestState::duplicateRequest,         RequestState::accepted,
+};
+
 struct ReportedRequest {
-    std::int16_t conference;
-    std::string name;
+    std::size_t request;  // its place in the request file
     std::string message;
 };
 
-// The intake lines of a report that stand exactly in their layout: a line
-// torn by a full disk is not one.
-std::vector<ReportedRequest> intakeLines(std::string_view report, const std::set<std::string>& messages) {
-    std::vector<ReportedRequest> lines;
-    for (std::size_t start = 0; start < report.size();) {
-        std::size_t end = report.find(kLineEnd, start);
-        if (end == std::string_view::npos)
-            break;
-        std::string_view line = report.substr(start, end - start);
-        start = end + kLineEnd.size();
-        constexpr std::size_t kNameColumn = 28;
-        constexpr std::size_t kMessageColumn = 44;
-        if (line.size() <= kMessageColumn || !line.starts_with(std::string(14, kBlank)))
-            continue;
-        ReportedRequest reported{static_cast<std::int16_t>(parseInteger(line.substr(14))),
-                                 trimRight(line.substr(kNameColumn, kMessageColumn - kNameColumn)),
-                                 std::string(line.substr(kMessageColumn))};
-        std::string laidOut = std::string(14, kBlank) + decimalText(reported.conference) + " ";
-        laidOut.resize(kNameColumn, kBlank);
-        laidOut += reported.name;
-        laidOut.resize(std::max(laidOut.size(), kMessageColumn), kBlank);
-        laidOut += reported.message;
-        if (laidOut == line && messages.contains(reported.message))
-            lines.push_back(reported);
+// The request, from the `from`-th on, whose intake line the report's line is,
+// as the writer lays it out with one of the messages: a line torn by a full
+// disk is none.
+std::optional<ReportedRequest> reportedRequest(std::string_view line,
+                                               const std::vector<kit::SampleRequest>& requests,
+                                               std::size_t from) {
+    for (std::size_t k = from; k < requests.size(); ++k) {
+        const std::string name =
+            trimRight(std::string_view(requests[k].name).substr(0, request_list::kFileNameWidth));
+        for (RequestState state : kReportedStates) {
+            const std::string_view message = ReportFile::stateMessage(state);
+            if (intakeLine(requests[k].conference, name, message) == line)
+                return ReportedRequest{k, std::string(message)};
+        }
     }
-    return lines;
+    return std::nullopt;
 }
 
 // Intake: the records before the run stay as they were, every new one is a
@@ -387,13 +359,13 @@ void checkIntakeList(const FaultRun& run, Findings& findings) {
                         "the request list holds less than a header");
         return;
     }
-    const ListImage list = splitList(*now);
+    const ListImage list = testing::splitList(*now);
     findings.expect(list.header == owner, "the list's header does not name the caller");
     findings.expect(list.tornBytes == 0 || run.kind == FaultKind::diskFull,
                     "a piece of a record trails the list");
     std::size_t kept = 0;
     if (old != nullptr) {
-        const ListImage earlier = splitList(*old);
+        const ListImage earlier = testing::splitList(*old);
         kept = earlier.records.size();
         if (list.records.size() < kept) {
             findings.add("records of the earlier session are gone");
@@ -428,26 +400,26 @@ void checkIntakeList(const FaultRun& run, Findings& findings) {
     const std::string* earlierReport = run.before.find(kReport);
     if (report == nullptr || (earlierReport != nullptr && *earlierReport == *report))
         return;
-    std::set<std::string> known;
-    for (int state : {1, 2, 3, 4, 5, 255})
-        known.emplace(ReportFile::stateMessage(static_cast<RequestState>(state)));
     next = 0;
-    for (const ReportedRequest& line : intakeLines(*report, known)) {
-        std::size_t request = next;
-        while (request < run.requests.size() && (run.requests[request].conference != line.conference ||
-                                                 run.requests[request].name != line.name)) {
-            ++request;
-        }
-        if (request == run.requests.size()) {
-            findings.add("the report names a request out of its order: " + line.name);
+    for (std::string_view rest = *report; !rest.empty();) {
+        const std::size_t end = rest.find(kLineEnd);
+        if (end == std::string_view::npos)
+            break;
+        const std::string_view line = rest.substr(0, end);
+        rest.remove_prefix(end + kLineEnd.size());
+        const std::optional<ReportedRequest> reported = reportedRequest(line, run.requests, next);
+        if (!reported) {
+            if (reportedRequest(line, run.requests, 0))
+                findings.add("the report names a request out of its order: " + std::string(line));
             continue;
         }
+        const std::size_t request = reported->request;
         next = request + 1;
         auto record = stored.find(request);
         if (record == stored.end()) {
             findings.add("request " + std::to_string(request + 1) + " is reported but not stored");
-        } else if (ReportFile::stateMessage(record->second.state) != line.message) {
-            findings.add("request " + std::to_string(request + 1) + " is reported as \"" + line.message +
+        } else if (ReportFile::stateMessage(record->second.state) != reported->message) {
+            findings.add("request " + std::to_string(request + 1) + " is reported as \"" + reported->message +
                          "\" but stored otherwise");
         }
     }
@@ -512,32 +484,19 @@ void checkBatchQueue(const FaultRun& run, Findings& findings) {
 // packet whole or queued whole; the charged files stay within the allowance
 // unless the fault hid a size or the limit's inputs.
 void checkDeliveryList(const FaultRun& run, Findings& findings) {
-    const std::string& old = *run.before.find(kListFile);
     const std::string* now = run.after.find(kListFile);
     if (now == nullptr) {
         findings.add("the request list is gone");
         return;
     }
-    if (now->size() != old.size()) {
-        findings.add("the request list changed its length");
-        return;
-    }
-    findings.expect(now->substr(0, request_list::kHeaderSize) == old.substr(0, request_list::kHeaderSize),
-                    "the list's header changed");
+    const testing::WalkChanges walk = testing::statusChanges(*run.before.find(kListFile), *now);
+    for (const std::string& problem : walk.problems) findings.add(problem);
     Findings queueFindings;
     const std::vector<std::string> queued = queuedLines(run, queueFindings);
-    const ListImage earlier = splitList(old);
-    const ListImage list = splitList(*now);
     std::int64_t charged = 0;
-    for (std::size_t k = 0; k < list.records.size(); ++k) {
-        if (list.records[k] == earlier.records[k])
-            continue;
-        const std::string label = "record " + std::to_string(k + 1);
-        const RequestRecord record = RequestRecord::decode(list.records[k]);
-        if (list.records[k].substr(1) != earlier.records[k].substr(1)) {
-            findings.add(label + " changed beyond its delivery status");
-            continue;
-        }
+    for (const testing::StatusChange& change : walk.changes) {
+        const std::string label = "record " + std::to_string(change.number);
+        const RequestRecord& record = change.after;
         if (record.deliveryStatus != DeliveryStatus::included || !deliverable(record)) {
             findings.add(label + " got the delivery status " +
                          std::to_string(static_cast<int>(record.deliveryStatus)));
@@ -558,39 +517,28 @@ void checkDeliveryList(const FaultRun& run, Findings& findings) {
     }
     const std::string limitInput = imageName(run.target.file);
     const bool limitHidden = run.target.kind == Operation::Kind::sizeQuery || limitInput == kUsers ||
-                             limitInput == kSecurityLevelTable;
+                             limitInput == imageName(run.securityLevelTable);
     findings.expect(charged <= run.allowance || limitHidden,
                     "charged files beyond the caller's byte limit went out");
 }
 
-// Completion: the list keeps its length, and a record changes only from
-// included to completed. The records this run completed.
+// Completion: a record changes only from included to completed. The records
+// this run completed.
 std::vector<RequestRecord> checkCompletionList(const FaultRun& run, Findings& findings) {
-    const std::string& old = *run.before.find(kListFile);
     const std::string* now = run.after.find(kListFile);
     if (now == nullptr) {
         findings.add("the request list is gone");
         return {};
     }
-    if (now->size() != old.size()) {
-        findings.add("the request list changed its length");
-        return {};
-    }
-    findings.expect(now->substr(0, request_list::kHeaderSize) == old.substr(0, request_list::kHeaderSize),
-                    "the list's header changed");
-    const ListImage earlier = splitList(old);
-    const ListImage list = splitList(*now);
+    const testing::WalkChanges walk = testing::statusChanges(*run.before.find(kListFile), *now);
+    for (const std::string& problem : walk.problems) findings.add(problem);
     std::vector<RequestRecord> completed;
-    for (std::size_t k = 0; k < list.records.size(); ++k) {
-        if (list.records[k] == earlier.records[k])
-            continue;
-        const bool booked = list.records[k].substr(1) == earlier.records[k].substr(1) &&
-                            earlier.records[k][0] == static_cast<char>(DeliveryStatus::included) &&
-                            list.records[k][0] == static_cast<char>(DeliveryStatus::completed);
-        if (booked) {
-            completed.push_back(RequestRecord::decode(list.records[k]));
+    for (const testing::StatusChange& change : walk.changes) {
+        if (change.before.deliveryStatus == DeliveryStatus::included &&
+            change.after.deliveryStatus == DeliveryStatus::completed) {
+            completed.push_back(change.after);
         } else {
-            findings.add("record " + std::to_string(k + 1) +
+            findings.add("record " + std::to_string(change.number) +
                          " changed other than from included to completed");
         }
     }
@@ -605,15 +553,14 @@ std::vector<RequestRecord> checkCompletionList(const FaultRun& run, Findings& fi
 void checkUsersSys(const FaultRun& run, const std::vector<RequestRecord>& completed, Findings& findings) {
     const std::string& old = *run.before.find(kUsers);
     const std::string* now = run.after.find(kUsers);
-    if (now == nullptr || now->size() != old.size()) {
-        findings.add("USERS.SYS is gone or changed its length");
+    if (now == nullptr) {
+        findings.add("USERS.SYS is gone");
         return;
     }
-    for (std::size_t offset = 0; offset < old.size(); ++offset) {
-        if (!kit::isUsersSysField(offset) && (*now)[offset] != old[offset]) {
-            findings.add("USERS.SYS changed outside its fields, at offset " + std::to_string(offset));
-            break;
-        }
+    if (std::optional<std::string> problem = testing::changedOutsideUsersSysFields(old, *now)) {
+        findings.add(*problem);
+        if (now->size() != old.size())
+            return;
     }
     if (run.mode.stage != Stage::completion || completed.empty()) {
         findings.expect(*now == old, "USERS.SYS changed though the run booked nothing");
@@ -703,30 +650,20 @@ void checkCallerLog(const FaultRun& run, Findings& findings) {
     }
 }
 
-// No file in the packet work directory is a partial copy: every file the run
-// left there, but the two lists, is byte for byte the download file of a
-// deliverable request of that name.
+// No file the run wrote into the packet work directory is a partial copy.
 void checkPacketWorkDirectory(const FaultRun& run, Findings& findings) {
-    const std::vector<RequestRecord> records = recordsOf(run.before);
+    std::map<std::string, std::string, std::less<>> written;
     for (const auto& [file, bytes] : run.after.files()) {
-        if (!file.starts_with(kWorkDirectory))
-            continue;
         const std::string* was = run.before.find(file);
-        if (was != nullptr && *was == bytes)
-            continue;
-        const std::string name = file.substr(kWorkDirectory.size());
-        if (name == kAttachedListFile || name == kSessionTextFile)
-            continue;
-        auto record = std::find_if(records.begin(), records.end(), [&](const RequestRecord& candidate) {
-            return deliverable(candidate) && trimBoth(candidate.fileName) == name;
-        });
-        if (record == records.end()) {
-            findings.add(file + " is a copy of no deliverable request");
-            continue;
-        }
-        const std::string* source = downloadFile(run.downloads, *record);
-        findings.expect(source != nullptr && *source == bytes, file + " is a partial copy");
+        if (file.starts_with(kWorkDirectory) && (was == nullptr || *was != bytes))
+            written.emplace(file.substr(kWorkDirectory.size()), bytes);
     }
+    const auto downloadFileAt = [&](std::string_view storedPath) {
+        return run.downloads.find(imageName(storedPath));
+    };
+    for (const std::string& problem :
+         testing::packetCopyProblems(written, recordsOf(run.before), downloadFileAt))
+        findings.add(kWorkDirectory + problem);
 }
 
 // The outcomes the failure rules name for a failing operation.
@@ -833,7 +770,7 @@ TEST_P(DoorSessionFaults, LeaveTheBoardsRecordsWhole) {
     std::int32_t allowance = 0;
     {
         testing::SystemHost disk;
-        allowance = readByteLimit(disk, kSecurityLevelTable, sample::kCallerSecurity) -
+        allowance = readByteLimit(disk, board.paths().securityLevelFile, sample::kCallerSecurity) -
                     decodeUsersSysFields(*before.find(kUsers)).downloadBytes;
     }
 
@@ -870,6 +807,7 @@ TEST_P(DoorSessionFaults, LeaveTheBoardsRecordsWhole) {
                            state.downloads,
                            board.sample().requests,
                            allowance,
+                           board.paths().securityLevelFile,
                            filesLeftOpen};
         Findings findings = examine(run);
         if (threw)
