@@ -13,7 +13,7 @@
 namespace {
 
 using vkfreq::OpenFile;
-using vkfreq::OpenMode;
+using vkfreq::platform::OpenMode;
 
 constexpr int kLines = 5000;
 constexpr int kFieldsPerLine = 4;

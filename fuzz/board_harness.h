@@ -172,7 +172,7 @@ inline kit::SampleBoard enterSampleBoard(HarnessHost& host, std::string_view tar
 // The start-up of one mode on the board, as the door's command line asks.
 inline Session startMode(HarnessHost& host, std::string commandLine) {
     host.setCommandTail(std::move(commandLine));
-    std::optional<Session> session = buildSessionContext(host);
+    std::optional<Session> session = buildSession(host);
     require(session.has_value(), "the sample board's start-up passes the gate");
     return std::move(*session);
 }
@@ -190,7 +190,7 @@ inline void runIntakeAndDelivery(HarnessHost& host, const kit::SampleBoard& boar
 inline std::optional<std::string> readWholeFile(platform::Host& host, std::string_view name) {
     if (!host.fileExists(name))
         return std::nullopt;
-    OpenFile file(host, name, OpenMode::readOnly, true);
+    OpenFile file(host, name, platform::OpenMode::readOnly, true);
     return file.readBytes(static_cast<std::size_t>(file.fileLength()));
 }
 

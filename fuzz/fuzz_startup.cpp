@@ -72,7 +72,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     kit::writeKitFile(host, kNodeFile, rest.substr(apiLength));
     const Listing before = listWorkDirectory();
 
-    const std::optional<Session> session = buildSessionContext(host);
+    const std::optional<Session> session = buildSession(host);
     require(session.has_value(), "a readable interface file and a node file open the gate");
     requireSessionSound(*session);
     fetchCatalogue(*session);

@@ -115,7 +115,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     kit::writeKitFile(textHost(), kTextFile, content);
 
     testing::RecordingHost host(textHost());
-    OpenFile file(host, kTextFile, OpenMode::readOnly, true);
+    OpenFile file(host, kTextFile, platform::OpenMode::readOnly, true);
     require(file.isOpen(), "the text file opens");
     for (std::size_t step = 0; !file.atEnd(); ++step) {
         const int code = script.empty() ? 0 : static_cast<unsigned char>(script[step % script.size()]);

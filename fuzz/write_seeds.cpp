@@ -142,7 +142,7 @@ void textReaderSeeds(const Corpus& corpus) {
 
 void completionSeeds(const Corpus& corpus, std::string_view queue) {
     constexpr std::string_view kTarget = "fuzz_completion";
-    const std::string log = kit::sampleProtocolLog(queue, "STUCK.ZIP");
+    const std::string log = kit::sampleProtocolLog(queue, kit::sample_board::kUnsentFile);
     corpus.seed(kTarget, "sent-but-one", log);
     corpus.seed(kTarget, "all-sent", kit::sampleProtocolLog(queue, ""));
     std::string lowered = log;

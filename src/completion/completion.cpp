@@ -61,7 +61,7 @@ void bookLoggedFile(platform::Host& host, CompletionRun& run, RequestList& list,
 void reconcileLog(platform::Host& host, const Session& session, CompletionRun& run, RequestList& list) {
     std::string logVariableName =
         session.door.fetchString(door::protocolLogVariableString(session.context.protocolIndex));
-    OpenFile protocolLog(host, host.environmentValue(logVariableName), OpenMode::readOnly, false);
+    OpenFile protocolLog(host, host.environmentValue(logVariableName), platform::OpenMode::readOnly, false);
     while (!protocolLog.atEnd()) {
         std::string line = protocolLog.readLine();
         if (reportsSentFile(line))

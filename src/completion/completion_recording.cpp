@@ -34,7 +34,7 @@ void bookCompletion(platform::Host& host, CompletionRun& run, RequestList& list,
         // Opened once per run, at the first booking; a log that cannot be
         // opened then loses its lines and the bookings go on.
         if (!run.callerLogOpened) {
-            run.callerLog = OpenFile(host, run.callerLogFile, OpenMode::append, false);
+            run.callerLog = OpenFile(host, run.callerLogFile, platform::OpenMode::append, false);
             run.callerLogOpened = true;
         }
         run.callerLog.writeWholeLine(callerLogLine(record.fileName));
@@ -45,7 +45,7 @@ void bookCompletion(platform::Host& host, CompletionRun& run, RequestList& list,
     // Opened once per run, at the first booking; one that cannot be opened
     // keeps its counters and the bookings go on.
     if (!run.usersFileOpened) {
-        run.usersFile = OpenFile(host, kUsersFile, OpenMode::update, true);
+        run.usersFile = OpenFile(host, kUsersFile, platform::OpenMode::update, true);
         run.usersFileOpened = true;
         setCompletionFlag(run.usersFile);
     }

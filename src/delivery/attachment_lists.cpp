@@ -10,10 +10,10 @@ namespace vkfreq {
 using namespace attachment_lists;
 
 void AttachmentLists::openAttachmentLists() {
-    attached_ =
-        OpenFile(host_, context_.packetWorkDir + std::string(kAttachedListFile), OpenMode::create, false);
-    session_ =
-        OpenFile(host_, context_.packetWorkDir + std::string(kSessionTextFile), OpenMode::append, false);
+    attached_ = OpenFile(host_, context_.packetWorkDir + std::string(kAttachedListFile),
+                         platform::OpenMode::create, false);
+    session_ = OpenFile(host_, context_.packetWorkDir + std::string(kSessionTextFile),
+                        platform::OpenMode::append, false);
     appendDisplayText(context_.doorHomeDir + std::string(display_text::kSessionOpening));
 }
 

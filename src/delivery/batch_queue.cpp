@@ -48,7 +48,7 @@ bool queueForBatch(platform::Host& host, const DoorInterface& door, std::string_
                                            static_cast<std::uint32_t>(estimate));
     if (timeBudget <= 0)
         return false;
-    OpenFile queue(host, kBatchQueueFile, OpenMode::append, false);
+    OpenFile queue(host, kBatchQueueFile, platform::OpenMode::append, false);
     // A piece of a line would give the protocol a path that names no file.
     return queue.writeWholeLine(path);
 }

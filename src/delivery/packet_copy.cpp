@@ -84,11 +84,11 @@ bool copyFileDirect(platform::Host& host, std::string_view source, std::string_v
         destination.size() > platform::kMaxMeasuredNameLength) {
         return false;
     }
-    OpenFile from(host, source, OpenMode::readOnly, true);
+    OpenFile from(host, source, platform::OpenMode::readOnly, true);
     if (!from.isOpen())
         return false;
     const std::string temporary = temporaryCopyBeside(destination);
-    OpenFile to(host, temporary, OpenMode::create, false);
+    OpenFile to(host, temporary, platform::OpenMode::create, false);
     if (!to.isOpen())
         return false;
     std::int64_t copied = 0;

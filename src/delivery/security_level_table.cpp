@@ -21,7 +21,7 @@ SecurityLevelEntry readSecurityLevelEntry(OpenFile& table) {
 }
 
 std::int32_t readByteLimit(platform::Host& host, std::string_view tableName, std::int16_t userSecurity) {
-    OpenFile table(host, tableName, OpenMode::readOnly, true);
+    OpenFile table(host, tableName, platform::OpenMode::readOnly, true);
     // The first entry is read before the end test: an empty table still
     // yields one entry, of zeros.
     SecurityLevelEntry entry = readSecurityLevelEntry(table);

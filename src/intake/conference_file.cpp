@@ -9,7 +9,7 @@ namespace vkfreq {
 using namespace conference_file;
 
 ConferenceFile::ConferenceFile(platform::Host& host, std::string_view name)
-    : file_(host, name, OpenMode::readOnly, true) {
+    : file_(host, name, platform::OpenMode::readOnly, true) {
     if (!file_.isOpen())
         return;
     recordSize_ = unpackInt16(file_.readBytes(kRecordSizeWidth));

@@ -14,7 +14,8 @@ constexpr std::string_view kUnsafeNameBytes = ":\\/*?";
 
 void logIndexHit(platform::Host& host, std::string_view nodeText, std::string_view userName,
                  std::string_view fullPath, bool exists) {
-    OpenFile log(host, std::string(kIndexHitLogPrefix) + std::string(nodeText), OpenMode::append, false);
+    OpenFile log(host, std::string(kIndexHitLogPrefix) + std::string(nodeText), platform::OpenMode::append,
+                 false);
     // One write, whole or not at all: a piece would run into the next line.
     log.writeWholeLine(LineText().zoned(userName).zoned(fullPath).number(exists ? -1 : 0).str());
 }
@@ -41,7 +42,7 @@ SearchResult findRequestedFile(platform::Host& host, ConferenceFile& conferences
     bool searchable = isSearchableName(upperCaseName);
     auto existsIn = [&](std::string_view fullPath) { return searchable && host.fileExists(fullPath); };
 
-    OpenFile list(host, pathList, OpenMode::readOnly, true);
+    OpenFile list(host, pathList, platform::OpenMode::readOnly, true);
     while (!list.atEnd()) {
         std::string line = list.readLine();
         std::string directory;

@@ -14,7 +14,7 @@ std::vector<DownloadSecurityEntry> loadDownloadSecurity(platform::Host& host, st
     std::int16_t lines = countLines(host, name);
     if (lines <= 0)
         return entries;
-    OpenFile file(host, name, OpenMode::readOnly, true);
+    OpenFile file(host, name, platform::OpenMode::readOnly, true);
     entries.reserve(static_cast<std::size_t>(lines));
     for (std::int16_t k = 0; k < lines; ++k) entries.push_back(readDownloadSecurityEntry(file));
     return entries;

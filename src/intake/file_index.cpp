@@ -53,7 +53,7 @@ std::int64_t pathNumberOf(std::string_view nameEntry, const Layout& layout) {
 
 std::optional<std::string> lookupInIndex(platform::Host& host, std::string_view indexFile,
                                          std::string_view upperCaseName) {
-    OpenFile index(host, indexFile, OpenMode::readOnly, true);
+    OpenFile index(host, indexFile, platform::OpenMode::readOnly, true);
     if (!index.isOpen())
         return std::nullopt;
     std::string key = indexKey(upperCaseName);

@@ -100,7 +100,7 @@ void runRequestIntake(platform::Host& host, const Session& session) {
     if (!conferences.isOpen() || conferences.recordSize() <= 0)
         return;
 
-    OpenFile requests(host, requestFile, OpenMode::readOnly, false);
+    OpenFile requests(host, requestFile, platform::OpenMode::readOnly, false);
     if (requests.fileLength() == 0)
         return;
     // A list that names nobody cannot store the requests, so none is judged

@@ -205,8 +205,9 @@ SampleBoard writeSampleBoard(platform::Host& host, std::string_view root, const 
     sample.options = options;
     sample.requests = sampleRequests(options.batchTransfer);
     board.directory(kPacketWorkDir);
-    // A directory where the copy of STUCK.ZIP would go: no file can be made there.
-    board.directory(std::string(kPacketWorkDir) + "/STUCK.ZIP");
+    // A directory where the copy of the unsent file would go: no file can be
+    // made there.
+    board.directory(std::string(kPacketWorkDir) + "/" + std::string(kUnsentFile));
     std::vector<RequestFileEntry> entries;
     for (const SampleRequest& request : sample.requests)
         entries.push_back({request.name, request.conference});

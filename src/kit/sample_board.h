@@ -44,6 +44,9 @@ inline constexpr std::string_view kRequestFile = "WORK1/DEMO.REQ";
 inline constexpr std::string_view kCallerLog = "LOGS/CALLER1";
 inline constexpr std::string_view kProtocolLogVariable = "DSZLOG";
 inline constexpr std::string_view kProtocolLog = "DSZ.LOG";
+// The requested file whose copy into the packet cannot be made, and which the
+// batch protocol fails to send.
+inline constexpr std::string_view kUnsentFile = "STUCK.ZIP";
 // The file a sysop removes between intake and delivery in the demo.
 inline constexpr std::string_view kRemovedBeforeDelivery = "DL/GAMES/GONE.ZIP";
 // The caller's counters before the session.

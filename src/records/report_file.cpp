@@ -32,7 +32,7 @@ std::string deliveryLine(std::string_view nameField, std::string_view message) {
 }
 
 void ReportFile::openReport(std::string_view displayFile) {
-    file_ = OpenFile(host_, kReportFile, OpenMode::create, false);
+    file_ = OpenFile(host_, kReportFile, platform::OpenMode::create, false);
     reportOpen_ = true;
     copyDisplayFile(host_, displayFile, file_);
 }

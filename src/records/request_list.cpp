@@ -76,7 +76,7 @@ std::string RequestRecord::encode() const {
 }
 
 std::optional<RequestList> RequestList::openForIntake(platform::Host& host, std::string_view ownerName) {
-    OpenFile file(host, kRequestListFile, OpenMode::update, false);
+    OpenFile file(host, kRequestListFile, platform::OpenMode::update, false);
     if (!file.isOpen())
         return std::nullopt;
     std::string owner = fixedWidth(ownerName, kHeaderSize);
@@ -96,7 +96,7 @@ std::optional<RequestList> RequestList::openForIntake(platform::Host& host, std:
 }
 
 RequestList RequestList::openForWalk(platform::Host& host) {
-    return RequestList(OpenFile(host, kRequestListFile, OpenMode::update, false));
+    return RequestList(OpenFile(host, kRequestListFile, platform::OpenMode::update, false));
 }
 
 ListOwner RequestList::owner(std::string_view userName) {

@@ -68,7 +68,7 @@ UsersSysFields decodeUsersSysFields(std::string_view image) {
 }
 
 std::int32_t readDownloadBytes(platform::Host& host) {
-    OpenFile usersFile(host, kUsersFile, OpenMode::update, true);
+    OpenFile usersFile(host, kUsersFile, platform::OpenMode::update, true);
     usersFile.seekTo(static_cast<std::int64_t>(kDownloadBytesOffset));
     return unpackInt32(usersFile.readBytes(kCounter32Width));
 }

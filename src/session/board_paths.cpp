@@ -6,7 +6,7 @@
 namespace vkfreq {
 
 BoardPaths readBoardPaths(platform::Host& host) {
-    OpenFile file(host, kBoardConfigurationFile, OpenMode::readOnly, false);
+    OpenFile file(host, kBoardConfigurationFile, platform::OpenMode::readOnly, false);
     BoardPaths paths;
     for (int line = 1; line <= board_dat::kCallerLogNumberLine; ++line) {
         std::string text = file.readLine();

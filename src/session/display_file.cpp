@@ -19,7 +19,7 @@ std::string resolveDisplayFile(platform::Host& host, const SessionContext& conte
 void copyDisplayFile(platform::Host& host, std::string_view displayFile, OpenFile& into) {
     if (!host.fileExists(displayFile))
         return;
-    OpenFile text(host, displayFile, OpenMode::readOnly, true);
+    OpenFile text(host, displayFile, platform::OpenMode::readOnly, true);
     while (!text.atEnd()) into.writeLine(text.readLine());
 }
 

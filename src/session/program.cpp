@@ -12,7 +12,7 @@ int runProgram(platform::Host& host, const ModeTable& modes) {
             host.writeStandardOutput(*help);
             return 0;
         }
-        const std::optional<Session> session = buildSessionContext(host);
+        const std::optional<Session> session = buildSession(host);
         if (!session)
             return 0;
         const auto mode = modes.find(session->context.modeLetter);

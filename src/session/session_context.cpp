@@ -29,8 +29,8 @@ std::string ownerName(const SessionContext& context) {
     return fixedWidth(context.userName, node_file::kUserNameWidth);
 }
 
-NodeFileFields readPcboardSys(platform::Host& host) {
-    OpenFile file(host, kNodeFile, OpenMode::readOnly, true);
+NodeFileFields readNodeFile(platform::Host& host) {
+    OpenFile file(host, kNodeFile, platform::OpenMode::readOnly, true);
     NodeFileFields fields;
     file.seekTo(node_file::kGraphicsOffset);
     fields.graphicsMode = file.readBytes(1) == "Y";
@@ -41,7 +41,7 @@ NodeFileFields readPcboardSys(platform::Host& host) {
     return fields;
 }
 
-std::optional<Session> buildSessionContext(platform::Host& host) {
+std::optional<Session> buildSession(platform::Host& host) {
     const std::string tail = host.commandTail();
     const std::string upperTail = upperCase(tail);
 
@@ -90,7 +90,7 @@ std::optional<Session> buildSessionContext(platform::Host& host) {
     context.bbsId = replaceFirstHash(bbsId, context.nodeText);
     context.userSecurity = static_cast<std::int16_t>(door->fetchWord(door::kUserSecurityWord));
 
-    NodeFileFields node = readPcboardSys(host);
+    NodeFileFields node = readNodeFile(host);
     context.graphicsMode = node.graphicsMode;
     context.languageExtension = std::move(node.languageExtension);
     context.userName = std::move(node.userName);

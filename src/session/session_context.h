@@ -48,13 +48,14 @@ struct Session {
 };
 
 // Runs the start-up; nullopt when the gate stays closed (nothing printed).
-std::optional<Session> buildSessionContext(platform::Host& host);
+std::optional<Session> buildSession(platform::Host& host);
 
+// The fields of the node file that the start-up reads.
 struct NodeFileFields {
     bool graphicsMode = false;
     std::string languageExtension;
     std::string userName;
 };
-NodeFileFields readPcboardSys(platform::Host& host);
+NodeFileFields readNodeFile(platform::Host& host);
 
 }  // namespace vkfreq

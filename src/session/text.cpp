@@ -196,17 +196,6 @@ int countWildcard(std::string_view text, std::string_view pattern) {
     return count;
 }
 
-std::strong_ordering compareText(std::string_view a, std::string_view b) {
-    std::size_t common = std::min(a.size(), b.size());
-    for (std::size_t i = 0; i < common; ++i) {
-        auto x = static_cast<unsigned char>(a[i]);
-        auto y = static_cast<unsigned char>(b[i]);
-        if (x != y)
-            return x <=> y;
-    }
-    return a.size() <=> b.size();
-}
-
 std::string fixedWidth(std::string_view text, std::size_t width) {
     std::string field(text.substr(0, width));
     field.resize(width, kBlank);

@@ -5,7 +5,6 @@
 // in and out are 1-based, 0 meaning "none", as the board's formats count them.
 #pragma once
 
-#include <compare>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -55,8 +54,6 @@ std::size_t findText(std::size_t start, std::string_view text, std::string_view 
 std::size_t findWildcard(std::size_t start, std::string_view text, std::string_view pattern);
 // Non-overlapping occurrences of pattern, "?" matching any byte; case counts.
 int countWildcard(std::string_view text, std::string_view pattern);
-// Byte order of unsigned values; a text is less than its own extensions.
-std::strong_ordering compareText(std::string_view a, std::string_view b);
 
 // The text cut or filled with blanks to exactly `width` bytes.
 std::string fixedWidth(std::string_view text, std::size_t width);

@@ -13,7 +13,7 @@ namespace {
 // reader looks. It lives for one primitive only: nothing outlasts the call.
 class Lookahead {
 public:
-    Lookahead(Host& host, int slot, std::int64_t start) : host_(host), slot_(slot), start_(start) {}
+    Lookahead(platform::Host& host, int slot, std::int64_t start) : host_(host), slot_(slot), start_(start) {}
 
     // The byte at `index` from the start, or -1 past the end of the file.
     int at(std::size_t index) {
@@ -46,7 +46,7 @@ private:
             exhausted_ = true;
     }
 
-    Host& host_;
+    platform::Host& host_;
     int slot_;
     std::int64_t start_;
     std::string bytes_;
@@ -55,9 +55,10 @@ private:
 
 }  // namespace
 
-OpenFile::OpenFile(Host& host, std::string_view name, OpenMode mode, bool shared) : host_(&host) {
+OpenFile::OpenFile(platform::Host& host, std::string_view name, platform::OpenMode mode, bool shared)
+    : host_(&host) {
     slot_ = host.openFile(name, mode, shared);
-    if (isOpen() && mode == OpenMode::append && !backOverEndOfText())
+    if (isOpen() && mode == platform::OpenMode::append && !backOverEndOfText())
         close();
 }
 
@@ -331,10 +332,10 @@ LineText& LineText::number(std::int32_t value) {
     return text(decimalText(value) + " ");
 }
 
-std::int16_t countLines(Host& host, std::string_view name) {
+std::int16_t countLines(platform::Host& host, std::string_view name) {
     if (name.empty() || name.size() > platform::kMaxMeasuredNameLength)
         return -1;
-    int slot = host.openFile(name, OpenMode::readOnly, true);
+    int slot = host.openFile(name, platform::OpenMode::readOnly, true);
     if (slot <= 0)
         return -1;
     constexpr std::size_t kBlockSize = 65536;

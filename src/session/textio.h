@@ -20,9 +20,6 @@
 
 namespace vkfreq {
 
-using platform::Host;
-using platform::OpenMode;
-
 // Bytes asked of the platform by one line or field read.
 inline constexpr std::size_t kReadChunk = 4096;
 // Zone width of writeZoned.
@@ -57,7 +54,7 @@ enum class FieldEnd { comma, lineEnd, none };
 class OpenFile {
 public:
     OpenFile() = default;  // a file that is not open
-    OpenFile(Host& host, std::string_view name, OpenMode mode, bool shared);
+    OpenFile(platform::Host& host, std::string_view name, platform::OpenMode mode, bool shared);
     ~OpenFile();
     OpenFile(OpenFile&& other) noexcept;
     OpenFile& operator=(OpenFile&& other) noexcept;
@@ -96,7 +93,6 @@ public:
     bool writeZoned(std::string_view text);
     bool padToColumn(int column);
     bool writeNumber(std::int32_t value);
-    int outputColumn() const { return outputColumn_; }
 
     // --- Position ---
     void seekTo(std::int64_t offset);
@@ -113,7 +109,7 @@ private:
     bool writeAtPosition(std::string_view bytes);
     bool backOverEndOfText();
 
-    Host* host_ = nullptr;
+    platform::Host* host_ = nullptr;
     int slot_ = -1;
     std::int64_t position_ = 0;
     int outputColumn_ = 0;
@@ -122,6 +118,6 @@ private:
 // Number of lines of a text file: its CR bytes, plus one for an unterminated
 // last line; -1 when it cannot be opened or read, or the name is empty or
 // longer than the measured-name limit.
-std::int16_t countLines(Host& host, std::string_view name);
+std::int16_t countLines(platform::Host& host, std::string_view name);
 
 }  // namespace vkfreq

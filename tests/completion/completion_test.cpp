@@ -117,7 +117,7 @@ TEST(Completion, ListThatBooksNothingIsLeftAsItWas) {
         const auto before = snapshot(board);
         OpenFile holder;
         if (c.heldByAnotherRun)
-            holder = OpenFile(board.host, kRequestListFile, OpenMode::update, false);
+            holder = OpenFile(board.host, kRequestListFile, platform::OpenMode::update, false);
         testing::RecordingHost host(board.host);
         runCompletion(host, board.session(false));
         // Windows lets nobody else read the list while it is held.

@@ -187,7 +187,7 @@ TEST(Delivery, ListHeldByAnotherRunIsLeftAlone) {
     board.writeList({{RequestState::accepted, "A.ZIP", 100}});
     auto before = board.snapshot();
     testing::SystemHost otherRun;
-    int held = otherRun.openFile(kRequestListFile, OpenMode::update, false);
+    int held = otherRun.openFile(kRequestListFile, platform::OpenMode::update, false);
     ASSERT_GT(held, 0);
     EXPECT_FALSE(board.deliver());
     otherRun.closeFile(held);
@@ -337,7 +337,7 @@ TEST_F(BatchDelivery, BudgetThatEndsAtZeroQueuesNothingMore) {
 TEST_F(BatchDelivery, FileWhoseQueueLineFailedIsNotIncluded) {
     board.write("VKDSZ.LST", "");
     testing::SystemHost otherRun;
-    int held = otherRun.openFile("VKDSZ.LST", OpenMode::update, false);
+    int held = otherRun.openFile("VKDSZ.LST", platform::OpenMode::update, false);
     ASSERT_GT(held, 0);
     std::optional<DeliveryRun> run = board.deliver();
     otherRun.closeFile(held);

@@ -154,7 +154,7 @@ public:
             const BoardImage queued = BoardImage::capture(root_);
             const std::string* queue = queued.find(kQueue);
             kit::writeKitFile(disk, (root_ / sample::kProtocolLog).string(),
-                              kit::sampleProtocolLog(queue ? *queue : "", "STUCK.ZIP"));
+                              kit::sampleProtocolLog(queue ? *queue : "", sample::kUnsentFile));
         }
         before_.emplace(Stage::completion, BoardState::capture(root_));
         runWithoutFault(Stage::completion);
@@ -175,7 +175,7 @@ private:
     static Session startSession(const std::string& commandLine) {
         testing::SystemHost disk(commandLine);
         RecordingHost quiet(disk, RecordingHost::Screen::quiet);
-        std::optional<Session> session = buildSessionContext(quiet);
+        std::optional<Session> session = buildSession(quiet);
         if (!session)
             throw std::runtime_error("the sample board's start-up gate stays closed");
         return std::move(*session);

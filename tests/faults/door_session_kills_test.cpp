@@ -160,7 +160,7 @@ private:
     static Session startSession(const std::string& commandLine) {
         testing::SystemHost disk(commandLine);
         KillingHost quiet(disk, 0);
-        std::optional<Session> session = buildSessionContext(quiet);
+        std::optional<Session> session = buildSession(quiet);
         if (!session)
             throw std::runtime_error("the sample board's start-up gate stays closed");
         return std::move(*session);

@@ -36,7 +36,7 @@ TEST(SecurityLevelTableWriter, ReadsBackInBothFormats) {
         if (format == SecurityTableFormat::sixFields)
             lines[1].extraFields.clear();
         dir.write("LEVELS", securityLevelTableText(lines, format));
-        OpenFile table(host, dir.file("LEVELS"), OpenMode::readOnly, true);
+        OpenFile table(host, dir.file("LEVELS"), platform::OpenMode::readOnly, true);
         for (const SecurityLevelLine& line : lines) {
             SecurityLevelEntry entry = readSecurityLevelEntry(table);
             EXPECT_EQ(entry.password, line.password);

@@ -41,7 +41,7 @@ TEST(UsersSys, CounterOfAShortFileIsReadAsFarAsItGoesAndExtendsIt) {
     // The file ends after the low byte of downloadBytesTotal (0x34 of 0x1234).
     board.write(kUsersFile, kit::usersSysImage({0, 0, 0, 0x1234}, users_sys::kDownloadBytesTotalOffset + 1));
     {
-        OpenFile file(board.host, kUsersFile, OpenMode::update, true);
+        OpenFile file(board.host, kUsersFile, platform::OpenMode::update, true);
         EXPECT_TRUE(raiseCounter32(file, users_sys::kDownloadBytesTotalOffset, 0x100));
     }
     const std::string after = board.read(kUsersFile);
@@ -65,7 +65,7 @@ TEST(UsersSys, AFailedReadOrWriteLeavesTheCounterAsItWas) {
         CompletionBoard board;
         const std::string before = board.read(kUsersFile);
         testing::RecordingHost host(board.host);
-        OpenFile file(host, kUsersFile, OpenMode::update, true);
+        OpenFile file(host, kUsersFile, platform::OpenMode::update, true);
         // The operations of one raise: the read of the field, a length when
         // the read came short, the write, a second write when it fell short.
         bool anyFailed = false;

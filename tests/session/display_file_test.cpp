@@ -97,7 +97,7 @@ TEST_F(DisplayFileTest, CopiesLinesUpToCtrlZEachWithCrLf) {
     for (const Case& c : cases) {
         dir.write("SHOW", c.text);
         {
-            OpenFile into(host, "OUT", OpenMode::create, false);
+            OpenFile into(host, "OUT", platform::OpenMode::create, false);
             copyDisplayFile(host, "SHOW", into);
         }
         EXPECT_EQ(dir.read("OUT"), c.copied) << c.label;
@@ -106,7 +106,7 @@ TEST_F(DisplayFileTest, CopiesLinesUpToCtrlZEachWithCrLf) {
 
 TEST_F(DisplayFileTest, AMissingDisplayFileCopiesNothing) {
     {
-        OpenFile into(host, "OUT", OpenMode::create, false);
+        OpenFile into(host, "OUT", platform::OpenMode::create, false);
         into.writeText("kept");
         copyDisplayFile(host, "MISSING", into);
     }
@@ -116,7 +116,7 @@ TEST_F(DisplayFileTest, AMissingDisplayFileCopiesNothing) {
 TEST_F(DisplayFileTest, TheDisplayFileIsReadShared) {
     dir.write("SHOW", "line\r\n");
     {
-        OpenFile into(host, "OUT", OpenMode::create, false);
+        OpenFile into(host, "OUT", platform::OpenMode::create, false);
         host.injectFault(1, testing::FaultKind::lockHeld, true);
         copyDisplayFile(host, "SHOW", into);
         host.clearFault();

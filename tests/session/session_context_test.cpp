@@ -54,7 +54,7 @@ protected:
         Outcome outcome;
         {
             RedirectedStandardOutput out(dir.file("stdout"));
-            outcome.session = buildSessionContext(host);
+            outcome.session = buildSession(host);
         }
         outcome.printed = dir.read("stdout");
         outcome.writes = host.count(testing::Operation::Kind::write);
@@ -319,7 +319,7 @@ TEST_F(StartupTest, ANodeFileThatCannotBeOpenedGivesAnEmptyName) {
     testing::SystemHost disk;
     testing::RecordingHost host(disk);
     host.injectFault(1, testing::FaultKind::openRefused);
-    const NodeFileFields fields = readPcboardSys(host);
+    const NodeFileFields fields = readNodeFile(host);
     EXPECT_FALSE(fields.graphicsMode);
     EXPECT_EQ(fields.languageExtension, "");
     EXPECT_EQ(fields.userName, "");

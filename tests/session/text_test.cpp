@@ -110,14 +110,6 @@ TEST(CountWildcard, CountsNonOverlappingOccurrences) {
     EXPECT_EQ(countWildcard("a", ""), 0);
 }
 
-TEST(CompareText, OrdersUnsignedBytesThenLength) {
-    EXPECT_EQ(compareText("ab", "abc"), std::strong_ordering::less);
-    EXPECT_EQ(compareText("abc", "ab"), std::strong_ordering::greater);
-    EXPECT_EQ(compareText("ABC", "abc"), std::strong_ordering::less);
-    EXPECT_EQ(compareText("\x80", "a"), std::strong_ordering::greater);
-    EXPECT_EQ(compareText("abc", "abc"), std::strong_ordering::equal);
-}
-
 TEST(UpperCase, ChangesOnlyAsciiLetters) {
     EXPECT_EQ(upperCase("az{\xe4@"), "AZ{\xe4@");
     EXPECT_EQ(firstCharCode(""), -1);

@@ -20,7 +20,7 @@ using testing::TempDir;
 // Files live in a directory of their own, which is the current one.
 class TextFileTest : public ::testing::Test {
 protected:
-    OpenFile fileHolding(std::string_view bytes, OpenMode mode = OpenMode::readOnly) {
+    OpenFile fileHolding(std::string_view bytes, platform::OpenMode mode = platform::OpenMode::readOnly) {
         dir.write("F.TXT", bytes);
         return OpenFile(host, "F.TXT", mode, false);
     }
@@ -201,12 +201,12 @@ TEST_F(TextFileTest, AppendWritesOverTheCtrlZBytesThatEndAFile) {
          "bX"},
     };
     for (const Case& c : cases) {
-        OpenFile file = fileHolding(c.bytes, OpenMode::append);
+        OpenFile file = fileHolding(c.bytes, platform::OpenMode::append);
         file.writeText("X");
         file.close();
         EXPECT_EQ(dir.read("F.TXT"), c.after) << c.label;
     }
-    OpenFile created(host, "NEW.TXT", OpenMode::append, false);
+    OpenFile created(host, "NEW.TXT", platform::OpenMode::append, false);
     EXPECT_TRUE(created.writeLine("x"));
     created.close();
     EXPECT_EQ(dir.read("NEW.TXT"), "x\r\n");
@@ -215,7 +215,7 @@ TEST_F(TextFileTest, AppendWritesOverTheCtrlZBytesThatEndAFile) {
 TEST_F(TextFileTest, AWholeLineThatCannotBeWrittenWholeIsCutOffAgain) {
     dir.write("F.TXT", "one\r\n");
     // Shared, so that the test may read the file while it is open.
-    OpenFile log(host, "F.TXT", OpenMode::append, true);
+    OpenFile log(host, "F.TXT", platform::OpenMode::append, true);
     host.injectFault(host.fileOperations() + 1, testing::FaultKind::diskFull, false);
     EXPECT_FALSE(log.writeWholeLine("two"));
     EXPECT_EQ(dir.read("F.TXT"), "one\r\n");
@@ -225,7 +225,7 @@ TEST_F(TextFileTest, AWholeLineThatCannotBeWrittenWholeIsCutOffAgain) {
 }
 
 TEST_F(TextFileTest, AFileThatFailedToOpenReadsEmptyAndWritesNothing) {
-    OpenFile missing(host, "MISSING.TXT", OpenMode::readOnly, true);
+    OpenFile missing(host, "MISSING.TXT", platform::OpenMode::readOnly, true);
     OpenFile never;
     for (OpenFile* file : {&missing, &never}) {
         EXPECT_FALSE(file->isOpen());
@@ -294,13 +294,13 @@ TEST_F(TextFileTest, ZonesColumnsAndNumbersLayOutALine) {
         {"a line of the same pieces, written at once",
          [](OpenFile& f) {
              f.writeText("ab");
-             f.writeLine(LineText(f.outputColumn()).zoned("c").padToColumn(20).number(-5).text("d").str());
+             f.writeLine(LineText(2).zoned("c").padToColumn(20).number(-5).text("d").str());
          },
          "abc" + std::string(11, ' ') + std::string(5, ' ') + "-5 d\r\n"},
     };
     for (const Case& c : cases) {
         {
-            OpenFile file = fileHolding("", OpenMode::create);
+            OpenFile file = fileHolding("", platform::OpenMode::create);
             c.write(file);
         }
         EXPECT_EQ(dir.read("F.TXT"), c.expected) << c.label;

@@ -102,7 +102,7 @@ std::string counted(std::int64_t count, std::string_view singular, std::string_v
 }
 
 std::string readWholeFile(platform::Host& host, std::string_view name) {
-    OpenFile file(host, name, OpenMode::readOnly, true);
+    OpenFile file(host, name, platform::OpenMode::readOnly, true);
     return file.readBytes(static_cast<std::size_t>(file.fileLength()));
 }
 

@@ -1,5 +1,6 @@
 #include "board_check_board_dat.h"
 
+#include "completion/completion_recording.h"
 #include "session/text.h"
 #include "session/textio.h"
 
@@ -34,7 +35,7 @@ void checkBoardDat(BoardFacts& facts, FindingList& findings) {
     }
     BoardPaths paths = readBoardPaths(host);
     facts.paths = paths;
-    const std::string callerLog = paths.callerLogBase + decimalText(paths.callerLogNumber);
+    const std::string callerLog = callerLogName(paths);
 
     const NamedFile named[] = {
         {kCallerLogBaseLine, "caller log", paths.callerLogBase, callerLog, Severity::warning,
@@ -78,7 +79,7 @@ void checkBoardDat(BoardFacts& facts, FindingList& findings) {
                          quoted(callerLog),
                      "give the node's caller log number on line 91");
     } else {
-        OpenFile dat(host, file, OpenMode::readOnly, true);
+        OpenFile dat(host, file, platform::OpenMode::readOnly, true);
         std::string text;
         for (int line = 1; line <= kCallerLogNumberLine; ++line) text = dat.readLine();
         if (!isIntegerText(text)) {

@@ -62,7 +62,7 @@ void checkConferenceFile(BoardFacts& facts, FindingList& findings) {
     findings.add(
         Severity::info, file, "",
         counted(count, "conference", "conferences") + " of " + std::to_string(recordSize) + " bytes");
-    const std::int32_t length = OpenFile(host, file, OpenMode::readOnly, true).fileLength();
+    const std::int32_t length = OpenFile(host, file, platform::OpenMode::readOnly, true).fileLength();
     const std::int64_t whole = recordOffset(count, recordSize);
     if (length > whole) {
         findings.add(Severity::warning, file, offsetPlace(whole),

@@ -45,7 +45,7 @@ void checkDownloadSecurity(BoardFacts& facts, FindingList& findings) {
     }
     const std::string text = readWholeFile(host, file);
     const LineMap lines(text);
-    OpenFile security(host, file, OpenMode::readOnly, true);
+    OpenFile security(host, file, platform::OpenMode::readOnly, true);
     CappedReport straddling(findings, Severity::warning, file, "entries off their lines", 5);
     std::map<std::string, int> firstEntryLine;  // directory -> line of its first entry
     for (int k = 1; k <= entryCount; ++k) {

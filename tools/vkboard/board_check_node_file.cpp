@@ -15,7 +15,7 @@ void checkNodeFile(BoardFacts& facts, FindingList& findings) {
                      "check in the directory where the board writes the node file");
         return;
     }
-    OpenFile node(host, file, OpenMode::readOnly, true);
+    OpenFile node(host, file, platform::OpenMode::readOnly, true);
     const std::int32_t length = node.fileLength();
     constexpr std::size_t kFieldsEnd = kUserNameOffset + kUserNameWidth;
     if (static_cast<std::size_t>(length) < kFieldsEnd) {
@@ -27,7 +27,7 @@ void checkNodeFile(BoardFacts& facts, FindingList& findings) {
     node.seekTo(kGraphicsOffset);
     const std::string graphics = node.readBytes(1);
     node.close();
-    const NodeFileFields fields = readPcboardSys(host);
+    const NodeFileFields fields = readNodeFile(host);
     if (!graphics.empty() && graphics != "Y" && graphics != "N") {
         findings.add(Severity::warning, file, offsetPlace(kGraphicsOffset),
                      "the graphics letter is " + quoted(graphics) +

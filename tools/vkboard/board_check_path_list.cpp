@@ -60,7 +60,7 @@ void checkIndexLine(BoardFacts& facts, FindingList& findings, const std::string&
                      "write the index's name after the %");
         return;
     }
-    if (!OpenFile(facts.host, index, OpenMode::readOnly, true).isOpen()) {
+    if (!OpenFile(facts.host, index, platform::OpenMode::readOnly, true).isOpen()) {
         findings.add(Severity::error, listName, place,
                      "the file index " + quoted(index) + " cannot be opened" + driveHint(facts.host, index) +
                          ": the line is skipped and nothing is found through it",
@@ -74,7 +74,7 @@ void checkIndexLine(BoardFacts& facts, FindingList& findings, const std::string&
 }  // namespace
 
 void checkPathList(BoardFacts& facts, FindingList& findings, const std::string& listName) {
-    OpenFile list(facts.host, listName, OpenMode::readOnly, true);
+    OpenFile list(facts.host, listName, platform::OpenMode::readOnly, true);
     if (!list.isOpen()) {
         findings.add(Severity::error, listName, "",
                      "cannot be opened: its conferences' requests find no file");

@@ -15,7 +15,7 @@ void checkSecurityLevels(BoardFacts& facts, FindingList& findings) {
         return;  // told with PCBOARD.DAT
     const std::string text = readWholeFile(host, file);
     const LineMap lines(text);
-    OpenFile table(host, file, OpenMode::readOnly, true);
+    OpenFile table(host, file, platform::OpenMode::readOnly, true);
     if (table.atEnd()) {
         findings.add(Severity::error, file, "",
                      "holds no entry: every caller's byte limit is 0, so only free files are delivered",

@@ -25,7 +25,7 @@ public:
 
 std::optional<Session> startSession(platform::Host& host) {
     SilentHost silent(host);
-    return buildSessionContext(silent);
+    return buildSession(silent);
 }
 
 }  // namespace vkfreq::tool

@@ -8,14 +8,17 @@
 #include <system_error>
 
 #include "command.h"
-#include "records/users_sys.h"
-#include "records/request_list.h"
+#include "delivery/attachment_lists.h"
+#include "delivery/batch_queue.h"
+#include "intake/download_path_search.h"
 #include "kit/kit_file.h"
 #include "kit/sample_board.h"
 #include "platform/child_process.h"
+#include "records/report_file.h"
+#include "records/request_list.h"
+#include "records/users_sys.h"
 #include "request_names.h"
 #include "request_table.h"
-#include "records/report_file.h"
 #include "session/text.h"
 #include "session/textio.h"
 
@@ -40,10 +43,12 @@ fs::path prepareDirectory(const std::string& requested) {
     std::error_code error;
     if (fs::exists(directory, error)) {
         if (!fs::exists(directory / kMarkerFile, error)) {
-            throw CommandError(directory.string() + " exists and is not a sample board; name a new directory");
+            throw CommandError(directory.string() +
+                               " exists and is not a sample board; name a new directory");
         }
         fs::remove_all(directory, error);
-        if (error) throw CommandError("cannot clear the earlier sample board " + directory.string());
+        if (error)
+            throw CommandError("cannot clear the earlier sample board " + directory.string());
     }
     return directory;
 }
@@ -58,18 +63,21 @@ private:
     std::ostream& out() { return context_.out; }
     std::string path(std::string_view relative) const { return board_.root + "/" + std::string(relative); }
     std::string readFile(std::string_view relative) {
-        OpenFile file(context_.host, path(relative), OpenMode::readOnly, true);
+        OpenFile file(context_.host, path(relative), platform::OpenMode::readOnly, true);
         return file.readBytes(static_cast<std::size_t>(file.fileLength()));
     }
     bool exists(std::string_view relative) { return context_.host.fileExists(path(relative)); }
 
-    void heading(std::string_view title) { out() << "\n== " << title << " " << std::string(70 - title.size(), '=') << "\n"; }
+    void heading(std::string_view title) {
+        out() << "\n== " << title << " " << std::string(70 - title.size(), '=') << "\n";
+    }
     void showFile(std::string_view relative, std::string_view note = "");
     void showTail(std::string_view relative, std::size_t fromOffset);
     void showCounters(std::string_view when, const UsersSysFields& fields);
     void runMode(char mode);
     void introduce();
-    void account(const std::vector<RequestRecord>& afterIntake, const std::vector<RequestRecord>& afterDelivery);
+    void account(const std::vector<RequestRecord>& afterIntake,
+                 const std::vector<RequestRecord>& afterDelivery);
 
     CommandContext& context_;
     SampleBoard board_;
@@ -77,7 +85,8 @@ private:
 
 void Demo::showFile(std::string_view relative, std::string_view note) {
     out() << "\n--- " << relative;
-    if (!note.empty()) out() << " (" << note << ")";
+    if (!note.empty())
+        out() << " (" << note << ")";
     out() << "\n";
     if (!exists(relative)) {
         out() << "    (not there)\n";
@@ -105,23 +114,28 @@ void Demo::runMode(char mode) {
     request.commandTail = line;
     request.workingDirectory = board_.root;
     request.environment = board_.environment;
-    if (const char* searchPath = std::getenv("PATH")) request.environment["PATH"] = searchPath;
+    if (const char* searchPath = std::getenv("PATH"))
+        request.environment["PATH"] = searchPath;
     platform::ChildResult result = platform::runChildProcess(request);
-    if (!result.started) throw CommandError("cannot run " + context_.vkfreqProgram);
+    if (!result.started)
+        throw CommandError("cannot run " + context_.vkfreqProgram);
     out() << "$ vkfreq " << line << "\n";
     showLines(out(), result.standardOutput, "  | ");
-    if (result.timedOut) throw CommandError("vkfreq " + line + " did not end in time");
-    if (result.exitCode != 0) out() << "(exit status " << result.exitCode << ")\n";
+    if (result.timedOut)
+        throw CommandError("vkfreq " + line + " did not end in time");
+    if (result.exitCode != 0)
+        out() << "(exit status " << result.exitCode << ")\n";
 }
 
 void Demo::introduce() {
     out() << "A sample board in " << board_.root << "\n"
-          << "Caller " << kit::sample_board::kCallerName << ", security " << kit::sample_board::kCallerSecurity
-          << ", node " << kit::sample_board::kNodeNumber << ", "
+          << "Caller " << kit::sample_board::kCallerName << ", security "
+          << kit::sample_board::kCallerSecurity << ", node " << kit::sample_board::kNodeNumber << ", "
           << (board_.options.batchTransfer ? "transferring with a batch protocol (Zmodem)"
                                            : "taking the files in the mail packet")
           << ".\nByte limit of security 20: 100 K, of which 20,000 bytes are already downloaded.\n";
-    if (board_.options.dosNames) out() << "The board's files name drive C:, mapped to the board's directory.\n";
+    if (board_.options.dosNames)
+        out() << "The board's files name drive C:, mapped to the board's directory.\n";
     out() << "\nThe request file " << kit::sample_board::kRequestFile << " asks for:\n";
     int number = 0;
     for (const kit::SampleRequest& request : board_.requests) {
@@ -131,17 +145,19 @@ void Demo::introduce() {
     }
 }
 
-void Demo::account(const std::vector<RequestRecord>& afterIntake, const std::vector<RequestRecord>& afterDelivery) {
+void Demo::account(const std::vector<RequestRecord>& afterIntake,
+                   const std::vector<RequestRecord>& afterDelivery) {
     std::vector<RequestRecord> finalRecords = readRequestList(context_.host, path(kRequestListFile)).records;
     heading("What became of each request");
     for (std::size_t i = 0; i < finalRecords.size(); ++i) {
         const RequestRecord& record = finalRecords[i];
         std::string name = trimRight(record.fileName);
-        out() << std::setw(4) << i + 1 << "  " << std::left << std::setw(14) << (name.empty() ? "(blank)" : name)
-              << std::setw(26) << stateName(record.state) << std::right;
+        out() << std::setw(4) << i + 1 << "  " << std::left << std::setw(14)
+              << (name.empty() ? "(blank)" : name) << std::setw(26) << stateName(record.state) << std::right;
         std::string story = "refused in intake";
         if (i < afterIntake.size() && afterIntake[i].deliveryStatus == DeliveryStatus::pending) {
-            bool included = i < afterDelivery.size() && afterDelivery[i].deliveryStatus == DeliveryStatus::included;
+            bool included =
+                i < afterDelivery.size() && afterDelivery[i].deliveryStatus == DeliveryStatus::included;
             if (record.deliveryStatus == DeliveryStatus::completed) {
                 story = "delivered and booked";
             } else if (included) {
@@ -166,7 +182,8 @@ void Demo::run() {
     out() << "\n--- " << kRequestListFile << "\n";
     printRequestTable(out(), readRequestList(context_.host, path(kRequestListFile)));
     showFile(kReportFile, "the report the door puts into the next mail packet");
-    showFile("VK-FREQ.1", "names found through a file index, with whether the file exists");
+    showFile(std::string(kIndexHitLogPrefix) + decimalText(kit::sample_board::kNodeNumber),
+             "names found through a file index, with whether the file exists");
 
     heading("Between the modes");
     context_.host.deleteFiles(path(kit::sample_board::kRemovedBeforeDelivery));
@@ -179,14 +196,14 @@ void Demo::run() {
     printRequestTable(out(), readRequestList(context_.host, path(kRequestListFile)));
     showFile(kReportFile, "the delivery report");
     std::string work = std::string(kit::sample_board::kPacketWorkDir) + "/";
-    showFile(work + "ATTACHED.LST", "what the door attaches; 0 delivered, -1 refused");
-    showFile(work + "SESSION.TXT", "the caller's summary in the packet");
+    showFile(work + std::string(kAttachedListFile), "what the door attaches; 0 delivered, -1 refused");
+    showFile(work + std::string(kSessionTextFile), "the caller's summary in the packet");
     if (board_.options.batchTransfer) {
-        showFile("VKDSZ.LST", "the queue the batch protocol sends");
-        std::string log = kit::sampleProtocolLog(readFile("VKDSZ.LST"), "STUCK.ZIP");
+        showFile(kBatchQueueFile, "the queue the batch protocol sends");
+        std::string log = kit::sampleProtocolLog(readFile(kBatchQueueFile), kit::sample_board::kUnsentFile);
         kit::writeKitFile(context_.host, path(kit::sample_board::kProtocolLog), log);
-        out() << "\nThe protocol sends the queue and writes its log (" << kit::sample_board::kProtocolLogVariable
-              << "):\n";
+        out() << "\nThe protocol sends the queue and writes its log ("
+              << kit::sample_board::kProtocolLogVariable << "):\n";
         showFile(kit::sample_board::kProtocolLog);
     } else {
         out() << "\nCopied into the packet work directory " << work << ":\n";
@@ -222,7 +239,8 @@ void Demo::run() {
 int runDemo(CommandContext& context, std::span<const std::string> arguments) {
     static constexpr std::string_view kOptions[] = {"--batch", "--dos-names"};
     ParsedArguments parsed = parseArguments(arguments, kOptions);
-    if (parsed.operands.size() > 1) throw CommandError("expects at most one DIR");
+    if (parsed.operands.size() > 1)
+        throw CommandError("expects at most one DIR");
     fs::path directory = prepareDirectory(parsed.operands.empty() ? "" : parsed.operands[0]);
     kit::SampleBoardOptions options;
     options.batchTransfer = parsed.has("--batch");

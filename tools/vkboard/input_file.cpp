@@ -14,7 +14,7 @@ std::string readInput(platform::Host& host, std::istream& in, const std::string&
             throw CommandError("cannot read standard input");
         return bytes;
     }
-    OpenFile file(host, name, OpenMode::readOnly, true);
+    OpenFile file(host, name, platform::OpenMode::readOnly, true);
     if (!file.isOpen())
         throw CommandError("cannot open " + name);
     const auto length = static_cast<std::size_t>(file.fileLength());
