@@ -3,12 +3,15 @@
 // the board as it stood before it, with operation n failing, and the board's
 // records must come out whole: the request list on its grid and changed only
 // as the mode may change it, USERS.SYS never half-written, no partial copy or
-// torn line where the door, the protocol or the board will read it.
+// torn line where the door, the protocol or the board will read it. The
+// invariants that hold for any run, which the fuzz targets check as well, are
+// the test support's (support/board_invariants.h).
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdint>
 #include <filesystem>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <optional>
