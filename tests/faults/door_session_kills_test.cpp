@@ -31,22 +31,19 @@
 #include <vector>
 
 #include "board_image.h"
-#include "completion/completion.h"
 #include "delivery/attachment_lists.h"
 #include "delivery/batch_queue.h"
-#include "delivery/delivery.h"
 #include "delivery/packet_copy.h"
 #include "intake/download_path_search.h"
-#include "intake/request_intake.h"
 #include "killing_host.h"
 #include "kit/kit_file.h"
 #include "kit/sample_board.h"
-#include "kit/users_sys_writer.h"
+#include "modes.h"
 #include "records/request_list.h"
 #include "records/users_sys.h"
-#include "session/program.h"
 #include "session/session_context.h"
 #include "session/text.h"
+#include "support/board_invariants.h"
 #include "support/process_state.h"
 #include "support/system_host.h"
 #include "support/temp_dir.h"
@@ -77,8 +74,6 @@ constexpr KillCase kKillCases[] = {
 void PrintTo(const KillCase& kill, std::ostream* out) {
     *out << kill.label;
 }
-
-const ModeTable kModes = {{"U", runRequestIntake}, {"D", runDelivery}, {"R", runCompletion}};
 
 char modeLetter(Mode mode) {
     switch (mode) {
@@ -145,7 +140,7 @@ public:
 
     void run(platform::Host& host, Mode mode) const {
         const Session& session = sessions_.at(mode);
-        kModes.at(session.context.modeLetter)(host, session);
+        modeTable().at(session.context.modeLetter)(host, session);
     }
 
     // The mode and what the door session does after it, up to its end.
@@ -178,7 +173,7 @@ private:
             const BoardImage queued = capture();
             const std::string* queue = queued.find(kQueue);
             kit::writeKitFile(disk, (root_ / sample::kProtocolLog).string(),
-                              kit::sampleProtocolLog(queue ? *queue : "", "STUCK.ZIP"));
+                              kit::sampleProtocolLog(queue ? *queue : "", sample::kUnsentFile));
         }
     }
 
@@ -248,12 +243,7 @@ std::string bytesOf(const BoardImage& image, const std::string& file) {
 }
 
 std::vector<RequestRecord> recordsOf(std::string_view list) {
-    std::vector<RequestRecord> records;
-    for (std::size_t at = request_list::kHeaderSize; at + request_list::kRecordSize <= list.size();
-         at += request_list::kRecordSize) {
-        records.push_back(RequestRecord::decode(list.substr(at, request_list::kRecordSize)));
-    }
-    return records;
+    return testing::decodeRecords(testing::splitList(list));
 }
 
 // The lines of a text, without their ends; a piece after the last line end
@@ -266,11 +256,6 @@ std::vector<std::string> linesOf(std::string_view text) {
         text.remove_prefix(std::min(end + kLineEnd.size(), text.size()));
     }
     return lines;
-}
-
-bool isHeaderAndWholeRecords(std::string_view list) {
-    return list.size() >= request_list::kHeaderSize &&
-           (list.size() - request_list::kHeaderSize) % request_list::kRecordSize == 0;
 }
 
 bool deliverable(const RequestRecord& record) {
@@ -321,15 +306,9 @@ void expectWholeBookings(std::string_view base, std::string_view now,
                          const std::vector<std::vector<Booking>>& allowed, std::string_view when,
                          Findings& findings) {
     const std::string prefix = std::string(when) + ": ";
-    if (now.size() != base.size()) {
-        findings.add(prefix + "USERS.SYS changed its length");
+    if (std::optional<std::string> problem = testing::changedOutsideUsersSysFields(base, now)) {
+        findings.add(prefix + *problem);
         return;
-    }
-    for (std::size_t offset = 0; offset < base.size(); ++offset) {
-        if (!kit::isUsersSysField(offset) && now[offset] != base[offset]) {
-            findings.add(prefix + "USERS.SYS changed outside its fields, at " + std::to_string(offset));
-            return;
-        }
     }
     std::set<std::int64_t> fileRaises;
     std::set<std::int64_t> byteRaises;
@@ -438,9 +417,9 @@ void checkAfterKill(const KillPoint& point, const BoardImage& killed, Findings& 
     const std::string* list = killed.find(kList);
     if (list != nullptr && !list->empty()) {
         const std::string whole = bytesOf(point.done, kList);
-        findings.expect(
-            isHeaderAndWholeRecords(*list) && whole.starts_with(list->substr(0, request_list::kHeaderSize)),
-            "after the kill the request list is not its header and whole records");
+        findings.expect(!testing::offTheRecordGrid(*list) &&
+                            whole.starts_with(list->substr(0, request_list::kHeaderSize)),
+                        "after the kill the request list is not its header and whole records");
         if (point.kill.mode == Mode::intake) {
             findings.expect(whole.starts_with(*list), "after the kill the request list holds other records");
         } else {
