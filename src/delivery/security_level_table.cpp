@@ -1,13 +1,18 @@
 #include "delivery/security_level_table.h"
 
+#include "session/text.h"
+
 namespace vkfreq {
 
 SecurityLevelEntry readSecurityLevelEntry(OpenFile& table) {
     SecurityLevelEntry entry;
+    entry.offset = table.currentOffset();
     entry.password = table.readField();
-    entry.level = table.readInt16Field();
+    entry.levelText = table.readIntegerText();
+    entry.level = static_cast<std::int16_t>(parseInteger(entry.levelText));
     entry.timeLimit = table.readInt16Field();
-    entry.limitKb = table.readInt32Field();
+    entry.limitText = table.readIntegerText();
+    entry.limitKb = parseInteger(entry.limitText);
     entry.baudRate = table.readInt32Field();
     FieldEnd end = FieldEnd::none;
     entry.batchLimit = table.readInt16Field(&end);
@@ -20,16 +25,24 @@ SecurityLevelEntry readSecurityLevelEntry(OpenFile& table) {
     return entry;
 }
 
-std::int32_t readByteLimit(platform::Host& host, std::string_view tableName, std::int16_t userSecurity) {
+SecurityLevelEntry findSecurityLevel(platform::Host& host, std::string_view tableName,
+                                     std::int16_t userSecurity) {
     OpenFile table(host, tableName, platform::OpenMode::readOnly, true);
     // The first entry is read before the end test: an empty table still
     // yields one entry, of zeros.
     SecurityLevelEntry entry = readSecurityLevelEntry(table);
     while (userSecurity > entry.level && !table.atEnd()) entry = readSecurityLevelEntry(table);
-    table.close();
+    return entry;
+}
+
+std::int32_t byteLimitOf(const SecurityLevelEntry& entry) {
     auto limit = static_cast<std::uint32_t>(entry.limitKb) *
                  static_cast<std::uint32_t>(security_level_table::kBytesPerKb);
     return static_cast<std::int32_t>(limit);
+}
+
+std::int32_t readByteLimit(platform::Host& host, std::string_view tableName, std::int16_t userSecurity) {
+    return byteLimitOf(findSecurityLevel(host, tableName, userSecurity));
 }
 
 }  // namespace vkfreq

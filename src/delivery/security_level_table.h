@@ -30,14 +30,24 @@ struct SecurityLevelEntry {
     std::int16_t batchLimit = 0;
     // The line held more fields after the six, and its rest was skipped.
     bool restOfLineSkipped = false;
+    // Where the entry's first field starts, and the level and limit fields
+    // as the table writes them: what a sysop is shown of the entry.
+    std::int64_t offset = 0;
+    std::string levelText;
+    std::string limitText;
 };
 
 // The next entry from the table: six fields, then the rest of the line when
 // the sixth field is followed by a comma.
 SecurityLevelEntry readSecurityLevelEntry(OpenFile& table);
 
-// The download limit in bytes of the first entry whose level is at least
-// `userSecurity`, or of the last entry; 0 for an empty table.
+// The first entry whose level is at least `userSecurity`, or the last entry;
+// for an empty table, the entry of zeros read at its end.
+SecurityLevelEntry findSecurityLevel(platform::Host& host, std::string_view tableName,
+                                     std::int16_t userSecurity);
+
+// The download limit in bytes of that entry.
+std::int32_t byteLimitOf(const SecurityLevelEntry& entry);
 std::int32_t readByteLimit(platform::Host& host, std::string_view tableName, std::int16_t userSecurity);
 
 }  // namespace vkfreq

@@ -30,10 +30,12 @@ bool isSearchableName(std::string_view upperCaseName) {
 
 SearchResult findRequestedFile(platform::Host& host, ConferenceFile& conferences, std::int32_t conference,
                                std::string_view upperCaseName, std::string_view userName,
-                               std::string_view nodeText) {
+                               std::string_view nodeText, IntakeObserver& observer) {
     SearchResult result;
     std::string pathList = conferences.pathListName(conference);
-    if (!host.fileExists(pathList)) {
+    bool listExists = host.fileExists(pathList);
+    observer.pathListNamed(pathList, listExists);
+    if (!listExists) {
         result.outcome = SearchOutcome::downloadPathNotAvailable;
         return result;
     }
@@ -43,13 +45,13 @@ SearchResult findRequestedFile(platform::Host& host, ConferenceFile& conferences
     auto existsIn = [&](std::string_view fullPath) { return searchable && host.fileExists(fullPath); };
 
     OpenFile list(host, pathList, platform::OpenMode::readOnly, true);
-    while (!list.atEnd()) {
+    for (int lineNumber = 1; !list.atEnd(); ++lineNumber) {
         std::string line = list.readLine();
         std::string directory;
         bool exists = false;
         if (!line.empty() && line.front() == kIndexLineMark) {
             std::optional<std::string> hit =
-                lookupInIndex(host, std::string_view(line).substr(1), upperCaseName);
+                lookupInIndex(host, std::string_view(line).substr(1), upperCaseName, lineNumber, observer);
             if (!hit)
                 continue;
             directory = std::move(*hit);
@@ -61,6 +63,7 @@ SearchResult findRequestedFile(platform::Host& host, ConferenceFile& conferences
             directory = std::move(line);
             exists = existsIn(directory + std::string(upperCaseName));
         }
+        observer.directoryTried(lineNumber, directory, directory + std::string(upperCaseName), exists);
         if (exists) {
             result.outcome = SearchOutcome::found;
             result.fullPath = directory + std::string(upperCaseName);

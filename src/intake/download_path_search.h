@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "intake/conference_file.h"
+#include "intake/intake_observer.h"
 #include "platform/host.h"
 
 namespace vkfreq {
@@ -32,6 +33,6 @@ bool isSearchableName(std::string_view upperCaseName);
 // directory an index yields is logged, with whether the file exists there.
 SearchResult findRequestedFile(platform::Host& host, ConferenceFile& conferences, std::int32_t conference,
                                std::string_view upperCaseName, std::string_view userName,
-                               std::string_view nodeText);
+                               std::string_view nodeText, IntakeObserver& observer = IntakeObserver::none());
 
 }  // namespace vkfreq

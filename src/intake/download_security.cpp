@@ -22,9 +22,11 @@ std::vector<DownloadSecurityEntry> loadDownloadSecurity(platform::Host& host, st
 
 DownloadSecurityEntry readDownloadSecurityEntry(OpenFile& file) {
     DownloadSecurityEntry entry;
+    entry.offset = file.currentOffset();
     entry.directory = upperCase(file.readField());
     entry.pattern = upperCase(file.readField());
-    entry.minLevel = file.readInt16Field();
+    entry.levelText = file.readIntegerText();
+    entry.minLevel = static_cast<std::int16_t>(parseInteger(entry.levelText));
     entry.free = findWildcard(1, file.readField(), kFreeMark) > 0;
     return entry;
 }
@@ -36,11 +38,12 @@ AccessDecision checkAccess(const std::vector<DownloadSecurityEntry>& entries, st
                               [&](const DownloadSecurityEntry& e) { return e.directory == wanted; });
     if (entry == entries.end())
         return {};
+    auto number = static_cast<std::size_t>(entry - entries.begin()) + 1;
     // The level guards matching names only; the mark holds for the whole
     // directory.
     if (matchesPattern(entry->pattern, upperCaseName) && entry->minLevel > userSecurity)
-        return {false, false};
-    return {true, entry->free};
+        return {false, false, number};
+    return {true, entry->free, number};
 }
 
 bool matchesPattern(std::string_view pattern, std::string_view upperCaseName) {

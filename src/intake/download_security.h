@@ -3,6 +3,7 @@
 // directory's files are not charged).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -24,6 +25,10 @@ struct DownloadSecurityEntry {
     std::string pattern;    // upper case
     std::int16_t minLevel = 0;
     bool free = false;
+    // Where the entry's first field starts, and its level field as the file
+    // writes it: what a sysop is shown of the entry.
+    std::int64_t offset = 0;
+    std::string levelText;
 };
 
 // One entry of four fields per counted line; nothing when the file cannot be
@@ -35,6 +40,7 @@ DownloadSecurityEntry readDownloadSecurityEntry(OpenFile& file);
 struct AccessDecision {
     bool allowed = true;
     bool free = false;
+    std::size_t entryNumber = 0;  // the entry that decided, from 1; 0 when none names the directory
 };
 
 // The first entry for the directory decides; no entry allows, not free.

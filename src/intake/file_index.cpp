@@ -52,8 +52,9 @@ std::int64_t pathNumberOf(std::string_view nameEntry, const Layout& layout) {
 }  // namespace file_index
 
 std::optional<std::string> lookupInIndex(platform::Host& host, std::string_view indexFile,
-                                         std::string_view upperCaseName) {
+                                         std::string_view upperCaseName, int line, IntakeObserver& observer) {
     OpenFile index(host, indexFile, platform::OpenMode::readOnly, true);
+    observer.indexConsulted(line, indexFile, index.isOpen());
     if (!index.isOpen())
         return std::nullopt;
     std::string key = indexKey(upperCaseName);
@@ -72,8 +73,6 @@ std::optional<std::string> lookupInIndex(platform::Host& host, std::string_view 
     bounds[kLetterCount + 1] = nameCount;
 
     std::int64_t lo = bounds[bucket];
-    if (lo == 0)
-        return std::nullopt;
     std::int64_t hi = nameCount;
     for (std::size_t k = bucket + 1; k < bounds.size(); ++k) {
         if (bounds[k] != 0) {
@@ -81,6 +80,9 @@ std::optional<std::string> lookupInIndex(platform::Host& host, std::string_view 
             break;
         }
     }
+    observer.indexRange(static_cast<int>(bucket), lo, hi);
+    if (lo == 0)
+        return std::nullopt;
 
     // The range includes the first entry of the next letter. A repeated
     // midpoint ends the search: once the range is empty at most one more
@@ -97,6 +99,7 @@ std::optional<std::string> lookupInIndex(platform::Host& host, std::string_view 
         if (entry.size() < layout.nameEntrySize)
             return std::nullopt;
         int order = std::memcmp(entry.data(), key.data(), kKeyWidth);
+        observer.indexProbe(mid, std::string_view(entry).substr(0, kKeyWidth), order);
         if (order < 0) {
             lo = mid + 1;
         } else if (order > 0) {
@@ -107,10 +110,13 @@ std::optional<std::string> lookupInIndex(platform::Host& host, std::string_view 
     }
 
     const std::int64_t pathNumber = pathNumberOf(entry, layout);
-    if (pathNumber < 0)
+    if (pathNumber < 0) {
+        observer.indexHit(pathNumber, "");
         return std::nullopt;
+    }
     index.seekTo(layout.pathEntryOffset(nameCount, pathNumber));
     std::string directory = cutAtNul(index.readBytes(kPathEntrySize));
+    observer.indexHit(pathNumber, directory);
     // An empty directory would put the name in the current directory, where
     // the board's own files lie, not in a download area.
     if (directory.empty())

@@ -18,6 +18,7 @@
 #include <string>
 #include <string_view>
 
+#include "intake/intake_observer.h"
 #include "platform/host.h"
 
 namespace vkfreq {
@@ -85,8 +86,10 @@ int letterBucket(std::string_view upperCaseName);
 
 // The directory the index records for the name (as written, cut in front of
 // its first NUL), or nullopt: index missing, name not held, or an entry that
-// cannot be read whole. Either kind; the header is read once.
+// cannot be read whole. Either kind; the header is read once. `line` is the
+// path-list line that names the index, for the observer.
 std::optional<std::string> lookupInIndex(platform::Host& host, std::string_view indexFile,
-                                         std::string_view upperCaseName);
+                                         std::string_view upperCaseName, int line = 0,
+                                         IntakeObserver& observer = IntakeObserver::none());
 
 }  // namespace vkfreq

@@ -21,21 +21,14 @@ namespace {
 struct Intake {
     platform::Host& host;
     const SessionContext& context;
-    const std::vector<DownloadSecurityEntry>& security;
-    ConferenceFile& conferences;
+    IntakeBoard& board;
     RequestList& list;
     ReportFile& report;
 
     // Judges one entry of the request file and books it; every entry read
     // gets a record.
     void handle(std::string_view entry) {
-        RequestRecord record;
-        record.fileName = trimRight(entry.substr(request_entry::kNameOffset, request_entry::kNameWidth));
-        if (entry.size() >= request_entry::kConferenceOffset + request_entry::kConferenceWidth) {
-            record.conference =
-                unpackInt16(entry.substr(request_entry::kConferenceOffset, request_entry::kConferenceWidth));
-            judge(record);
-        }
+        RequestRecord record = judgeRequest(host, context, board, &list, entry);
         if (!list.appendRecord(record))
             return;  // a request that is not stored is not reported
         if (record.state == RequestState::ignored)
@@ -46,41 +39,70 @@ struct Intake {
         }
         report.writeIntakeLine(record.conference, record.fileName, record.state);
     }
-
-    void judge(RequestRecord& record) {
-        std::int32_t conference = record.conference;
-        // An empty name in range and every negative conference stay ignored.
-        if (record.fileName.empty() || conference < 0 || conference >= conferences.conferenceCount()) {
-            if (conference >= conferences.conferenceCount())
-                record.state = RequestState::conferenceOutOfRange;
-            return;
-        }
-        std::string upperName = upperCase(record.fileName);
-        record.fullPath = upperName;
-        SearchResult found =
-            findRequestedFile(host, conferences, conference, upperName, context.userName, context.nodeText);
-        if (found.outcome == SearchOutcome::downloadPathNotAvailable) {
-            record.state = RequestState::downloadPathNotAvailable;
-            return;
-        }
-        if (found.outcome == SearchOutcome::fileNotFound) {
-            record.state = RequestState::fileNotFound;
-            return;
-        }
-        record.fullPath = found.fullPath;
-        AccessDecision access = checkAccess(security, found.directory, upperName, context.userSecurity);
-        if (!access.allowed) {
-            record.state = RequestState::insufficientSecurity;
-        } else if (isDuplicateRequest(list, record.conference, found.fullPath)) {
-            record.state = RequestState::duplicateRequest;
-        } else {
-            record.deliveryStatus = DeliveryStatus::pending;
-            record.state = access.free ? RequestState::acceptedFree : RequestState::accepted;
-        }
-    }
 };
 
+void judge(platform::Host& host, const SessionContext& context, IntakeBoard& board, RequestList* list,
+           RequestRecord& record, IntakeObserver& observer) {
+    std::int32_t conference = record.conference;
+    // An empty name in range and every negative conference stay ignored.
+    if (record.fileName.empty() || conference < 0 || conference >= board.conferences.conferenceCount()) {
+        if (conference >= board.conferences.conferenceCount())
+            record.state = RequestState::conferenceOutOfRange;
+        return;
+    }
+    std::string upperName = upperCase(record.fileName);
+    record.fullPath = upperName;
+    SearchResult found = findRequestedFile(host, board.conferences, conference, upperName, context.userName,
+                                           context.nodeText, observer);
+    if (found.outcome == SearchOutcome::downloadPathNotAvailable) {
+        record.state = RequestState::downloadPathNotAvailable;
+        return;
+    }
+    if (found.outcome == SearchOutcome::fileNotFound) {
+        record.state = RequestState::fileNotFound;
+        return;
+    }
+    record.fullPath = found.fullPath;
+    AccessDecision access = checkAccess(board.security, found.directory, upperName, context.userSecurity);
+    observer.accessChecked(access.entryNumber > 0 ? &board.security[access.entryNumber - 1] : nullptr,
+                           access.entryNumber, access.allowed, access.free);
+    if (!access.allowed) {
+        record.state = RequestState::insufficientSecurity;
+        return;
+    }
+    std::int32_t duplicate = list ? findDuplicateRequest(*list, record.conference, found.fullPath) : 0;
+    if (duplicate > 0) {
+        observer.duplicateFound(duplicate);
+        record.state = RequestState::duplicateRequest;
+        return;
+    }
+    record.deliveryStatus = DeliveryStatus::pending;
+    record.state = access.free ? RequestState::acceptedFree : RequestState::accepted;
+}
+
 }  // namespace
+
+IntakeBoard readIntakeBoard(platform::Host& host) {
+    BoardPaths paths = readBoardPaths(host);
+    std::vector<DownloadSecurityEntry> security;
+    if (host.fileExists(paths.downloadSecurityFile)) {
+        security = loadDownloadSecurity(host, paths.downloadSecurityFile);
+    }
+    ConferenceFile conferences(host, paths.conferenceFile + std::string(kConferenceFileSuffix));
+    return IntakeBoard{std::move(paths), std::move(security), std::move(conferences)};
+}
+
+RequestRecord judgeRequest(platform::Host& host, const SessionContext& context, IntakeBoard& board,
+                           RequestList* list, std::string_view entry, IntakeObserver& observer) {
+    RequestRecord record;
+    record.fileName = trimRight(entry.substr(request_entry::kNameOffset, request_entry::kNameWidth));
+    if (entry.size() >= request_entry::kConferenceOffset + request_entry::kConferenceWidth) {
+        record.conference =
+            unpackInt16(entry.substr(request_entry::kConferenceOffset, request_entry::kConferenceWidth));
+        judge(host, context, board, list, record, observer);
+    }
+    return record;
+}
 
 void runRequestIntake(platform::Host& host, const Session& session) {
     const SessionContext& context = session.context;
@@ -89,15 +111,8 @@ void runRequestIntake(platform::Host& host, const Session& session) {
     std::string requestFile = context.packetWorkDir + context.bbsId + std::string(request_entry::kFileSuffix);
     if (!host.fileExists(requestFile))
         return;
-    BoardPaths paths = readBoardPaths(host);
-
-    std::vector<DownloadSecurityEntry> security;
-    if (host.fileExists(paths.downloadSecurityFile)) {
-        security = loadDownloadSecurity(host, paths.downloadSecurityFile);
-    }
-    // Without readable records no request can be judged: nothing is written.
-    ConferenceFile conferences(host, paths.conferenceFile + std::string(kConferenceFileSuffix));
-    if (!conferences.isOpen() || conferences.recordSize() <= 0)
+    IntakeBoard board = readIntakeBoard(host);
+    if (!board.canJudge())
         return;
 
     OpenFile requests(host, requestFile, platform::OpenMode::readOnly, false);
@@ -110,7 +125,7 @@ void runRequestIntake(platform::Host& host, const Session& session) {
         return;
 
     ReportFile report(host);
-    Intake intake{host, context, security, conferences, *list, report};
+    Intake intake{host, context, board, *list, report};
     // The first entry is read before the end test: a request file that starts
     // with a Ctrl-Z still yields one request. Entries are read on their grid,
     // so that a read cut short inside the file costs that entry only, not the
@@ -124,7 +139,7 @@ void runRequestIntake(platform::Host& host, const Session& session) {
 
     list->close();
     report.finishIntakeReport();
-    conferences.close();
+    board.conferences.close();
     requests.close();
 }
 

@@ -2,11 +2,38 @@
 // report.
 #pragma once
 
+#include <string_view>
+#include <vector>
+
+#include "intake/conference_file.h"
+#include "intake/download_security.h"
+#include "intake/intake_observer.h"
 #include "platform/host.h"
+#include "records/request_list.h"
+#include "session/board_paths.h"
 #include "session/session_context.h"
 
 namespace vkfreq {
 
 void runRequestIntake(platform::Host& host, const Session& session);
+
+// What intake reads of the board once per run: PCBOARD.DAT's names, the
+// download security entries and the open conference file.
+struct IntakeBoard {
+    BoardPaths paths;
+    std::vector<DownloadSecurityEntry> security;
+    ConferenceFile conferences;
+
+    // Without readable records no request can be judged.
+    bool canJudge() const { return conferences.isOpen() && conferences.recordSize() > 0; }
+};
+IntakeBoard readIntakeBoard(platform::Host& host);
+
+// The record intake stores for one entry of the request file (18 bytes, or
+// fewer at its end): the range test, the search, the access check and the
+// duplicate rule against the records of `list` (none when it is nullptr).
+RequestRecord judgeRequest(platform::Host& host, const SessionContext& context, IntakeBoard& board,
+                           RequestList* list, std::string_view entry,
+                           IntakeObserver& observer = IntakeObserver::none());
 
 }  // namespace vkfreq

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <string>
 
 #include "platform/host.h"
 
@@ -59,13 +60,36 @@ bool matchesWildcard(std::string_view pattern, std::string_view name) {
 }
 
 std::optional<SplitName> DosNames::split(std::string_view name) const {
-    if (name.empty() || name.size() > kMaxNameLength || hasControlByte(name) || isNameSeparator(name.back())) {
-        return std::nullopt;
+    std::string ignored;
+    return splitExplained(name, ignored);
+}
+
+std::string DosNames::whyNamesNothing(std::string_view name) const {
+    std::string why;
+    splitExplained(name, why);
+    return why;
+}
+
+std::optional<SplitName> DosNames::splitExplained(std::string_view name, std::string& why) const {
+    if (name.empty()) {
+        why = "the name is empty";
+    } else if (name.size() > kMaxNameLength) {
+        why = "the name is longer than " + std::to_string(kMaxNameLength) + " characters";
+    } else if (hasControlByte(name)) {
+        why = "the name holds a byte below 32";
+    } else if (isNameSeparator(name.back())) {
+        why = "the name ends with a separator";
     }
+    if (!why.empty())
+        return std::nullopt;
     SplitName result;
     if (name.size() >= 2 && isAsciiLetter(name[0]) && name[1] == ':') {
-        result.base = drives_(upperAscii(name[0]));
-        if (result.base.empty()) return std::nullopt;
+        const char drive = upperAscii(name[0]);
+        result.base = drives_(drive);
+        if (result.base.empty()) {
+            why = std::string("drive ") + drive + ": is not ready";
+            return std::nullopt;
+        }
         name.remove_prefix(2);
     } else if (isNameSeparator(name.front())) {
         result.base = "/";
@@ -75,7 +99,10 @@ std::optional<SplitName> DosNames::split(std::string_view name) const {
         if (end > 0) result.components.emplace_back(name.substr(0, end));
         name.remove_prefix(std::min(end + 1, name.size()));
     }
-    if (result.components.empty()) return std::nullopt;
+    if (result.components.empty()) {
+        why = "the name holds nothing but a drive";
+        return std::nullopt;
+    }
     return result;
 }
 

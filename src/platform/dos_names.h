@@ -46,6 +46,8 @@ public:
     // nullopt for a name that names nothing: empty, too long, holding a byte
     // below 32, ending with a separator, or on a drive that is not ready.
     std::optional<SplitName> split(std::string_view name) const;
+    // Why split gives nullopt for `name`, in a few words; "" when it does not.
+    std::string whyNamesNothing(std::string_view name) const;
 
     // The host path to open or create for `name`; '*' and '?' are plain
     // characters here.
@@ -62,6 +64,8 @@ public:
     std::optional<std::vector<std::string>> regularFilesIn(std::string_view directory) const;
 
 private:
+    std::optional<SplitName> splitExplained(std::string_view name, std::string& why) const;
+
     DriveLookup drives_;
 };
 

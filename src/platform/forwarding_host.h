@@ -54,6 +54,9 @@ public:
     void saveAndClearScreen() override { inner_.saveAndClearScreen(); }
     void restoreScreen() override { inner_.restoreScreen(); }
 
+    std::optional<std::string> hostPathOf(std::string_view name) override { return inner_.hostPathOf(name); }
+    std::string lastFailure() override { return inner_.lastFailure(); }
+
 protected:
     Host& inner() { return inner_; }
 

@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <iostream>
 #include <limits>
+#include <system_error>
 #include <utility>
 
 extern char** environ;
@@ -104,21 +105,37 @@ PosixHost::~PosixHost() {
 
 int PosixHost::openFile(std::string_view name, OpenMode mode, bool shared) {
     const int slot = freeChannel();
-    if (slot < 0) return -1;
+    if (slot < 0) {
+        failed("all " + std::to_string(kFileSlots) + " file slots are in use");
+        return -1;
+    }
     std::optional<std::string> path = names_.hostPath(name);
-    if (!path) return -1;
+    if (!path) {
+        failed(names_.whyNamesNothing(name));
+        return -1;
+    }
     const bool writing = mode != OpenMode::readOnly;
     // O_NONBLOCK keeps a FIFO from hanging the open; it is refused below like
     // every file that is not regular, and regular files ignore the flag.
     const int flags = (writing ? O_RDWR | O_CREAT : O_RDONLY) | O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
     const int fd = ::open(path->c_str(), flags, 0666);
-    if (fd < 0) return -1;
+    if (fd < 0) {
+        failed();
+        return -1;
+    }
     // Truncating only once the lock is held keeps a failing open from
     // emptying a file that another open has locked.
-    const bool usable = isRegularFile(fd) && (shared || lockFile(fd, writing)) &&
-                        (mode != OpenMode::create || ::ftruncate(fd, 0) == 0);
-    if (!usable) {
+    std::string refusal;
+    if (!isRegularFile(fd)) {
+        refusal = "not a regular file";
+    } else if (!shared && !lockFile(fd, writing)) {
+        refusal = "locked by another process";
+    } else if (mode == OpenMode::create && ::ftruncate(fd, 0) != 0) {
+        refusal = std::generic_category().message(errno);
+    }
+    if (!refusal.empty()) {
         ::close(fd);
+        failed(std::move(refusal));
         return -1;
     }
     slots_[static_cast<std::size_t>(slot - 1)] = Slot{fd, std::move(*path)};
@@ -148,7 +165,10 @@ void PosixHost::closeAndRemove(int slot) {
 std::int64_t PosixHost::readAt(int slot, std::int64_t offset, char* buffer, std::size_t count) {
     const int fd = descriptorOf(slot);
     if (fd < 0 || offset < 0) return -1;
-    return readRetrying(fd, buffer, count, offset);
+    const std::int64_t got = readRetrying(fd, buffer, count, offset);
+    if (got < 0)
+        failed();
+    return got;
 }
 
 std::int64_t PosixHost::writeAt(int slot, std::int64_t offset, const char* data, std::size_t count) {
@@ -164,6 +184,8 @@ std::int64_t PosixHost::writeAt(int slot, std::int64_t offset, const char* data,
         }
         if (n < 0 && errno == EINTR) continue;
         // What reached the file counts; a full disk is a short write, not an error.
+        if (n < 0)
+            failed();
         if (written == 0 && n < 0 && !isDiskFull(errno)) return -1;
         break;
     }
@@ -227,13 +249,29 @@ bool PosixHost::renameFile(std::string_view from, std::string_view to) {
 
 bool PosixHost::makeDirectory(std::string_view name) {
     const std::optional<std::string> path = names_.hostPath(name);
-    if (!path) return false;
+    if (!path) {
+        failed(names_.whyNamesNothing(name));
+        return false;
+    }
     struct stat status {};
-    return ::mkdir(path->c_str(), 0777) == 0 || (::stat(path->c_str(), &status) == 0 && S_ISDIR(status.st_mode));
+    if (::mkdir(path->c_str(), 0777) == 0)
+        return true;
+    const int error = errno;
+    if (::stat(path->c_str(), &status) == 0 && S_ISDIR(status.st_mode))
+        return true;
+    failed(std::generic_category().message(error));
+    return false;
 }
 
 std::optional<std::vector<std::string>> PosixHost::regularFilesIn(std::string_view directory) {
-    return names_.regularFilesIn(directory);
+    errno = 0;
+    std::optional<std::vector<std::string>> names = names_.regularFilesIn(directory);
+    if (!names) {
+        const int error = errno;
+        std::string why = names_.whyNamesNothing(std::string(directory) + "/*");
+        failed(!why.empty() || error == 0 ? why : std::generic_category().message(error));
+    }
+    return names;
 }
 
 // --- Process --------------------------------------------------------------
@@ -313,6 +351,23 @@ void PosixHost::restoreScreen() {
     if (!screenSaved_) return;
     writeAll(kStandardError, kRestore);
     screenSaved_ = false;
+}
+
+// --- For the tools --------------------------------------------------------
+
+std::optional<std::string> PosixHost::hostPathOf(std::string_view name) {
+    return names_.hostPath(name);
+}
+
+std::string PosixHost::lastFailure() {
+    return lastFailure_;
+}
+
+void PosixHost::failed(std::string reason) {
+    const int error = errno;
+    if (reason.empty())
+        reason = error != 0 ? std::generic_category().message(error) : "it failed";
+    lastFailure_ = std::move(reason);
 }
 
 }  // namespace vkfreq::platform

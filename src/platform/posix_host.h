@@ -50,6 +50,9 @@ public:
     void saveAndClearScreen() override;
     void restoreScreen() override;
 
+    std::optional<std::string> hostPathOf(std::string_view name) override;
+    std::string lastFailure() override;
+
 private:
     struct Slot {
         int fd = -1;
@@ -60,11 +63,14 @@ private:
     int descriptorOf(int slot) const;
     // COMSPEC when it names a regular file this process may execute, else "".
     std::string runnableInterpreter() const;
+    // Keeps why an operation failed; the system's reason when `reason` is empty.
+    void failed(std::string reason = {});
 
     std::string commandTail_;
     DosNames names_;
     std::array<Slot, kFileSlots> slots_{};
     bool screenSaved_ = false;
+    std::string lastFailure_;
 };
 
 }  // namespace vkfreq::platform

@@ -7,6 +7,8 @@
 #include <initializer_list>
 #include <iostream>
 #include <limits>
+#include <string>
+#include <system_error>
 #include <vector>
 
 #include "platform/windows_code_page.h"
@@ -97,9 +99,15 @@ WindowsHost::~WindowsHost() {
 
 int WindowsHost::openFile(std::string_view name, OpenMode mode, bool shared) {
     const int slot = freeChannel();
-    if (slot < 0) return -1;
+    if (slot < 0) {
+        failed("all " + std::to_string(kFileSlots) + " file slots are in use");
+        return -1;
+    }
     std::optional<std::wstring> path = names_.hostPath(name);
-    if (!path) return -1;
+    if (!path) {
+        failed(names_.whyNamesNothing(name));
+        return -1;
+    }
     const bool writing = mode != OpenMode::readOnly;
     const DWORD access = writing ? GENERIC_READ | GENERIC_WRITE : GENERIC_READ;
     const DWORD sharing = shared ? FILE_SHARE_READ | FILE_SHARE_WRITE : writing ? 0 : FILE_SHARE_READ;
@@ -108,9 +116,18 @@ int WindowsHost::openFile(std::string_view name, OpenMode mode, bool shared) {
     // refused open leaves another one's file whole.
     const HANDLE file = ::CreateFileW(path->c_str(), access, sharing, nullptr, writing ? OPEN_ALWAYS : OPEN_EXISTING,
                                       FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE) return -1;
+    if (file == INVALID_HANDLE_VALUE) {
+        failed();
+        return -1;
+    }
     slots_[static_cast<std::size_t>(slot - 1)] = Slot{file, std::move(*path)};
-    if (::GetFileType(file) != FILE_TYPE_DISK || (mode == OpenMode::create && !truncateTo(slot, 0))) {
+    if (::GetFileType(file) != FILE_TYPE_DISK) {
+        closeFile(slot);
+        failed("not a regular file");
+        return -1;
+    }
+    if (mode == OpenMode::create && !truncateTo(slot, 0)) {
+        failed();
         closeFile(slot);
         return -1;
     }
@@ -143,7 +160,10 @@ void WindowsHost::closeAndRemove(int slot) {
 std::int64_t WindowsHost::readAt(int slot, std::int64_t offset, char* buffer, std::size_t count) {
     const HANDLE file = handleOf(slot);
     if (file == nullptr || offset < 0) return -1;
-    return readOnce(file, offset, buffer, count);
+    const std::int64_t got = readOnce(file, offset, buffer, count);
+    if (got < 0)
+        failed();
+    return got;
 }
 
 std::int64_t WindowsHost::writeAt(int slot, std::int64_t offset, const char* data, std::size_t count) {
@@ -158,6 +178,8 @@ std::int64_t WindowsHost::writeAt(int slot, std::int64_t offset, const char* dat
         written += n;
         if (ok && n > 0) continue;
         // What reached the file counts; a full disk is a short write, not an error.
+        if (!ok)
+            failed();
         if (!ok && written == 0 && !isDiskFull(::GetLastError())) return -1;
         break;
     }
@@ -225,14 +247,28 @@ bool WindowsHost::renameFile(std::string_view from, std::string_view to) {
 
 bool WindowsHost::makeDirectory(std::string_view name) {
     const std::optional<std::wstring> path = names_.hostPath(name);
-    if (!path) return false;
+    if (!path) {
+        failed(names_.whyNamesNothing(name));
+        return false;
+    }
     if (::CreateDirectoryW(path->c_str(), nullptr)) return true;
+    const DWORD error = ::GetLastError();
     const DWORD attributes = ::GetFileAttributesW(path->c_str());
-    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0)
+        return true;
+    ::SetLastError(error);
+    failed();
+    return false;
 }
 
 std::optional<std::vector<std::string>> WindowsHost::regularFilesIn(std::string_view directory) {
-    return names_.regularFilesIn(directory);
+    std::optional<std::vector<std::string>> names = names_.regularFilesIn(directory);
+    if (!names) {
+        const std::string pattern = std::string(directory) + "\\*";
+        failed(names_.hostPath(pattern) ? "no directory of that name can be read"
+                                        : names_.whyNamesNothing(pattern));
+    }
+    return names;
 }
 
 // --- Process --------------------------------------------------------------
@@ -361,6 +397,37 @@ void WindowsHost::restoreScreen() {
     ::SetConsoleCursorPosition(error, saved.cursor);
     ::SetConsoleCursorInfo(error, &saved.cursorShape);
     savedScreen_.reset();
+}
+
+// --- For the tools --------------------------------------------------------
+
+std::optional<std::string> WindowsHost::hostPathOf(std::string_view name) {
+    const std::optional<std::wstring> path = names_.hostPath(name);
+    if (!path)
+        return std::nullopt;
+    // Shown as Windows writes paths, without the extended prefix.
+    std::wstring_view shown = *path;
+    if (shown.starts_with(L"\\\\?\\UNC\\"))
+        return "\\\\" + oemFromWide(shown.substr(8));
+    if (shown.starts_with(L"\\\\?\\"))
+        shown.remove_prefix(4);
+    return oemFromWide(shown);
+}
+
+std::string WindowsHost::lastFailure() {
+    return lastFailure_;
+}
+
+void WindowsHost::failed(std::string reason) {
+    if (reason.empty()) {
+        reason = std::system_category().message(static_cast<int>(::GetLastError()));
+        // The system's messages end with a full stop and a line end.
+        while (!reason.empty() && (reason.back() == '\r' || reason.back() == '\n' || reason.back() == '.' ||
+                                   reason.back() == ' ')) {
+            reason.pop_back();
+        }
+    }
+    lastFailure_ = std::move(reason);
 }
 
 }  // namespace vkfreq::platform

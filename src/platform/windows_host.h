@@ -56,6 +56,9 @@ public:
     void saveAndClearScreen() override;
     void restoreScreen() override;
 
+    std::optional<std::string> hostPathOf(std::string_view name) override;
+    std::string lastFailure() override;
+
 private:
     struct Slot {
         void* handle = nullptr;
@@ -67,11 +70,14 @@ private:
     void* handleOf(int slot) const;
     // COMSPEC when it names a program Windows can start, else "".
     std::wstring runnableInterpreter() const;
+    // Keeps why an operation failed; the system's reason when `reason` is empty.
+    void failed(std::string reason = {});
 
     std::string commandTail_;
     WindowsNames names_;
     std::array<Slot, kFileSlots> slots_{};
     std::unique_ptr<SavedScreen> savedScreen_;
+    std::string lastFailure_;
 };
 
 }  // namespace vkfreq::platform

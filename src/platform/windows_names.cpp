@@ -131,6 +131,12 @@ std::optional<std::wstring> WindowsNames::hostPath(std::string_view name) const 
     return resolved->directory + wideFromOem(resolved->last);
 }
 
+std::string WindowsNames::whyNamesNothing(std::string_view name) const {
+    std::string why = syntax_.whyNamesNothing(name);
+    // The rest: "." or ".." last, a colon inside, or no full path for it.
+    return why.empty() ? "the name names no file on Windows" : why;
+}
+
 std::vector<MatchedFile> WindowsNames::matchingFiles(std::string_view pattern) const {
     const std::optional<Resolved> resolved = resolve(pattern);
     if (!resolved) return {};

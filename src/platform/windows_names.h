@@ -37,6 +37,8 @@ public:
     // The path to open or create for `name`; '*' and '?' are plain
     // characters here. nullopt for a name that names nothing.
     std::optional<std::wstring> hostPath(std::string_view name) const;
+    // Why hostPath gives nullopt for `name`, in a few words.
+    std::string whyNamesNothing(std::string_view name) const;
 
     // The regular files `pattern` names, in byte order of their names:
     // hidden, system and read-only files too, symbolic links by what they

@@ -38,6 +38,11 @@ std::optional<std::string> readHeader(OpenFile& file) {
     return header;
 }
 
+// Intake keeps a list only when its header is exactly the caller's.
+bool headerNames(std::string_view header, std::string_view ownerName) {
+    return header == fixedWidth(ownerName, kHeaderSize);
+}
+
 // The records a list of `length` bytes holds; a trailing piece is none.
 std::int32_t wholeRecords(std::int32_t length) {
     if (length < kHeaderLength)
@@ -79,24 +84,32 @@ std::optional<RequestList> RequestList::openForIntake(platform::Host& host, std:
     OpenFile file(host, kRequestListFile, platform::OpenMode::update, false);
     if (!file.isOpen())
         return std::nullopt;
-    std::string owner = fixedWidth(ownerName, kHeaderSize);
     std::optional<std::string> header = readHeader(file);
     if (!header)
         return std::nullopt;
-    if (*header == owner)
+    if (headerNames(*header, ownerName))
         return RequestList(std::move(file));
     // An empty file is started; one that names anybody else is emptied first,
     // so that the previous caller's records are gone.
     if (!header->empty() && !file.truncateTo(0))
         return std::nullopt;
     file.seekTo(0);
-    if (!file.writeBlock(owner))
+    if (!file.writeBlock(fixedWidth(ownerName, kHeaderSize)))
         return std::nullopt;
     return RequestList(std::move(file));
 }
 
 RequestList RequestList::openForWalk(platform::Host& host) {
     return RequestList(OpenFile(host, kRequestListFile, platform::OpenMode::update, false));
+}
+
+RequestList RequestList::openForReading(platform::Host& host) {
+    return RequestList(OpenFile(host, kRequestListFile, platform::OpenMode::readOnly, true));
+}
+
+bool RequestList::isHeldBy(std::string_view ownerName) {
+    std::optional<std::string> header = readHeader(file_);
+    return header && headerNames(*header, ownerName);
 }
 
 ListOwner RequestList::owner(std::string_view userName) {
@@ -168,11 +181,16 @@ bool RequestList::rewriteRecord(std::int32_t number, const RequestRecord& record
     return file_.writeBlock(record.encode());
 }
 
-bool isDuplicateRequest(RequestList& list, std::int16_t conference, std::string_view fullPath) {
-    std::vector<RequestRecord> records = list.readAllRecords();
-    return std::any_of(records.begin(), records.end(), [&](const RequestRecord& record) {
+std::int32_t findDuplicateRequest(std::span<const RequestRecord> records, std::int16_t conference,
+                                  std::string_view fullPath) {
+    auto match = std::find_if(records.begin(), records.end(), [&](const RequestRecord& record) {
         return record.conference == conference && storedTextEquals(record.fullPath, fullPath);
     });
+    return match == records.end() ? 0 : static_cast<std::int32_t>(match - records.begin()) + 1;
+}
+
+std::int32_t findDuplicateRequest(RequestList& list, std::int16_t conference, std::string_view fullPath) {
+    return findDuplicateRequest(list.readAllRecords(), conference, fullPath);
 }
 
 }  // namespace vkfreq

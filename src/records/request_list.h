@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -76,10 +77,16 @@ public:
     static std::optional<RequestList> openForIntake(platform::Host& host, std::string_view ownerName);
     // Opens the list for delivery and completion, without touching it.
     static RequestList openForWalk(platform::Host& host);
+    // Opens the list read-only and shared, for a tool that must not disturb
+    // a running mode; it may not be open.
+    static RequestList openForReading(platform::Host& host);
 
     // For delivery and completion: the header and the caller's name compared
     // after trimming both on the right.
     ListOwner owner(std::string_view userName);
+    // For intake: true when the header is exactly `ownerName` filled to 25
+    // characters; intake empties a list that holds any other header.
+    bool isHeldBy(std::string_view ownerName);
 
     std::int32_t recordCount();
     // Record `number` (from 1).
@@ -103,8 +110,11 @@ private:
     OpenFile file_;
 };
 
-// The duplicate rule of intake: true when a record already in the list holds
-// the same conference and path.
-bool isDuplicateRequest(RequestList& list, std::int16_t conference, std::string_view fullPath);
+// The duplicate rule of intake: the number (from 1) of the first record that
+// holds the same conference and path, 0 when none does.
+std::int32_t findDuplicateRequest(std::span<const RequestRecord> records, std::int16_t conference,
+                                  std::string_view fullPath);
+// The same over the records already in the list.
+std::int32_t findDuplicateRequest(RequestList& list, std::int16_t conference, std::string_view fullPath);
 
 }  // namespace vkfreq

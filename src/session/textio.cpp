@@ -193,11 +193,15 @@ std::string OpenFile::readField(FieldEnd* end) {
 }
 
 std::int16_t OpenFile::readInt16Field(FieldEnd* end) {
-    return static_cast<std::int16_t>(parseInteger(readFieldText(FieldKind::integer, end)));
+    return static_cast<std::int16_t>(parseInteger(readIntegerText(end)));
 }
 
 std::int32_t OpenFile::readInt32Field(FieldEnd* end) {
-    return parseInteger(readFieldText(FieldKind::integer, end));
+    return parseInteger(readIntegerText(end));
+}
+
+std::string OpenFile::readIntegerText(FieldEnd* end) {
+    return readFieldText(FieldKind::integer, end);
 }
 
 void OpenFile::skipLine() {

@@ -74,6 +74,9 @@ public:
     std::string readField(FieldEnd* end = nullptr);
     std::int16_t readInt16Field(FieldEnd* end = nullptr);
     std::int32_t readInt32Field(FieldEnd* end = nullptr);
+    // The text a number field is read from (it also ends at a blank): what
+    // the number readers parse.
+    std::string readIntegerText(FieldEnd* end = nullptr);
     // Consumes the rest of the current line and its end (CR, CR LF or LF).
     void skipLine();
     // True when no byte is left or the next byte is Ctrl-Z.

@@ -65,11 +65,20 @@ TEST(LoadDownloadSecurity, LetsShortLinesRunOnAndCountsATrailingCtrlZ) {
     EXPECT_TRUE(loadDownloadSecurity(board.disk, "MISSING").empty());
 }
 
+DownloadSecurityEntry entry(std::string directory, std::string pattern, std::int16_t minLevel, bool free) {
+    DownloadSecurityEntry made;
+    made.directory = std::move(directory);
+    made.pattern = std::move(pattern);
+    made.minLevel = minLevel;
+    made.free = free;
+    return made;
+}
+
 TEST(CheckAccess, TheFirstEntryForTheDirectoryDecides) {
     const std::vector<DownloadSecurityEntry> entries = {
-        {"DL\\FREE\\", "*.*", 50, true},     {"DL\\MIXED\\", ".EXE", 100, true},
-        {"DL\\TWICE\\", "*.*", 0, false},    {"DL\\TWICE\\", "*.*", 0, true},
-        {"DL\\BLANK\\ ", "*.*", 100, false},
+        entry("DL\\FREE\\", "*.*", 50, true),     entry("DL\\MIXED\\", ".EXE", 100, true),
+        entry("DL\\TWICE\\", "*.*", 0, false),    entry("DL\\TWICE\\", "*.*", 0, true),
+        entry("DL\\BLANK\\ ", "*.*", 100, false),
     };
     struct Case {
         const char* label;
@@ -78,16 +87,16 @@ TEST(CheckAccess, TheFirstEntryForTheDirectoryDecides) {
         std::int16_t security;
         AccessDecision decision;
     } cases[] = {
-        {"level above the caller's: refused, not free", "DL\\FREE\\", "A.ZIP", 20, {false, false}},
-        {"level equal to the caller's: allowed and free", "DL\\FREE\\", "A.ZIP", 50, {true, true}},
+        {"level above the caller's: refused, not free", "DL\\FREE\\", "A.ZIP", 20, {false, false, 1}},
+        {"level equal to the caller's: allowed and free", "DL\\FREE\\", "A.ZIP", 50, {true, true, 1}},
         {"pattern not in the name: the level does not apply, the mark does",
          "DL\\MIXED\\",
          "A.ZIP",
          0,
-         {true, true}},
-        {"pattern in the name and level above", "DL\\MIXED\\", "SETUP.EXE", 99, {false, false}},
-        {"only the first entry for a directory counts", "DL\\TWICE\\", "A.ZIP", 0, {true, false}},
-        {"directory compared in upper case", "dl\\free\\", "A.ZIP", 50, {true, true}},
+         {true, true, 2}},
+        {"pattern in the name and level above", "DL\\MIXED\\", "SETUP.EXE", 99, {false, false, 2}},
+        {"only the first entry for a directory counts", "DL\\TWICE\\", "A.ZIP", 0, {true, false, 3}},
+        {"directory compared in upper case", "dl\\free\\", "A.ZIP", 50, {true, true, 1}},
         {"no entry: allowed, not free", "DL\\OTHER\\", "A.ZIP", -100, {true, false}},
         {"a blank in the entry's directory matches nothing", "DL\\BLANK\\", "A.ZIP", 0, {true, false}},
     };
@@ -96,6 +105,7 @@ TEST(CheckAccess, TheFirstEntryForTheDirectoryDecides) {
         AccessDecision decision = checkAccess(entries, c.directory, c.name, c.security);
         EXPECT_EQ(decision.allowed, c.decision.allowed);
         EXPECT_EQ(decision.free, c.decision.free);
+        EXPECT_EQ(decision.entryNumber, c.decision.entryNumber);
     }
 }
 

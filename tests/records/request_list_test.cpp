@@ -257,7 +257,7 @@ TEST(RequestListRecords, AListThatIsNotOpenHoldsNothing) {
     EXPECT_TRUE(list.readRecordsUpToEnd().empty());
 }
 
-TEST(IsDuplicateRequest, MatchesConferenceAndStoredPath) {
+TEST(FindDuplicateRequest, GivesTheFirstRecordOfTheSameConferenceAndStoredPath) {
     IntakeBoard board;
     std::optional<RequestList> list = RequestList::openForIntake(board.disk, testing::kCallerName);
     ASSERT_TRUE(list.has_value());
@@ -270,11 +270,16 @@ TEST(IsDuplicateRequest, MatchesConferenceAndStoredPath) {
     RequestRecord longPath = refused;
     longPath.fullPath = std::string(110, 'D') + "/LONG.ZIP";
     ASSERT_TRUE(list->appendRecord(longPath));
+    RequestRecord otherConference = refused;
+    otherConference.conference = 3;
+    ASSERT_TRUE(list->appendRecord(otherConference));
+    ASSERT_TRUE(list->appendRecord(otherConference));
 
-    EXPECT_TRUE(isDuplicateRequest(*list, 2, "DL/GAME.ZIP"));  // refused records count too
-    EXPECT_FALSE(isDuplicateRequest(*list, 3, "DL/GAME.ZIP"));
-    EXPECT_FALSE(isDuplicateRequest(*list, 2, "DL/GAME.ZI"));
-    EXPECT_FALSE(isDuplicateRequest(*list, 2, longPath.fullPath));  // stored cut at 112
+    EXPECT_EQ(findDuplicateRequest(*list, 2, "DL/GAME.ZIP"), 1);  // refused records count too
+    EXPECT_EQ(findDuplicateRequest(*list, 3, "DL/GAME.ZIP"), 3);  // the first of two
+    EXPECT_EQ(findDuplicateRequest(*list, 4, "DL/GAME.ZIP"), 0);
+    EXPECT_EQ(findDuplicateRequest(*list, 2, "DL/GAME.ZI"), 0);
+    EXPECT_EQ(findDuplicateRequest(*list, 2, longPath.fullPath), 0);  // stored cut at 112
 }
 
 }  // namespace
