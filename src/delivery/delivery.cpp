@@ -71,11 +71,11 @@ private:
     }
 
     std::string deliver(std::int32_t number, const RequestRecord& record, const std::string& path) {
-        // A size that cannot be measured counts as 0 bytes everywhere.
-        std::int32_t size = std::max(host_.fileSize(path), 0);
-        bool charged = record.state == RequestState::accepted;
-        if (charged && wrappingDifference(run_.bytesRemaining, size) < 0)
+        std::int32_t measured = host_.fileSize(path);
+        if (!passesByteLimit(record.state, run_.bytesRemaining, measured))
             return std::string(delivery_message::kOverLimit);
+        std::int32_t size = deliveredBytes(measured);
+        bool charged = record.state == RequestState::accepted;
         std::string destination = context_.packetWorkDir + trimLeft(trimRight(record.fileName));
         bool queued = false;
         if (context_.batchTransfer) {
@@ -106,6 +106,20 @@ private:
 
 }  // namespace
 
+std::int32_t allowanceLeft(std::int32_t byteLimit, std::int32_t downloadBytes) {
+    return wrappingDifference(byteLimit, downloadBytes);
+}
+
+// A size that cannot be measured counts as 0 bytes everywhere.
+std::int32_t deliveredBytes(std::int32_t measuredSize) {
+    return std::max(measuredSize, 0);
+}
+
+bool passesByteLimit(RequestState state, std::int32_t bytesRemaining, std::int32_t measuredSize) {
+    return state != RequestState::accepted ||
+           wrappingDifference(bytesRemaining, deliveredBytes(measuredSize)) >= 0;
+}
+
 std::optional<DeliveryRun> deliverRequests(platform::Host& host, const Session& session) {
     const SessionContext& context = session.context;
     if (!host.fileExists(kRequestListFile) || !host.fileExists(kUsersFile) ||
@@ -132,7 +146,7 @@ std::optional<DeliveryRun> deliverRequests(platform::Host& host, const Session& 
     if (!host.fileExists(paths.securityLevelFile))
         return std::nullopt;
     run.byteLimit = readByteLimit(host, paths.securityLevelFile, context.userSecurity);
-    run.bytesRemaining = wrappingDifference(run.byteLimit, readDownloadBytes(host));
+    run.bytesRemaining = allowanceLeft(run.byteLimit, readDownloadBytes(host));
     // Whole records only: a trailing piece shorter than a record is none.
     DeliveryWalk(host, session, list, run).walk(list.readRecordsUpToEnd());
     list.close();

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "platform/host.h"
+#include "records/request_list.h"
 #include "session/session_context.h"
 
 namespace vkfreq {
@@ -28,6 +29,16 @@ struct DeliveryRun {
 };
 
 void runDelivery(platform::Host& host, const Session& session);
+
+// What the caller may still download at the start of the walk: the byte
+// limit less the bytes USERS.SYS counts as downloaded.
+std::int32_t allowanceLeft(std::int32_t byteLimit, std::int32_t downloadBytes);
+// The bytes a deliverable file counts for, from its measured size (-1 when
+// it cannot be measured).
+std::int32_t deliveredBytes(std::int32_t measuredSize);
+// The byte-limit test of a deliverable file: a free one always passes, a
+// charged one when its bytes fit into what remains.
+bool passesByteLimit(RequestState state, std::int32_t bytesRemaining, std::int32_t measuredSize);
 
 // The whole of mode "D"; the run as it stood at the end of the walk, or
 // nullopt when the walk never started.

@@ -47,16 +47,30 @@ std::string copyCommandLine(platform::Host& host, std::string_view doorHomeDir, 
     return line;
 }
 
-bool commandMayRun(std::string_view commandLine, std::string_view source, std::string_view destination) {
-    return commandLine.size() <= kLongestCommandLine && isSafeName(source) && isSafeName(destination);
+CommandRefusal commandRefusal(std::string_view commandLine, std::string_view source,
+                              std::string_view destination) {
+    if (commandLine.size() > kLongestCommandLine)
+        return CommandRefusal::tooLong;
+    if (!isSafeName(source) || !isSafeName(destination))
+        return CommandRefusal::unsafeName;
+    return CommandRefusal::none;
+}
+
+CopyPlan planCopy(platform::Host& host, std::string_view doorHomeDir, std::string_view source,
+                  std::string_view destination) {
+    CopyPlan plan;
+    plan.commandLine = copyCommandLine(host, doorHomeDir, source, destination);
+    plan.refusal = host.largestFreeMemory() > kShellMemoryThreshold
+                       ? commandRefusal(plan.commandLine, source, destination)
+                       : CommandRefusal::noInterpreter;
+    return plan;
 }
 
 void copyIntoPacket(platform::Host& host, std::string_view doorHomeDir, std::string_view source,
                     std::string_view destination) {
-    std::string commandLine = copyCommandLine(host, doorHomeDir, source, destination);
-    if (host.largestFreeMemory() > kShellMemoryThreshold && commandMayRun(commandLine, source, destination)) {
-        runShellCommand(host, commandLine);
-    }
+    CopyPlan plan = planCopy(host, doorHomeDir, source, destination);
+    if (plan.refusal == CommandRefusal::none)
+        runShellCommand(host, plan.commandLine);
     // Whatever the command left at the destination is the copy.
     if (!host.fileExists(destination))
         copyFileDirect(host, source, destination);

@@ -37,10 +37,28 @@ static_assert(platform::kMaxMeasuredNameLength - 1 + kTemporaryCopyName.size() <
 std::string copyCommandLine(platform::Host& host, std::string_view doorHomeDir, std::string_view source,
                             std::string_view destination);
 
-// True when the interpreter may be handed `commandLine` for these names: it
-// is short enough and the names hold no byte the interpreter reads as its own
-// syntax.
-bool commandMayRun(std::string_view commandLine, std::string_view source, std::string_view destination);
+// Why the interpreter is not handed a copy's command line.
+enum class CommandRefusal {
+    none,           // it runs
+    noInterpreter,  // too little free memory: COMSPEC names no program that can run
+    tooLong,        // longer than the interpreter takes in one piece
+    unsafeName,     // a name holds a byte the interpreter reads as its own syntax
+};
+
+// For these names: none when the line is short enough and the names hold no
+// byte the interpreter reads as its own syntax.
+CommandRefusal commandRefusal(std::string_view commandLine, std::string_view source,
+                              std::string_view destination);
+
+// How copyIntoPacket goes about one file: the command line, and why it does
+// not run when it does not. The direct copy follows when no file lies at the
+// destination afterwards.
+struct CopyPlan {
+    std::string commandLine;
+    CommandRefusal refusal = CommandRefusal::none;
+};
+CopyPlan planCopy(platform::Host& host, std::string_view doorHomeDir, std::string_view source,
+                  std::string_view destination);
 
 // Copies the file into the packet; whether it arrived is for the caller to see.
 void copyIntoPacket(platform::Host& host, std::string_view doorHomeDir, std::string_view source,

@@ -27,7 +27,7 @@ struct NameCase {
     const char* label;
     std::string source;
     std::string destination;
-    bool mayRun;
+    CommandRefusal refusal;
 };
 
 class CommandSafety : public ::testing::TestWithParam<NameCase> {};
@@ -35,21 +35,24 @@ class CommandSafety : public ::testing::TestWithParam<NameCase> {};
 TEST_P(CommandSafety, RunsOnlyForShortLinesOfSafeNames) {
     const NameCase& c = GetParam();
     std::string line = "COPY  " + c.source + " " + c.destination;
-    EXPECT_EQ(commandMayRun(line, c.source, c.destination), c.mayRun) << line;
+    EXPECT_EQ(commandRefusal(line, c.source, c.destination), c.refusal) << line;
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Names, CommandSafety,
     ::testing::Values(
-        NameCase{"drive, separators and punctuation", "C:\\DL\\A_B-C~1#.ZIP", "/pkt/x/A.ZIP", true},
-        NameCase{"bytes of 128 and more", "C:\\DL\\\x84\xE9T\xFF.ZIP", "P\\\x84.ZIP", true},
-        NameCase{"ampersand in the source", "C:\\DL\\A&DEL.ZIP", "P\\A.ZIP", false},
-        NameCase{"pipe in the destination", "C:\\DL\\A.ZIP", "P\\A|B", false},
-        NameCase{"percent in the source", "C:\\DL\\%PATH%.ZIP", "P\\A.ZIP", false},
-        NameCase{"blank in the destination", "C:\\DL\\A.ZIP", "P\\A B.ZIP", false},
-        NameCase{"redirection in the source", "C:\\DL\\A>NUL", "P\\A.ZIP", false},
-        NameCase{"a line of 126 characters", std::string(59, 'S'), std::string(60, 'D'), true},
-        NameCase{"a line of 127 characters", std::string(60, 'S'), std::string(60, 'D'), false}),
+        NameCase{"drive, separators and punctuation", "C:\\DL\\A_B-C~1#.ZIP", "/pkt/x/A.ZIP",
+                 CommandRefusal::none},
+        NameCase{"bytes of 128 and more", "C:\\DL\\\x84\xE9T\xFF.ZIP", "P\\\x84.ZIP", CommandRefusal::none},
+        NameCase{"ampersand in the source", "C:\\DL\\A&DEL.ZIP", "P\\A.ZIP", CommandRefusal::unsafeName},
+        NameCase{"pipe in the destination", "C:\\DL\\A.ZIP", "P\\A|B", CommandRefusal::unsafeName},
+        NameCase{"percent in the source", "C:\\DL\\%PATH%.ZIP", "P\\A.ZIP", CommandRefusal::unsafeName},
+        NameCase{"blank in the destination", "C:\\DL\\A.ZIP", "P\\A B.ZIP", CommandRefusal::unsafeName},
+        NameCase{"redirection in the source", "C:\\DL\\A>NUL", "P\\A.ZIP", CommandRefusal::unsafeName},
+        NameCase{"a line of 126 characters", std::string(59, 'S'), std::string(60, 'D'),
+                 CommandRefusal::none},
+        NameCase{"a line of 127 characters", std::string(60, 'S'), std::string(60, 'D'),
+                 CommandRefusal::tooLong}),
     [](const auto& test) { return testing::caseName(test.param.label); });
 
 class PacketCopyTest : public ::testing::Test {
