@@ -37,16 +37,19 @@ std::int32_t estimateTransferSeconds(platform::Host& host, const DoorInterface& 
     return estimate;
 }
 
+bool spendTime(std::int32_t& timeBudget, std::int32_t estimate) {
+    timeBudget = static_cast<std::int32_t>(static_cast<std::uint32_t>(timeBudget) -
+                                           static_cast<std::uint32_t>(estimate));
+    return timeBudget > 0;
+}
+
 bool queueForBatch(platform::Host& host, const DoorInterface& door, std::string_view path,
                    std::int32_t& timeBudget) {
     std::string announcement(kAnnouncement);
     announcement += path;
     announcement += kLineEnd;
     host.writeStandardOutput(announcement);
-    std::int32_t estimate = estimateTransferSeconds(host, door, path);
-    timeBudget = static_cast<std::int32_t>(static_cast<std::uint32_t>(timeBudget) -
-                                           static_cast<std::uint32_t>(estimate));
-    if (timeBudget <= 0)
+    if (!spendTime(timeBudget, estimateTransferSeconds(host, door, path)))
         return false;
     OpenFile queue(host, kBatchQueueFile, platform::OpenMode::append, false);
     // A piece of a line would give the protocol a path that names no file.

@@ -25,6 +25,9 @@ inline constexpr std::int32_t kReductionDenominator = 6;
 // empty or missing file and for a rate of 0 or less.
 std::int32_t estimateTransferSeconds(platform::Host& host, const DoorInterface& door, std::string_view path);
 
+// Takes the estimate off `timeBudget`; true when time is left after it.
+bool spendTime(std::int32_t& timeBudget, std::int32_t estimate);
+
 // Announces the file, takes its estimate off `timeBudget` and, while time is
 // left, appends it to the queue. True only when its queue line was written
 // whole: a file whose line is missing or torn will never be sent.

@@ -55,7 +55,7 @@ private:
             report_.openReport(resolveDisplayFile(
                 host_, context_, context_.doorHomeDir + std::string(display_text::kDeliveryReport)));
         }
-        std::string path = trimLeft(trimRight(record.fullPath));
+        std::string path = deliveryPath(record);
         bool present = host_.fileExists(path);
         auto state = static_cast<unsigned>(record.state);
         std::string message;
@@ -75,8 +75,7 @@ private:
         if (!passesByteLimit(record.state, run_.bytesRemaining, measured))
             return std::string(delivery_message::kOverLimit);
         std::int32_t size = deliveredBytes(measured);
-        bool charged = record.state == RequestState::accepted;
-        std::string destination = context_.packetWorkDir + trimLeft(trimRight(record.fileName));
+        std::string destination = copyDestination(context_, record);
         bool queued = false;
         if (context_.batchTransfer) {
             queued = queueForBatch(host_, session_.door, path, run_.timeBudget);
@@ -90,8 +89,7 @@ private:
         RequestRecord delivered = record;
         delivered.deliveryStatus = DeliveryStatus::included;
         list_.rewriteRecord(number, delivered);
-        if (charged)
-            run_.bytesRemaining = wrappingDifference(run_.bytesRemaining, size);
+        run_.bytesRemaining = bytesLeftAfter(record.state, run_.bytesRemaining, measured);
         return std::string(delivery_message::kIncluded);
     }
 
@@ -118,6 +116,20 @@ std::int32_t deliveredBytes(std::int32_t measuredSize) {
 bool passesByteLimit(RequestState state, std::int32_t bytesRemaining, std::int32_t measuredSize) {
     return state != RequestState::accepted ||
            wrappingDifference(bytesRemaining, deliveredBytes(measuredSize)) >= 0;
+}
+
+std::int32_t bytesLeftAfter(RequestState state, std::int32_t bytesRemaining, std::int32_t measuredSize) {
+    if (state != RequestState::accepted)
+        return bytesRemaining;
+    return wrappingDifference(bytesRemaining, deliveredBytes(measuredSize));
+}
+
+std::string deliveryPath(const RequestRecord& record) {
+    return trimLeft(trimRight(record.fullPath));
+}
+
+std::string copyDestination(const SessionContext& context, const RequestRecord& record) {
+    return context.packetWorkDir + trimLeft(trimRight(record.fileName));
 }
 
 std::optional<DeliveryRun> deliverRequests(platform::Host& host, const Session& session) {

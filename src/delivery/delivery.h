@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "platform/host.h"
@@ -39,6 +40,13 @@ std::int32_t deliveredBytes(std::int32_t measuredSize);
 // The byte-limit test of a deliverable file: a free one always passes, a
 // charged one when its bytes fit into what remains.
 bool passesByteLimit(RequestState state, std::int32_t bytesRemaining, std::int32_t measuredSize);
+// What remains once the file is delivered: less its bytes when it is charged.
+std::int32_t bytesLeftAfter(RequestState state, std::int32_t bytesRemaining, std::int32_t measuredSize);
+
+// The file a record asks to deliver, and the name of its copy in the packet
+// work directory.
+std::string deliveryPath(const RequestRecord& record);
+std::string copyDestination(const SessionContext& context, const RequestRecord& record);
 
 // The whole of mode "D"; the run as it stood at the end of the walk, or
 // nullopt when the walk never started.

@@ -135,7 +135,7 @@ public:
     // --- For the tools that explain a board; the program never asks -------
     // The host path `name` stands for, as openFile would take it: its drive
     // mapped, each component's letter case as the disk has it. nullopt when
-    // the name names no file.
+    // the name names no file; lastFailure then says why.
     virtual std::optional<std::string> hostPathOf(std::string_view name) = 0;
     // Why the last operation that failed did, in the system's words ("No
     // such file or directory"), or why its name names no file.

@@ -356,7 +356,10 @@ void PosixHost::restoreScreen() {
 // --- For the tools --------------------------------------------------------
 
 std::optional<std::string> PosixHost::hostPathOf(std::string_view name) {
-    return names_.hostPath(name);
+    std::optional<std::string> path = names_.hostPath(name);
+    if (!path)
+        failed(names_.whyNamesNothing(name));
+    return path;
 }
 
 std::string PosixHost::lastFailure() {

@@ -403,8 +403,10 @@ void WindowsHost::restoreScreen() {
 
 std::optional<std::string> WindowsHost::hostPathOf(std::string_view name) {
     const std::optional<std::wstring> path = names_.hostPath(name);
-    if (!path)
+    if (!path) {
+        failed(names_.whyNamesNothing(name));
         return std::nullopt;
+    }
     // Shown as Windows writes paths, without the extended prefix.
     std::wstring_view shown = *path;
     if (shown.starts_with(L"\\\\?\\UNC\\"))

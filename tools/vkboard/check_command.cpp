@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <filesystem>
 #include <ostream>
-#include <system_error>
 
 #include "board_check.h"
+#include "board_directory.h"
 #include "command.h"
 #include "json_writer.h"
 
@@ -13,29 +13,6 @@ namespace vkfreq::tool {
 namespace {
 
 namespace fs = std::filesystem;
-
-// vkfreq runs in the board's directory and every name of the board's files
-// is taken from there: relative names, the length limit on names as formed,
-// and drives mapped to relative directories. Checking from the same place
-// sees the same files.
-class WorkingDirectory {
-public:
-    explicit WorkingDirectory(const fs::path& directory) : saved_(fs::current_path()) {
-        std::error_code error;
-        fs::current_path(directory, error);
-        if (error)
-            throw CommandError("cannot change to " + directory.string() + ": " + error.message());
-    }
-    ~WorkingDirectory() {
-        std::error_code ignored;
-        fs::current_path(saved_, ignored);
-    }
-    WorkingDirectory(const WorkingDirectory&) = delete;
-    WorkingDirectory& operator=(const WorkingDirectory&) = delete;
-
-private:
-    fs::path saved_;
-};
 
 std::string plural(int count, std::string_view word) {
     return std::to_string(count) + " " + std::string(word) + (count == 1 ? "" : "s");
@@ -98,16 +75,7 @@ void printJson(std::ostream& out, const fs::path& directory, const FindingList& 
 int runCheck(CommandContext& context, std::span<const std::string> arguments) {
     static constexpr std::string_view kOptions[] = {"--json"};
     ParsedArguments parsed = parseArguments(arguments, kOptions);
-    if (parsed.operands.size() > 1)
-        throw CommandError("expects at most one DIR");
-    std::error_code error;
-    fs::path directory =
-        fs::absolute(parsed.operands.empty() ? fs::path(".") : fs::path(parsed.operands[0]), error);
-    directory = directory.lexically_normal();
-    if (!directory.has_filename() && directory.has_relative_path())
-        directory = directory.parent_path();
-    if (error || !fs::is_directory(directory, error))
-        throw CommandError(directory.string() + " is not a directory");
+    const fs::path directory = boardDirectory(parsed.operands);
     FindingList findings;
     {
         WorkingDirectory board(directory);

@@ -7,6 +7,7 @@ int runDemo(CommandContext& context, std::span<const std::string> arguments);
 int runCheck(CommandContext& context, std::span<const std::string> arguments);
 int runApi(CommandContext& context, std::span<const std::string> arguments);
 int runIndex(CommandContext& context, std::span<const std::string> arguments);
+int runExplain(CommandContext& context, std::span<const std::string> arguments);
 int runRequest(CommandContext& context, std::span<const std::string> arguments);
 
 namespace {
@@ -54,6 +55,22 @@ constexpr Command kCommands[] = {
      "                demo writes the protocol's log before mode R\n"
      "  --dos-names   the board's files name drive C:, mapped with VKFREQ_DRIVE_C\n",
      runDemo},
+    {"explain", "why a request comes out as it does: vkfreq's steps for it, one by one",
+     "usage: vkboard explain CONF:NAME [--security N] [DIR] [--json]\n\n"
+     "Runs vkfreq's own intake code for a request of the file NAME in conference CONF, on\n"
+     "the board in DIR (default: the current directory), and shows each step: the\n"
+     "conference record and its download path list; every line of the list tried, with\n"
+     "the name as formed, its host path (drive mapping, letter case from the disk) and\n"
+     "whether the file exists there; every file index consulted, its search range, the\n"
+     "entries probed and the hit; the download security entry that decided, against the\n"
+     "caller's security level; the earlier request that makes it a duplicate; the state\n"
+     "U would store and its report line. For a file U accepts, what D would do with it:\n"
+     "its size, the byte limit (security-level table and USERS.SYS) and what remains,\n"
+     "batch or packet, and the copy command or why the direct copy is taken.\n"
+     "Nothing is written and nothing is locked.\n\n"
+     "  --security N   the caller's security level, instead of the door interface's\n"
+     "  --json         one JSON object instead of the text\n",
+     runExplain},
     {"index", "build a file index from download directories",
      "usage: vkboard index OUT DIR... [--extended]\n\n"
      "Builds the file index OUT from the regular files of the download directories DIR,\n"
