@@ -102,18 +102,6 @@ std::function<void(const CheckBoard&)> door(
     };
 }
 
-std::function<void(const CheckBoard&)> line(std::string_view file, int number, std::string_view text) {
-    return [=](const CheckBoard& board) { board.replaceLine(file, number, text); };
-}
-
-std::function<void(const CheckBoard&)> file(std::string_view name, std::string bytes) {
-    return [name, bytes = std::move(bytes)](const CheckBoard& board) { board.write(name, bytes); };
-}
-
-std::function<void(const CheckBoard&)> removed(std::string_view name) {
-    return [=](const CheckBoard& board) { board.remove(name); };
-}
-
 std::function<void(const CheckBoard&)> nodeFile(const kit::NodeFileDescription& node) {
     return file("PCBOARD.SYS", kit::nodeFileBytes(node));
 }

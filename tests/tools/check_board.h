@@ -3,6 +3,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -85,5 +86,18 @@ private:
     TempDir temp_;
     std::filesystem::path root_;
 };
+
+// Changes that plant one fault in the board.
+inline std::function<void(const CheckBoard&)> line(std::string_view file, int number, std::string_view text) {
+    return [=](const CheckBoard& board) { board.replaceLine(file, number, text); };
+}
+
+inline std::function<void(const CheckBoard&)> file(std::string_view name, std::string bytes) {
+    return [name, bytes = std::move(bytes)](const CheckBoard& board) { board.write(name, bytes); };
+}
+
+inline std::function<void(const CheckBoard&)> removed(std::string_view name) {
+    return [=](const CheckBoard& board) { board.remove(name); };
+}
 
 }  // namespace vkfreq::testing

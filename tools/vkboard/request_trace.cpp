@@ -111,8 +111,10 @@ std::string whyNoJudging(platform::Host& host, const ConferenceFile& conferences
            std::to_string(conferences.recordSize()) + ": U ends before its first request";
 }
 
-void traceDelivery(platform::Host& host, const std::optional<Session>& session, const IntakeBoard& board,
-                   const RequestRecord& judged, std::int32_t earlierRecords, DeliveryTrace& delivery) {
+// `context` is the session's, with the level the sysop gave.
+void traceDelivery(platform::Host& host, const std::optional<Session>& session, const SessionContext& context,
+                   const IntakeBoard& board, const RequestRecord& judged, std::int32_t earlierRecords,
+                   DeliveryTrace& delivery) {
     // D works from the record as the list stores it.
     const RequestRecord record = RequestRecord::decode(judged.encode());
     if (!session) {
@@ -129,7 +131,6 @@ void traceDelivery(platform::Host& host, const std::optional<Session>& session, 
                            " does not exist: mode D delivers nothing";
         return;
     }
-    const SessionContext& context = session->context;
     const std::string path = deliveryPath(record);
     delivery.measuredSize = host.fileSize(path);
     const SecurityLevelEntry level = findSecurityLevel(host, delivery.levelTable, context.userSecurity);
@@ -224,7 +225,7 @@ RequestTrace traceRequest(platform::Host& boardHost, std::int16_t conference, co
         trace.reportLine = intakeLine(record.conference, record.fileName, trace.stateMessage);
     }
     if (record.state == RequestState::accepted || record.state == RequestState::acceptedFree)
-        traceDelivery(host, session, board, record, earlierRecords, trace.delivery.emplace());
+        traceDelivery(host, session, context, board, record, earlierRecords, trace.delivery.emplace());
     return trace;
 }
 
