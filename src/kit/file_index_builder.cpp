@@ -30,15 +30,7 @@ struct NameEntry {
 };
 
 void requireShortName(std::string_view name) {
-    std::size_t dot = name.find('.');
-    std::size_t baseLength = std::min(dot, name.size());
-    std::size_t extensionLength = dot == std::string_view::npos ? 0 : name.size() - dot - 1;
-    bool forbiddenByte = std::any_of(name.begin(), name.end(), [](char c) {
-        return static_cast<unsigned char>(c) <= 32 || kForbiddenNameBytes.find(c) != std::string_view::npos;
-    });
-    bool secondDot = dot != std::string_view::npos && name.find('.', dot + 1) != std::string_view::npos;
-    if (baseLength == 0 || baseLength > kMaxBaseLength || extensionLength > kKeyExtensionWidth || secondDot ||
-        forbiddenByte) {
+    if (!fitsFileIndex(name)) {
         throw std::invalid_argument("\"" + std::string(name) +
                                     "\" is not a file name of at most 8 + 3 characters");
     }
@@ -59,6 +51,18 @@ void putNumber(std::string& bytes, std::size_t offset, std::size_t width, std::i
 }
 
 }  // namespace
+
+bool fitsFileIndex(std::string_view name) {
+    std::size_t dot = name.find('.');
+    std::size_t baseLength = std::min(dot, name.size());
+    std::size_t extensionLength = dot == std::string_view::npos ? 0 : name.size() - dot - 1;
+    bool forbiddenByte = std::any_of(name.begin(), name.end(), [](char c) {
+        return static_cast<unsigned char>(c) <= 32 || kForbiddenNameBytes.find(c) != std::string_view::npos;
+    });
+    bool secondDot = dot != std::string_view::npos && name.find('.', dot + 1) != std::string_view::npos;
+    return baseLength > 0 && baseLength <= kMaxBaseLength && extensionLength <= kKeyExtensionWidth &&
+           !secondDot && !forbiddenByte;
+}
 
 void requireIndexable(const IndexedDirectory& directory) {
     requireDirectory(directory.directory);

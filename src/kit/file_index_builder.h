@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "intake/file_index.h"
@@ -20,6 +21,11 @@ struct IndexedDirectory {
     std::vector<std::uint32_t> fileSizes = {};
 };
 
+// True when `name` has an 8.3 key: a base of 1 to 8 characters, an extension
+// of 0 to 3, one dot at most, no blank, control character, wildcard or
+// separator.
+bool fitsFileIndex(std::string_view name);
+
 // Throws what buildFileIndex throws for this directory alone: for its name,
 // or for one of its file names.
 void requireIndexable(const IndexedDirectory& directory);
@@ -27,9 +33,7 @@ void requireIndexable(const IndexedDirectory& directory);
 // The index's bytes in the kind asked for. std::invalid_argument for more
 // names than the header can count, more directories than a path number can
 // hold, a directory that is empty, longer than a path entry or holds a
-// control character, and a name without an 8.3 key (base of 1 to 8
-// characters, extension of 0 to 3, one dot at most, no blank, control
-// character, wildcard or separator).
+// control character, and a name that does not fit the index.
 std::string buildFileIndex(std::span<const IndexedDirectory> directories,
                            file_index::IndexKind kind = file_index::IndexKind::standard);
 

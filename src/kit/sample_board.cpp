@@ -50,8 +50,9 @@ public:
         while (!rest.empty()) {
             std::size_t slash = rest.find('/');
             path += "/" + std::string(rest.substr(0, slash));
-            if (!host_.makeDirectory(path))
-                throw std::runtime_error("cannot create the directory " + path);
+            if (!host_.makeDirectory(path)) {
+                throw std::runtime_error("cannot create the directory " + path + ": " + host_.lastFailure());
+            }
             rest = slash == std::string_view::npos ? std::string_view() : rest.substr(slash + 1);
         }
     }
@@ -193,8 +194,10 @@ std::string SampleBoard::commandLine(char mode) const {
 }
 
 SampleBoard writeSampleBoard(platform::Host& host, std::string_view root, const SampleBoardOptions& options) {
-    if (!host.makeDirectory(root))
-        throw std::runtime_error("cannot create the directory " + std::string(root));
+    if (!host.makeDirectory(root)) {
+        throw std::runtime_error("cannot create the directory " + std::string(root) + ": " +
+                                 host.lastFailure());
+    }
     BoardWriter board(host, root, options.dosNames);
     writeDoor(board);
     writeBoardFiles(board);

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -203,6 +204,51 @@ TEST_F(PosixHostTest, NamesOverTheLimitNameNothing) {
     EXPECT_FALSE(std::filesystem::exists(temp.path() / (dirs + "FX")));
     host.deleteFiles(at80);
     EXPECT_TRUE(std::filesystem::exists(temp.path() / at80));
+}
+
+TEST_F(PosixHostTest, HostPathsAreTheTranslationsOpensUse) {
+    temp.write("board/DL/Main/A.ZIP", "a");
+    const ScopedEnvironment driveC("VKFREQ_DRIVE_C", temp.file("board"));
+    const ScopedEnvironment driveD("VKFREQ_DRIVE_D", std::nullopt);
+    EXPECT_EQ(host.hostPathOf("board\\dl\\MAIN\\a.zip"), "board/DL/Main/A.ZIP");
+    EXPECT_EQ(host.hostPathOf("C:\\DL\\MAIN\\NEW.ZIP"), temp.file("board") + "/DL/Main/NEW.ZIP");
+    EXPECT_EQ(host.hostPathOf("D:\\DL\\A.ZIP"), std::nullopt);
+    EXPECT_EQ(host.lastFailure(), "drive D: is not ready");
+}
+
+TEST_F(PosixHostTest, TellsWhyTheLastOperationFailed) {
+    temp.write("LOCKED", "x");
+    std::filesystem::create_directory(temp.path() / "ADIR");
+    const int holder = host.openFile("LOCKED", OpenMode::update, false);
+    ASSERT_GT(holder, 0);
+    struct Case {
+        const char* label;
+        std::function<bool()> fails;
+        std::string reason;
+    };
+    const std::vector<Case> cases = {
+        {"a missing file", [&] { return host.openFile("MISSING", OpenMode::readOnly, true) < 0; },
+         "No such file or directory"},
+        {"a directory", [&] { return host.openFile("ADIR", OpenMode::readOnly, true) < 0; },
+         "not a regular file"},
+        {"a lock held", [&] { return host.openFile("LOCKED", OpenMode::readOnly, false) < 0; },
+         "locked by another process"},
+        {"a name too long", [&] { return host.openFile(std::string(80, 'N'), OpenMode::create, true) < 0; },
+         "the name is longer than 79 characters"},
+        {"a control byte", [&] { return host.openFile("A\tB", OpenMode::create, true) < 0; },
+         "the name holds a byte below 32"},
+        {"a name ending with a separator", [&] { return host.openFile("ADIR/", OpenMode::create, true) < 0; },
+         "the name ends with a separator"},
+        {"a directory under a missing one", [&] { return !host.makeDirectory("NONE/SUB"); },
+         "No such file or directory"},
+        {"listing a missing directory", [&] { return !host.regularFilesIn("NONE"); },
+         "No such file or directory"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        ASSERT_TRUE(c.fails());
+        EXPECT_EQ(host.lastFailure(), c.reason);
+    }
 }
 
 TEST_F(PosixHostTest, FileSizeOfTheFirstMatch) {

@@ -42,7 +42,14 @@ TEST(CheckCommand, BoardsTheDemoLeavesBehindHaveNothingWrongInEitherNameForm) {
         std::vector<std::string> demo = {"demo", board.string()};
         if (dosNames)
             demo.push_back("--dos-names");
-        ASSERT_EQ(runVkboard(temp.path(), demo).exitCode, tool::kExitOk);
+        const platform::ChildResult made = runVkboard(temp.path(), demo);
+        ASSERT_EQ(made.exitCode, tool::kExitOk);
+        // The demo tells how to map the drive its files name, as this check does.
+        EXPECT_EQ(made.standardOutput.find("VKFREQ_DRIVE_C=") != std::string::npos, dosNames);
+        if (dosNames) {
+            EXPECT_NE(made.standardOutput.find("export VKFREQ_DRIVE_C='" + board.string() + "'"),
+                      std::string::npos);
+        }
 
         ScopedEnvironment drive("VKFREQ_DRIVE_C", dosNames ? std::optional(board.string()) : std::nullopt);
         const ToolOutput run = runToolCommand("check", {board.string()});

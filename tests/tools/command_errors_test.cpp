@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "command.h"
+#include "support/process_state.h"
+#include "support/system_host.h"
 #include "support/temp_dir.h"
 #include "tool_run.h"
 
@@ -32,13 +34,32 @@ struct ErrorCase {
     std::string message;  // the whole of standard error
 };
 
+// What the system says of an open of a missing file, or a listing of a
+// missing directory: the reason the messages carry.
+std::string missingFileReason() {
+    SystemHost host;
+    EXPECT_EQ(host.openFile("NONE.API", platform::OpenMode::readOnly, true), -1);
+    return host.lastFailure();
+}
+std::string missingDirectoryReason() {
+    SystemHost host;
+    EXPECT_FALSE(host.regularFilesIn("none"));
+    return host.lastFailure();
+}
+
 TEST(VkboardProgram, BadArgumentsAndUnreadableInputsEndWithOneLineAndStatus2) {
     TempDir temp;
+    ScopedWorkingDirectory inTemp(temp.path());
     temp.write("bad.txt", "word 1 = x\n");
     const std::vector<ErrorCase> cases = {
         {"unknown command", {"nosuch"}, "vkboard: unknown command 'nosuch' (see vkboard --help)\n"},
         {"api without an action", {"api"}, "vkboard api: expects dump or write\n"},
-        {"api dump of a missing file", {"api", "dump", "NONE.API"}, "vkboard api: cannot open NONE.API\n"},
+        {"api dump of a missing file",
+         {"api", "dump", "NONE.API"},
+         "vkboard api: cannot open NONE.API: " + missingFileReason() + "\n"},
+        {"list of a missing file",
+         {"list", "NONE.API"},
+         "vkboard list: cannot open NONE.API: " + missingFileReason() + "\n"},
         {"api write of a text it cannot read",
          {"api", "write", "OUT.API", "bad.txt"},
          "vkboard api: line 1: a word is a number from -32768 to 65535, not \"x\"\n"},
@@ -47,7 +68,7 @@ TEST(VkboardProgram, BadArgumentsAndUnreadableInputsEndWithOneLineAndStatus2) {
          "vkboard api: write expects OUT and DESCRIPTION (- for standard input)\n"},
         {"index of a missing directory",
          {"index", "X.IDX", "none"},
-         "vkboard index: cannot read the directory none\n"},
+         "vkboard index: cannot read the directory none: " + missingDirectoryReason() + "\n"},
         {"request of a long name",
          {"request", "X.REQ", "1:ABCDEFGHIJKLM"},
          "vkboard request: a requested name holds at most 12 characters: \"ABCDEFGHIJKLM\"\n"},

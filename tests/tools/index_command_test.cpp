@@ -112,14 +112,10 @@ struct RefusalCase {
 
 TEST_F(IndexCommand, RefusesWhatAnIndexCannotHoldAndWritesNothing) {
     files("dl/main", {"A.ZIP"});
-    files("dl/long", {"A.ZIP", "ARCHIVE.TAR.GZ"});
     const std::string deep = "dl/" + std::string(61, 'd');
     files(deep, {"A.ZIP"});
 
     const std::vector<RefusalCase> cases = {
-        {"a name without an 8.3 key names its directory",
-         {"X.IDX", "dl/main", "dl/long"},
-         "dl/long/: \"ARCHIVE.TAR.GZ\" is not a file name of at most 8 + 3 characters"},
         {"a directory of 65 bytes with its separator",
          {"X.IDX", deep},
          "an indexed directory must be 1 to 64 characters"},
@@ -141,6 +137,26 @@ TEST_F(IndexCommand, RefusesWhatAnIndexCannotHoldAndWritesNothing) {
         }
         EXPECT_FALSE(std::filesystem::exists(temp.path() / "X.IDX"));
     }
+}
+
+TEST_F(IndexCommand, SkipsNamesTheIndexCannotHoldAndWritesTheRest) {
+    files("dl/main", {"A.ZIP"});
+    files("dl/long", {"ARCHIVE.TAR.GZ", "B.ZIP", "LONGNAME1.TXT", "C.HTML"});
+
+    const ToolOutput run = runToolCommand("index", {"X.IDX", "dl/main", "dl/long"});
+
+    EXPECT_EQ(run.status, tool::kExitWarnings);
+    for (const char* skipped : {"ARCHIVE.TAR.GZ", "C.HTML", "LONGNAME1.TXT"}) {
+        EXPECT_NE(run.err.find("vkboard index: dl/long/: skipped \"" + std::string(skipped) +
+                               "\": not a file name"),
+                  std::string::npos)
+            << run.err;
+        EXPECT_EQ(lookupInIndex(host, "X.IDX", skipped), std::nullopt) << skipped;
+    }
+    EXPECT_NE(run.err.find("X.IDX: 2 names from 2 directories, 3 names skipped\n"), std::string::npos)
+        << run.err;
+    expectFound("X.IDX", "dl/main/", {"A.ZIP"});
+    expectFound("X.IDX", "dl/long/", {"B.ZIP"});
 }
 
 TEST_F(IndexCommand, RefusesMoreNamesThanTheHeaderCanCount) {

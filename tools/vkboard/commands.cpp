@@ -79,9 +79,10 @@ constexpr Command kCommands[] = {
      "Each DIR is stored in the index as written, with a separator added when it has none\n"
      "at its end, so that vkfreq finds a file by appending its name. A download path list\n"
      "names the index on a line of \"%\" followed by OUT.\n\n"
-     "Every file must have a DOS name (base of 1 to 8 characters, extension of at most 3)\n"
-     "and a DIR is at most 64 bytes. Each directory's count of files, and the total, go to\n"
-     "standard error.\n\n"
+     "An index holds DOS names only (a base of 1 to 8 characters, an extension of at most\n"
+     "3): a file of another name is skipped with a warning, the index is written without\n"
+     "it, and the exit status is 1. A DIR is at most 64 bytes. Each directory's count of\n"
+     "files, and the total, go to standard error.\n\n"
      "  --extended   the extended kind, with 4-byte counts and each file's size, for more\n"
      "               than 65,535 names (CD-ROM collections); without it an index holds at\n"
      "               most 65,535 names\n",
@@ -89,8 +90,11 @@ constexpr Command kCommands[] = {
     {"list", "show a request list (VK-FREQS.LST) as a table or as JSON",
      "usage: vkboard list [FILE] [--json]\n\n"
      "Shows the request list FILE (default VK-FREQS.LST in the current directory): its owner,\n"
-     "then each record's number, conference, name, state, delivery status and path.\n"
-     "The list is opened shared and read-only, so a running door session is not disturbed.\n\n"
+     "then each record's number, conference, name, state, delivery status and path, and for\n"
+     "a refused request the rule that refused it, as far as the record tells it (vkboard\n"
+     "explain tells the rest). The list is opened shared and read-only, so a running door\n"
+     "session is not disturbed. A file that is no request list is not shown: the exit\n"
+     "status is then 1.\n\n"
      "  --json   one JSON object instead of the table\n",
      runList},
     {"request", "write a caller's request file",

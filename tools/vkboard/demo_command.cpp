@@ -38,6 +38,13 @@ std::string_view trimEndOfText(std::string_view text) {
     return text;
 }
 
+// The text in single quotes as a POSIX shell reads it back.
+std::string shellQuoted(std::string_view text) {
+    std::string quoted = "'";
+    for (char c : text) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return quoted + "'";
+}
+
 fs::path prepareDirectory(const std::string& requested) {
     fs::path directory = fs::absolute(requested.empty() ? fs::path(kDefaultDirectory) : fs::path(requested));
     std::error_code error;
@@ -48,7 +55,8 @@ fs::path prepareDirectory(const std::string& requested) {
         }
         fs::remove_all(directory, error);
         if (error)
-            throw CommandError("cannot clear the earlier sample board " + directory.string());
+            throw CommandError("cannot clear the earlier sample board " + directory.string() + ": " +
+                               error.message());
     }
     return directory;
 }
@@ -232,6 +240,13 @@ void Demo::run() {
     account(afterIntake, afterDelivery);
     out() << "\nThe board stays in " << board_.root << "; `vkboard list "
           << (fs::path(board_.root) / kRequestListFile).string() << "` shows the list again.\n";
+    if (board_.options.dosNames) {
+        // Without the mapping, drive C: is not ready: nothing of the board exists.
+        out() << "Its files name drive C:, so map the drive to it first, then check it:\n"
+              << "    export VKFREQ_DRIVE_C=" << shellQuoted(board_.root) << "     # sh, bash\n"
+              << "    set VKFREQ_DRIVE_C=" << board_.root << "     # Windows' command interpreter\n"
+              << "    vkboard check " << shellQuoted(board_.root) << "\n";
+    }
 }
 
 }  // namespace

@@ -58,12 +58,24 @@ int runIndex(CommandContext& context, std::span<const std::string> arguments) {
     const bool extended = parsed.has(kExtendedOption);
     std::vector<kit::IndexedDirectory> directories;
     std::size_t names = 0;
+    std::size_t skipped = 0;
     for (std::size_t i = 1; i < parsed.operands.size(); ++i) {
         kit::IndexedDirectory directory{withSeparator(parsed.operands[i]), {}};
         std::optional<std::vector<std::string>> files = context.host.regularFilesIn(directory.directory);
         if (!files)
-            throw CommandError("cannot read the directory " + parsed.operands[i]);
-        directory.fileNames = std::move(*files);
+            throw CommandError("cannot read the directory " + parsed.operands[i] + ": " +
+                               context.host.lastFailure());
+        // A name the index cannot hold is left out, so the rest is still found.
+        for (std::string& file : *files) {
+            if (kit::fitsFileIndex(file)) {
+                directory.fileNames.push_back(std::move(file));
+            } else {
+                ++skipped;
+                context.err
+                    << "vkboard index: " << directory.directory << ": skipped \"" << file
+                    << "\": not a file name of at most 8 + 3 characters, which is all an index holds\n";
+            }
+        }
         // Checked alone first, so that a refusal names the directory it concerns.
         try {
             kit::requireIndexable(directory);
@@ -87,8 +99,11 @@ int runIndex(CommandContext& context, std::span<const std::string> arguments) {
     kit::writeKitFile(context.host, parsed.operands[0], index);
     context.err << parsed.operands[0] << ": " << counted(names, "name", "names") << " from "
                 << counted(directories.size(), "directory", "directories")
-                << (extended ? ", of the extended kind" : "") << "\n";
-    return kExitOk;
+                << (extended ? ", of the extended kind" : "");
+    if (skipped > 0)
+        context.err << ", " << counted(skipped, "name", "names") << " skipped";
+    context.err << "\n";
+    return skipped > 0 ? kExitWarnings : kExitOk;
 }
 
 }  // namespace vkfreq::tool

@@ -3,6 +3,7 @@
 #include <iterator>
 
 #include "command.h"
+#include "name_translation.h"
 #include "session/textio.h"
 
 namespace vkfreq::tool {
@@ -16,11 +17,11 @@ std::string readInput(platform::Host& host, std::istream& in, const std::string&
     }
     OpenFile file(host, name, platform::OpenMode::readOnly, true);
     if (!file.isOpen())
-        throw CommandError("cannot open " + name);
+        throw CommandError("cannot open " + name + ": " + openFailure(host, name));
     const auto length = static_cast<std::size_t>(file.fileLength());
     std::string bytes = file.readBytes(length);
     if (bytes.size() != length)
-        throw CommandError("cannot read " + name);
+        throw CommandError("cannot read " + name + ": " + host.lastFailure());
     return bytes;
 }
 

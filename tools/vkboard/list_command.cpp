@@ -29,6 +29,7 @@ void printJson(std::ostream& out, const RequestListContents& list) {
         json.field("deliveryStatus", deliveryStatusName(record.deliveryStatus));
         json.field("deliveryStatusCode", static_cast<int>(record.deliveryStatus));
         json.field("fullPath", trimRight(record.fullPath));
+        json.field("refusedBy", refusalRule(list, static_cast<std::size_t>(number)));
         json.endObject();
     }
     json.endArray();
@@ -45,6 +46,11 @@ int runList(CommandContext& context, std::span<const std::string> arguments) {
     if (parsed.operands.size() > 1) throw CommandError("expects at most one FILE");
     std::string name = parsed.operands.empty() ? std::string(kRequestListFile) : parsed.operands[0];
     RequestListContents list = readRequestList(context.host, name);
+    const std::string notAList = whyNotARequestList(list);
+    if (!notAList.empty()) {
+        context.err << "vkboard list: " << name << " is not a request list: " << notAList << "\n";
+        return kExitWarnings;
+    }
     if (parsed.has("--json")) {
         printJson(context.out, list);
     } else {

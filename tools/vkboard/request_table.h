@@ -14,11 +14,21 @@ struct RequestListContents {
     std::string owner;
     std::vector<RequestRecord> records;
     std::size_t trailingBytes = 0;  // a piece shorter than a record after the last one
+    std::size_t length = 0;         // of the whole file
 };
 
 // Opens the list shared and read-only, so a running mode is not disturbed.
 // Throws CommandError when it cannot be opened.
 RequestListContents readRequestList(platform::Host& host, const std::string& name);
+
+// Why the bytes read are no request list (a 25-byte header that is a
+// caller's name, then 128-byte records of the codes the modes write); ""
+// when they are one.
+std::string whyNotARequestList(const RequestListContents& list);
+
+// Which rule refused record `number` (from 1), as far as the list itself
+// tells it, else where `vkboard explain` tells more; "" for an accepted one.
+std::string refusalRule(const RequestListContents& list, std::size_t number);
 
 void printRequestTable(std::ostream& out, const RequestListContents& list);
 
