@@ -5,8 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "check_board.h"
 #include "command.h"
@@ -14,6 +17,7 @@
 #include "kit/door_api_writer.h"
 #include "kit/file_index_builder.h"
 #include "kit/node_file_writer.h"
+#include "kit/users_sys_writer.h"
 #include "session/door_interface.h"
 #include "session/text.h"
 #include "support/labelled_cases.h"
@@ -114,7 +118,7 @@ struct PlantedFault {
     const char* label;
     std::function<void(const CheckBoard&)> plant;
     std::string_view severity;
-    std::string_view text;  // found in the file's name, ": ", and the finding's line
+    std::string text;  // found in the file's name, ": ", and the finding's line
     int status;
 };
 using testing::PrintTo;
@@ -173,7 +177,8 @@ INSTANTIATE_TEST_SUITE_P(
         PlantedFault{"directory that does not exist", line("DLPATH.1", 2, "DL\\NOWHERE\\"), "error",
                      "DLPATH.1: line 2: the directory \"DL\\NOWHERE\\\" does not exist", tool::kExitError},
         PlantedFault{"lines ended by LF alone", file("DLPATH.1", "DL\\FREE\\\nDL\\SYSOP\\\r\n"), "error",
-                     "\"DL\\FREE\\^JDL\\SYSOP\\\" holds a control byte", tool::kExitError},
+                     "DLPATH.1: line 1: 1 line ends with LF alone, from this line on: vkfreq needs CR LF line ends",
+                     tool::kExitError},
         PlantedFault{"index that cannot be opened", line("DLPATH.0", 2, "%DL\\INDEX\\NONE.IDX"), "error",
                      "DLPATH.0: line 2: the file index \"DL\\INDEX\\NONE.IDX\" cannot be opened", tool::kExitError},
         // File index
@@ -369,6 +374,260 @@ INSTANTIATE_TEST_SUITE_P(
                      [](const CheckBoard& b) { b.write("PCBOARD.SYS", kit::nodeFileBytes({'Y', ".SPA", "JOHN DOE"})); },
                      "warning", "DOOR\\TEXT\\F-VEKTA2.SPA: does not exist", tool::kExitWarnings}),
     [](const auto& test) { return testing::caseName(test.param.label); });
+
+// The sample index with its names in `directory` (path entry 1, at offset
+// 244 of the four names).
+std::function<void(const CheckBoard&)> indexIn(std::string directory) {
+    return [directory = std::move(directory)](const CheckBoard& board) {
+        const std::vector<kit::IndexedDirectory> directories = {
+            {directory, {"ARCHIVE.ZIP", "BACKUP.ZIP", "OLDNEWS.TXT", "_OLD.ZIP"}}};
+        board.write(kIndex, kit::buildFileIndex(directories));
+    };
+}
+
+// The file with its lines ended by LF alone.
+std::function<void(const CheckBoard&)> lineFeedsOnly(std::string_view name) {
+    return [=](const CheckBoard& board) {
+        std::string text = board.read(name);
+        for (std::size_t at = text.find(kLineEnd); at != std::string::npos; at = text.find(kLineEnd, at)) {
+            text.erase(at, 1);
+        }
+        board.write(name, text);
+    };
+}
+
+std::function<void(const CheckBoard&)> sized(std::string_view name, std::uintmax_t size) {
+    return [=](const CheckBoard& board) {
+        board.write(name, "");
+        std::filesystem::resize_file(board.path(name), size);
+    };
+}
+
+// A download directory of 60 characters as DLPATH.2's second line, holding `names`.
+std::function<void(const CheckBoard&)> longDirectory(std::vector<std::string> names) {
+    return [names = std::move(names)](const CheckBoard& board) {
+        const std::string directory = "DL/" + std::string(56, 'L');
+        for (const std::string& name : names) board.write(directory + "/" + name, "x");
+        board.write("DLPATH.2", "DL\\GAMES\\\r\nDL\\" + std::string(56, 'L') + "\\\r\n");
+    };
+}
+
+// The requests of the sample board's request file.
+std::size_t sampleRequestCount() {
+    TempDir temp;
+    testing::SystemHost host;
+    return kit::writeSampleBoard(host, (temp.path() / "board").string(), {}).requests.size();
+}
+
+std::vector<PlantedFault> holesAndMisreadings() {
+    const std::string longDirectoryName = "DL\\" + std::string(56, 'L') + "\\";
+    const std::string unreadableName(66, 'S');
+    std::vector<PlantedFault> faults = {
+        // DLSEC
+        {"level with letters O", line("DLSEC", 2, "DL\\SYSOP\\,*.*,1OO,-"), "error",
+         "DLSEC: line 2: the level \"1OO\" is no number as vkfreq reads numbers: it takes 1, so every caller "
+         "of "
+         "that level or above gets the files of \"DL\\SYSOP\\\"",
+         tool::kExitError},
+        {"level with a letter l", line("DLSEC", 2, "DL\\SYSOP\\,*.*,l00,-"), "error",
+         "line 2: the level \"l00\" is no number as vkfreq reads numbers: it takes 0", tool::kExitError},
+        {"empty level", line("DLSEC", 2, "DL\\SYSOP\\,*.*,,-"), "error",
+         "line 2: the level \"\" is no number as vkfreq reads numbers: it takes 0", tool::kExitError},
+        {"level past 16 bits", line("DLSEC", 2, "DL\\SYSOP\\,*.*,70000,-"), "error",
+         "line 2: the level \"70000\" is no number as vkfreq reads numbers: it takes 4464", tool::kExitError},
+        {"download security lines ended by LF alone", lineFeedsOnly("DLSEC"), "error",
+         "DLSEC: line 1: 2 lines end with LF alone, from this line on: vkfreq needs CR LF line ends, and it "
+         "counts the entries by their CRs: it reads 1 entry and no more, so the directories of the lines "
+         "after "
+         "them are open to every caller",
+         tool::kExitError},
+        {"download security file that cannot be read",
+         [unreadableName](const CheckBoard& b) {
+             b.write(unreadableName, b.read("DLSEC"));
+             b.replaceLine("PCBOARD.DAT", 33, unreadableName);
+         },
+         "error",
+         unreadableName +
+             ": exists but cannot be read (its name is 66 characters long, more than the 64 of a "
+             "file vkfreq can read lines of): while its restrictions cannot be known, vkfreq refuses "
+             "every found file as \"Insufficient security\"",
+         tool::kExitError},
+        {"directory written with a doubled separator", line("DLSEC", 2, "DL\\\\SYSOP\\,*.*,100,-"), "error",
+         "DLSEC: line 2: the directory \"DL\\\\SYSOP\\\" names the same directory as \"DL\\SYSOP\\\" "
+         "(DLPATH.1, "
+         "line 2): vkfreq compares the texts, so this entry never applies, and the files there are open to "
+         "every "
+         "caller",
+         tool::kExitError},
+        {"directory without its separator", line("DLSEC", 2, "DL\\SYSOP,*.*,100,-"), "error",
+         "line 2: the directory \"DL\\SYSOP\" names the same directory as \"DL\\SYSOP\\\" (DLPATH.1, line 2) "
+         "but "
+         "lacks the separator at its end",
+         tool::kExitError},
+        // Security-level table
+        {"level that is no number",
+         file("PWRD", std::string(kPwrdLine10) + ",2O,60,100,2400,20\r\n" + std::string(kPwrdLine100)),
+         "error", "PWRD: line 2: the level \"2O\" is no number as vkfreq reads numbers: it takes 2",
+         tool::kExitError},
+        {"limit that is no number",
+         file("PWRD", std::string(kPwrdLine10) + ",20,60,1OOK,2400,20\r\n" + std::string(kPwrdLine100)),
+         "error",
+         "PWRD: line 2: the daily limit \"1OOK\" is no number as vkfreq reads numbers: it takes 1 K-bytes "
+         "for "
+         "level 20",
+         tool::kExitError},
+        {"security-level lines ended by LF alone", lineFeedsOnly("PWRD"), "warning",
+         "PWRD: line 1: 3 lines end with LF alone, from this line on: vkfreq needs CR LF line ends",
+         tool::kExitWarnings},
+        // Download directories that are none
+        {"the board's directory", line("DLPATH.1", 2, ".\\"), "error",
+         "DLPATH.1: line 2: the directory \".\\\" is the board's own directory", tool::kExitError},
+        {"the board's directory in host form", line("DLPATH.1", 2, "./"), "error",
+         "DLPATH.1: line 2: the directory \"./\" is the board's own directory", tool::kExitError},
+        {"the board's directory by climbing", line("DLPATH.1", 2, "DL\\MAIN\\..\\..\\"), "error",
+         "DLPATH.1: line 2: the directory \"DL\\MAIN\\..\\..\\\" is the board's own directory",
+         tool::kExitError},
+        {"the board's parent", line("DLPATH.1", 2, "..\\"), "error",
+         "holds the board's own directory: it is no download area, yet every file in it can be requested",
+         tool::kExitError},
+        {"the root", line("DLPATH.1", 2, "\\"), "error", "DLPATH.1: line 2: the directory \"\\\" is the root",
+         tool::kExitError},
+        {"the packet work directory", line("DLPATH.1", 2, "WORK1\\"), "error",
+         "DLPATH.1: line 2: the directory \"WORK1\\\" is the packet work directory", tool::kExitError},
+        {"the door's directory", line("DLPATH.1", 2, "DOOR\\"), "error",
+         "DLPATH.1: line 2: the directory \"DOOR\\\" is the door's home directory", tool::kExitError},
+        {"an index path entry of the board's directory", indexIn(".\\"), "error",
+         "DL\\INDEX\\MAIN.IDX: offset 244 (path entry 1): the directory \".\\\" is the board's own directory",
+         tool::kExitError},
+        {"an empty index path entry",
+         index([](std::string& b) { b[static_cast<std::size_t>(kStandard.pathEntryOffset(4, 1))] = '\0'; }),
+         "error",
+         "DL\\INDEX\\MAIN.IDX: offset 244 (path entry 1): the path entry is empty: vkfreq finds none of its "
+         "4 "
+         "names",
+         tool::kExitError},
+        {"an index path entry that does not exist", indexIn("DL\\GONE\\"), "error",
+         "offset 244 (path entry 1): the directory \"DL\\GONE\\\" does not exist: vkfreq finds none of its 4 "
+         "names "
+         "(ARCHIVE.ZIP, ...) (an index built while a drive was mapped otherwise?)",
+         tool::kExitError},
+        // The packet work directory
+        {"packet work directory of the board",
+         door([](kit::DoorInterfaceDescription& d) { d.strings[door::kPacketWorkDirString] = ".\\"; }),
+         "error", "VEKTA4.API: string 5: the packet work directory \".\\\" is the board's own directory",
+         tool::kExitError},
+        {"packet work directory holding a board file", file("WORK1/USERS.SYS", "x"), "error",
+         "string 5: the packet work directory \"WORK1\\\" holds board files (USERS.SYS)", tool::kExitError},
+        {"packet work directory that does not exist",
+         door([](kit::DoorInterfaceDescription& d) { d.strings[door::kPacketWorkDirString] = "NOWORK#\\"; }),
+         "error", "string 5: the packet work directory \"NOWORK1\\\" does not exist", tool::kExitError},
+        {"request file of another name",
+         [](const CheckBoard& b) {
+             b.write("WORK1/OTHER.REQ", b.read("WORK1/DEMO.REQ"));
+             b.remove("WORK1/DEMO.REQ");
+         },
+         "warning",
+         "WORK1\\DEMO.REQ: mode U reads only this request file, named by the board id \"DEMO\" (VEKTA4.API "
+         "string "
+         "510), which does not exist, but the packet work directory holds OTHER.REQ",
+         tool::kExitWarnings},
+        {"the request file vkfreq reads", [](const CheckBoard&) {}, "info",
+         "WORK1\\DEMO.REQ: mode U reads this request file: " + std::to_string(sampleRequestCount()) +
+             " requests",
+         tool::kExitOk},
+        // Files in the download areas
+        {"file named like the door's list", file("DL/MAIN/ATTACHED.LST", "x"), "warning",
+         "DL\\MAIN\\ATTACHED.LST: the name is that of a list the door reads from the packet work directory: "
+         "vkfreq refuses to copy it over that list",
+         tool::kExitWarnings},
+        {"file named like the door's other list in lower case", file("DL/MAIN/session.txt", "x"), "warning",
+         "DL\\MAIN\\session.txt: the name is that of a list the door reads", tool::kExitWarnings},
+        {"file named like the door's copy command", file("DL/MAIN/COPY.BAT", "x"), "warning",
+         "DL\\MAIN\\COPY.BAT: the name is that of the door's COPY.BAT", tool::kExitWarnings},
+        {"file named like the user file", file("DL/MAIN/USERS.SYS", "x"), "warning",
+         "DL\\MAIN\\USERS.SYS: the name is that of one of the board's own files", tool::kExitWarnings},
+        {"file named like the configuration", file("DL/MAIN/PCBOARD.DAT", "x"), "warning",
+         "DL\\MAIN\\PCBOARD.DAT: the name is that of one of the board's own files", tool::kExitWarnings},
+        {"file of 2 GiB", sized("DL/GAMES/HUGE.ZIP", std::uintmax_t{1} << 31), "warning",
+         "DL\\GAMES\\HUGE.ZIP: the file is 2147483648 bytes long, 2 GiB or more: its size cannot be "
+         "measured, so a "
+         "charged request for it fails the byte limit",
+         tool::kExitWarnings},
+        {"file whose full path passes 64 characters", longDirectory({"GAME.ZIP"}), "warning",
+         longDirectoryName + "GAME.ZIP: the full path is 68 characters, more than 64: its size cannot be "
+                             "measured, so a charged request for it fails the byte limit",
+         tool::kExitWarnings},
+        {"many files whose full paths pass 64 characters",
+         longDirectory({"A.ZIP", "B.ZIP", "C.ZIP", "D.ZIP"}), "warning",
+         longDirectoryName + ": 4 files (A.ZIP, B.ZIP, C.ZIP, ...) have full paths of 65 to 79 characters",
+         tool::kExitWarnings},
+        // USERS.SYS
+        {"user file that is missing", removed("USERS.SYS"), "error",
+         "USERS.SYS: is missing: modes D and R do nothing at all without it", tool::kExitError},
+        {"user file shorter than its fields",
+         file("USERS.SYS", kit::usersSysImage({0, 7, 20000, 1500000}, 200)), "error",
+         "USERS.SYS: is 200 bytes long, shorter than the 232 that hold the fields vkfreq uses: mode R writes "
+         "past "
+         "its end",
+         tool::kExitError},
+        {"user file ending before the downloaded bytes",
+         file("USERS.SYS", kit::usersSysImage({0, 7, 20000, 1500000}, 100)), "error",
+         "USERS.SYS: is 100 bytes long, shorter than the 232 that hold the fields vkfreq uses: mode D reads "
+         "the "
+         "downloaded bytes (offset 154) as far as the file holds them",
+         tool::kExitError},
+        {"negative downloaded bytes", file("USERS.SYS", kit::usersSysImage({0, 7, -5, 1500000})), "warning",
+         "USERS.SYS: offset 154: the caller's downloaded bytes are -5: vkfreq counts them as 0, so the "
+         "caller gets "
+         "the whole byte limit",
+         tool::kExitWarnings},
+        // Lines ended by LF alone elsewhere
+        {"configuration lines ended by LF alone", lineFeedsOnly("PCBOARD.DAT"), "error",
+         "with LF alone, from this line on: vkfreq needs CR LF line ends, and reads the lines up to a CR as "
+         "one, so "
+         "the lines it uses (30 to 33 and 91) are not where it looks",
+         tool::kExitError},
+        {"display text lines ended by LF alone", lineFeedsOnly("DOOR/TEXT/F-UP"), "warning",
+         "DOOR\\TEXT\\F-UP: line 1: 2 lines end with LF alone, from this line on: vkfreq needs CR LF line "
+         "ends",
+         tool::kExitWarnings},
+    };
+#ifndef _WIN32
+    // Windows reads "/etc/" as a directory of the current drive, takes AUX.ZIP
+    // for a device, and makes symbolic links for administrators only.
+    faults.push_back({"a system directory", line("DLPATH.1", 2, "/etc/"), "error",
+                      "DLPATH.1: line 2: the directory \"/etc/\" lies in the system's directory /etc",
+                      tool::kExitError});
+    faults.push_back({"file of a device's name", file("DL/MAIN/AUX.ZIP", "x"), "warning",
+                      "DL\\MAIN\\AUX.ZIP: the name is a DOS device's: vkfreq never finds it",
+                      tool::kExitWarnings});
+    faults.push_back({"link to a file outside the download areas",
+                      [](const CheckBoard& b) {
+                          b.write("../OUTSIDE.TXT", "not for callers");
+                          std::filesystem::create_symlink(b.root().parent_path() / "OUTSIDE.TXT",
+                                                          b.root() / "DL/MAIN/LINKED.TXT");
+                      },
+                      "error", ", outside every download area: a request for it delivers that file",
+                      tool::kExitError});
+    faults.push_back({"link to a directory outside the download areas",
+                      [](const CheckBoard& b) {
+                          std::filesystem::create_symlink(b.root().parent_path(), b.root() / "DL/MAIN/UP");
+                      },
+                      "warning",
+                      ", outside every download area: a download path through it reaches files no area",
+                      tool::kExitWarnings});
+    faults.push_back({"link inside the download areas is fine",
+                      [](const CheckBoard& b) {
+                          std::filesystem::create_symlink(b.root() / "DL/FREE/FREEBIE.ZIP",
+                                                          b.root() / "DL/MAIN/FREEBIE.ZIP");
+                      },
+                      "info", "PCBOARD.SYS: caller \"JOHN DOE\"", tool::kExitOk});
+#endif
+    return faults;
+}
+
+INSTANTIATE_TEST_SUITE_P(HolesAndMisreadings, PlantedFaults, ::testing::ValuesIn(holesAndMisreadings()),
+                         [](const auto& test) { return testing::caseName(test.param.label); });
 
 }  // namespace
 }  // namespace vkfreq::testing

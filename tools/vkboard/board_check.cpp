@@ -1,16 +1,22 @@
 #include "board_check.h"
 
 #include <algorithm>
+#include <cctype>
+#include <filesystem>
+#include <system_error>
 
 #include "board_check_board_dat.h"
 #include "board_check_conference_file.h"
 #include "board_check_display_files.h"
 #include "board_check_door_interface.h"
+#include "board_check_download_areas.h"
 #include "board_check_download_security.h"
 #include "board_check_node_file.h"
+#include "board_check_packet_directory.h"
 #include "board_check_path_list.h"
 #include "board_check_security_levels.h"
 #include "board_check_session.h"
+#include "board_check_users_file.h"
 #include "command.h"
 #include "session/text.h"
 #include "session/textio.h"
@@ -55,11 +61,14 @@ FindingList checkBoard(platform::Host& host) {
     checkConferenceFile(facts, findings);
     const std::vector<std::string> pathLists = facts.pathLists;
     for (const std::string& list : pathLists) checkPathList(facts, findings, list);
+    checkDownloadAreas(facts, findings);
     checkDownloadSecurity(facts, findings);
     checkSecurityLevels(facts, findings);
     checkDoorInterface(facts, findings);
     checkNodeFile(facts, findings);
     checkDisplayFiles(facts, findings);
+    checkPacketDirectory(facts, findings);
+    checkUsersFile(facts, findings);
     return findings;
 }
 
@@ -115,6 +124,83 @@ std::string driveHint(platform::Host& host, std::string_view name) {
     if (host.regularFilesIn(drive + ":\\"))
         return "";
     return " (drive " + drive + ": is not ready: map it with VKFREQ_DRIVE_" + drive + ")";
+}
+
+std::optional<std::string> hostDirectoryOf(platform::Host& host, std::string_view directory) {
+    // The directory of a file in it: a name ending with a separator names
+    // no file, and "*" is a plain character when a name is translated.
+    const std::optional<std::string> inside = host.hostPathOf(std::string(directory) + "*");
+    if (!inside)
+        return std::nullopt;
+    std::filesystem::path path = std::filesystem::path(*inside).parent_path();
+    std::error_code error;
+    path =
+        std::filesystem::weakly_canonical(std::filesystem::absolute(path.empty() ? "." : path, error), error);
+    if (error || !std::filesystem::is_directory(path, error))
+        return std::nullopt;
+    return path.string();
+}
+
+std::optional<std::int64_t> numberAsWritten(std::string_view text, std::int64_t low, std::int64_t high) {
+    std::string digits = trimBoth(text);
+    if (digits.empty())
+        return std::nullopt;
+    std::int64_t value = 0;
+    const bool hexadecimal = digits.size() > 2 && digits[0] == '&' && (digits[1] == 'H' || digits[1] == 'h');
+    if (hexadecimal) {
+        for (char c : std::string_view(digits).substr(2)) {
+            const int digit = std::isxdigit(static_cast<unsigned char>(c)) == 0 ? -1
+                              : c <= '9'                                        ? c - '0'
+                                                                                : (c | 0x20) - 'a' + 10;
+            if (digit < 0 || value > high)
+                return std::nullopt;
+            value = value * 16 + digit;
+        }
+    } else {
+        std::size_t at = digits.front() == '-' || digits.front() == '+' ? 1 : 0;
+        if (at == digits.size())
+            return std::nullopt;
+        for (; at < digits.size(); ++at) {
+            if (digits[at] < '0' || digits[at] > '9' || value > high - low)
+                return std::nullopt;
+            value = value * 10 + (digits[at] - '0');
+        }
+        if (digits.front() == '-')
+            value = -value;
+    }
+    if (value < low || value > high)
+        return std::nullopt;
+    return value;
+}
+
+BareLineFeeds bareLineFeeds(std::string_view text) {
+    text = text.substr(0, text.find(kEndOfText));
+    BareLineFeeds found;
+    int line = 1;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == kLineFeed && (i == 0 || text[i - 1] != kCarriageReturn)) {
+            if (found.count++ == 0)
+                found.firstLine = line;
+        }
+        if (text[i] == kCarriageReturn && i + 1 < text.size() && text[i + 1] == kLineFeed)
+            ++i;
+        if (text[i] == kCarriageReturn || text[i] == kLineFeed)
+            ++line;
+    }
+    return found;
+}
+
+void checkLineEnds(FindingList& findings, Severity severity, const std::string& file, std::string_view text,
+                   const std::string& consequence) {
+    const BareLineFeeds bare = bareLineFeeds(text);
+    if (bare.count == 0)
+        return;
+    findings.add(severity, file, linePlace(bare.firstLine),
+                 counted(bare.count, "line ends", "lines end") +
+                     " with LF alone, from this line on: vkfreq needs "
+                     "CR LF line ends, and " +
+                     consequence,
+                 "end every line with CR LF");
 }
 
 LineMap::LineMap(std::string_view text) : text_(text.substr(0, text.find(kEndOfText))) {

@@ -43,6 +43,15 @@ private:
     std::vector<Finding> findings_;
 };
 
+// A download directory as a path list's line or an index's path entry names it.
+struct DownloadArea {
+    std::string directory;  // as written there
+    std::string file;       // the path list or the index
+    std::string place;      // where in it
+    // The directory it names on the host, resolved; nullopt when none exists.
+    std::optional<std::string> hostDirectory;
+};
+
 // What the checks learn and pass on.
 struct BoardFacts {
     explicit BoardFacts(platform::Host& boardHost) : host(boardHost) {}
@@ -53,6 +62,7 @@ struct BoardFacts {
     std::vector<std::string> pathLists;         // existing download path lists, each once
     std::set<std::string> checkedIndexes;       // file indexes already checked
     std::set<std::string> downloadDirectories;  // upper case: path-list lines and index directories
+    std::vector<DownloadArea> downloadAreas;    // every line and path entry, in the order met
 };
 
 // Runs every check in the current directory.
@@ -74,6 +84,26 @@ std::string counted(std::int64_t count, std::string_view singular, std::string_v
 std::string readWholeFile(platform::Host& host, std::string_view name);
 // For a name on a drive that is not ready: why nothing exists there.
 std::string driveHint(platform::Host& host, std::string_view name);
+// The host directory a directory as the board writes it names (to which a
+// file name is appended), resolved through links and ".."; nullopt when it
+// names no directory that exists.
+std::optional<std::string> hostDirectoryOf(platform::Host& host, std::string_view directory);
+// The number the text holds when all of it is one as vkfreq reads numbers
+// (digits after an optional sign, or "&H" and hexadecimal digits) and it lies
+// from `low` to `high`; nullopt otherwise.
+std::optional<std::int64_t> numberAsWritten(std::string_view text, std::int64_t low, std::int64_t high);
+
+// The LF bytes of a text that no CR comes before: vkfreq reads lines up to a
+// CR only.
+struct BareLineFeeds {
+    int count = 0;
+    int firstLine = 0;  // the line, counted as LineMap counts, that the first one ends
+};
+BareLineFeeds bareLineFeeds(std::string_view text);
+// Adds the finding for a text whose lines end with LF alone, if it has any:
+// what vkfreq does with such a file is `consequence`.
+void checkLineEnds(FindingList& findings, Severity severity, const std::string& file, std::string_view text,
+                   const std::string& consequence);
 
 // Line numbers of byte offsets of a text, lines ending with CR LF, CR or LF.
 class LineMap {

@@ -1,6 +1,7 @@
 #include "board_check_board_dat.h"
 
 #include "completion/completion_recording.h"
+#include "name_translation.h"
 #include "session/text.h"
 #include "session/textio.h"
 
@@ -30,7 +31,21 @@ void checkBoardDat(BoardFacts& facts, FindingList& findings) {
     }
     const int lines = countLines(host, file);
     if (lines < 0) {
-        findings.add(Severity::error, file, "", "cannot be read: every line counts as empty");
+        findings.add(Severity::error, file, "",
+                     "cannot be read (" + readFailure(host, file) + "): every line counts as empty");
+        return;
+    }
+    const BareLineFeeds bare = bareLineFeeds(readWholeFile(host, file));
+    if (bare.count > 0) {
+        // Every line after the first CR-less end runs into one: what lines 30
+        // to 91 name is nothing a finding per line could tell.
+        findings.add(
+            Severity::error, file, linePlace(bare.firstLine),
+            counted(bare.count, "line ends", "lines end") +
+                " with LF alone, from this line on: vkfreq needs CR LF line ends, and reads the lines up "
+                "to a CR as one, so the lines it uses (30 to 33 and 91) are not where it looks: mode U "
+                "ends before its first request, mode D delivers nothing",
+            "end every line with CR LF");
         return;
     }
     BoardPaths paths = readBoardPaths(host);

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "intake/conference_file.h"
+#include "name_translation.h"
 #include "session/textio.h"
 
 namespace vkfreq::tool {
@@ -39,7 +40,9 @@ void checkConferenceFile(BoardFacts& facts, FindingList& findings) {
         return;  // told with PCBOARD.DAT
     ConferenceFile conferences(host, file);
     if (!conferences.isOpen()) {
-        findings.add(Severity::error, file, "", "cannot be opened: mode U ends before its first request");
+        findings.add(
+            Severity::error, file, "",
+            "cannot be opened (" + openFailure(host, file) + "): mode U ends before its first request");
         return;
     }
     const std::int16_t recordSize = conferences.recordSize();

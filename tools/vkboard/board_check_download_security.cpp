@@ -1,8 +1,12 @@
 #include "board_check_download_security.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <map>
 
 #include "intake/download_security.h"
+#include "name_translation.h"
+#include "platform/host.h"
 #include "session/text.h"
 #include "session/textio.h"
 
@@ -29,6 +33,51 @@ void checkPattern(FindingList& findings, const std::string& file, const std::str
     }
 }
 
+void checkLevel(FindingList& findings, const std::string& file, const std::string& place,
+                const DownloadSecurityEntry& entry) {
+    if (numberAsWritten(entry.levelText, INT16_MIN, INT16_MAX))
+        return;
+    findings.add(Severity::error, file, place,
+                 "the level " + quoted(entry.levelText) + " is no number as vkfreq reads numbers: it takes " +
+                     std::to_string(entry.minLevel) +
+                     ", so every caller of that level or above gets the files of " + quoted(entry.directory) +
+                     " that the pattern guards",
+                 "write the level in digits, from -32768 to 32767");
+}
+
+// A directory no download directory is written as: the same directory
+// written otherwise never matches, as the texts are compared.
+void checkUnmatchedDirectory(BoardFacts& facts, FindingList& findings, const std::string& file,
+                             const std::string& place, const std::string& directory) {
+    const bool separated = endsWithSeparator(directory);
+    const std::optional<std::string> host =
+        hostDirectoryOf(facts.host, separated ? directory : directory + "\\");
+    const auto same =
+        std::find_if(facts.downloadAreas.begin(), facts.downloadAreas.end(),
+                     [&](const DownloadArea& area) { return host && area.hostDirectory == host; });
+    if (same != facts.downloadAreas.end()) {
+        findings.add(
+            Severity::error, file, place,
+            "the directory " + quoted(directory) + " names the same directory as " + quoted(same->directory) +
+                " (" + same->file + ", " + same->place + ")" +
+                (separated ? "" : " but lacks the separator at its end") +
+                ": vkfreq compares the texts, so this entry never applies, and the files there are open "
+                "to every caller",
+            "write the directory as " + quoted(upperCase(same->directory)));
+    } else if (!separated) {
+        findings.add(Severity::warning, file, place,
+                     "the directory " + quoted(directory) +
+                         " does not end with a separator, as every download directory does: the entry never "
+                         "applies",
+                     "write the directory exactly as the download path lists or file indexes name it");
+    } else {
+        findings.add(Severity::warning, file, place,
+                     "the directory " + quoted(directory) +
+                         " is no download directory of any conference: the entry never applies",
+                     "write the directory exactly as the download path lists or file indexes name it");
+    }
+}
+
 }  // namespace
 
 void checkDownloadSecurity(BoardFacts& facts, FindingList& findings) {
@@ -40,10 +89,18 @@ void checkDownloadSecurity(BoardFacts& facts, FindingList& findings) {
         return;  // told with PCBOARD.DAT
     const std::int16_t entryCount = countLines(host, file);
     if (entryCount < 0) {
-        findings.add(Severity::error, file, "", "cannot be read: every found file is allowed, none is free");
+        findings.add(Severity::error, file, "",
+                     "exists but cannot be read (" + readFailure(host, file) +
+                         "): while its restrictions cannot be known, vkfreq refuses every found file as "
+                         "\"Insufficient security\"",
+                     "make the file readable, under a name of at most " +
+                         std::to_string(platform::kMaxMeasuredNameLength) + " characters");
         return;
     }
     const std::string text = readWholeFile(host, file);
+    checkLineEnds(findings, Severity::error, file, text,
+                  "it counts the entries by their CRs: it reads " + counted(entryCount, "entry", "entries") +
+                      " and no more, so the directories of the lines after them are open to every caller");
     const LineMap lines(text);
     OpenFile security(host, file, platform::OpenMode::readOnly, true);
     CappedReport straddling(findings, Severity::warning, file, "entries off their lines", 5);
@@ -67,6 +124,7 @@ void checkDownloadSecurity(BoardFacts& facts, FindingList& findings) {
                     ", not from a line of its own: a line of more or fewer than four fields shifts the "
                     "entries after it",
                 "give every line exactly four fields: directory,pattern,level,marks");
+            continue;  // its fields are the shifted ones: what they hold says nothing more
         }
         if (entry.directory.ends_with(kBlank)) {
             findings.add(
@@ -77,6 +135,7 @@ void checkDownloadSecurity(BoardFacts& facts, FindingList& findings) {
                 "remove the blank before the comma");
             continue;
         }
+        checkLevel(findings, file, place, entry);
         const auto [first, isFirst] = firstEntryLine.emplace(entry.directory, line);
         if (!isFirst) {
             findings.add(Severity::warning, file, place,
@@ -86,12 +145,8 @@ void checkDownloadSecurity(BoardFacts& facts, FindingList& findings) {
                          "merge the two entries");
             continue;
         }
-        if (!facts.pathLists.empty() && !facts.downloadDirectories.contains(entry.directory)) {
-            findings.add(Severity::warning, file, place,
-                         "the directory " + quoted(entry.directory) +
-                             " is no download directory of any conference: the entry never applies",
-                         "write the directory exactly as the download path lists or file indexes name it");
-        }
+        if (!facts.pathLists.empty() && !facts.downloadDirectories.contains(entry.directory))
+            checkUnmatchedDirectory(facts, findings, file, place, entry.directory);
         checkPattern(findings, file, place, entry.pattern);
         if (entry.free) {
             findings.add(Severity::info, file, place,

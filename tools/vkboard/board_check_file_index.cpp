@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <array>
+#include <map>
+#include <vector>
 
+#include "board_check_download_areas.h"
 #include "intake/file_index.h"
 #include "session/text.h"
 
@@ -180,6 +183,39 @@ void checkOrderAndPaths(const Index& index, FindingList& findings) {
     }
 }
 
+// The directories of the path entries the names lead to: each is a download
+// area, and one that is empty or names no directory leads nowhere.
+void checkPathEntries(BoardFacts& facts, const Index& index, FindingList& findings) {
+    std::map<std::int64_t, std::vector<std::string>> named;  // path number -> its names
+    for (const NameEntry& entry : index.names) {
+        if (entry.pathNumber >= 1 &&
+            index.layout->pathEntryOffset(index.nameCount, entry.pathNumber) < length(index))
+            named[entry.pathNumber].push_back(nameOf(entry));
+    }
+    for (const auto& [number, names] : named) {
+        const std::int64_t offset = index.layout->pathEntryOffset(index.nameCount, number);
+        const std::string directory =
+            cutAtNul(std::string_view(index.bytes).substr(static_cast<std::size_t>(offset), kPathEntrySize));
+        const std::string place = offsetPlace(offset) + " (path entry " + std::to_string(number) + ")";
+        const std::string whose = counted(static_cast<std::int64_t>(names.size()), "name", "names") + " (" +
+                                  names.front() + (names.size() > 1 ? ", ..." : "") + ")";
+        if (directory.empty()) {
+            findings.add(Severity::error, index.file, place,
+                         "the path entry is empty: vkfreq finds none of its " + whose +
+                             " (joined to an empty directory, a name would be the board's own file)",
+                         "rebuild the index");
+        } else if (!hostDirectoryOf(facts.host, directory)) {
+            findings.add(Severity::error, index.file, place,
+                         "the directory " + tool::quoted(directory) + " does not exist" +
+                             driveHint(facts.host, directory) + ": vkfreq finds none of its " + whose +
+                             " (an index built while a drive was mapped otherwise?)",
+                         "rebuild the index, or create the directory");
+        } else {
+            addDownloadArea(facts, directory, index.file, place);
+        }
+    }
+}
+
 // Every name through vkfreq's own lookup, as a request would ask for it.
 void verifyLookups(BoardFacts& facts, const Index& index, FindingList& findings) {
     CappedReport missed(findings, Severity::error, index.file, "names that cannot be found");
@@ -274,6 +310,7 @@ void checkFileIndex(BoardFacts& facts, FindingList& findings, const std::string&
     } else {
         checkLetterTable(index, findings);
         checkOrderAndPaths(index, findings);
+        checkPathEntries(facts, index, findings);
     }
     verifyLookups(facts, index, findings);
 }

@@ -2,8 +2,10 @@
 
 #include <algorithm>
 
+#include "board_check_download_areas.h"
 #include "board_check_file_index.h"
 #include "intake/download_path_search.h"
+#include "name_translation.h"
 #include "session/text.h"
 #include "session/textio.h"
 
@@ -21,28 +23,39 @@ void checkDirectoryLine(BoardFacts& facts, FindingList& findings, const std::str
                         const std::string& line) {
     const std::string place = linePlace(lineNumber);
     facts.downloadDirectories.insert(upperCase(line));
+    if (line.find(kLineFeed) != std::string::npos)
+        return;  // told for the whole file
     if (hasControlByte(line)) {
         findings.add(Severity::error, listName, place,
                      "the directory " + quoted(line) + " holds a control byte, so it names nothing",
-                     "end every line with CR LF (a line end of LF alone stays part of the line)");
-    } else if (line.back() == kBlank || line.front() == kBlank) {
+                     "remove the control byte");
+        return;
+    }
+    if (line.back() == kBlank || line.front() == kBlank) {
         findings.add(
             Severity::error, listName, place,
             "the directory " + quoted(line) +
                 " begins or ends with a blank, which is part of it: nothing is found through this line",
             "remove the blank");
-    } else if (!endsWithSeparator(line)) {
+        return;
+    }
+    if (!endsWithSeparator(line)) {
         findings.add(Severity::error, listName, place,
                      "the directory " + quoted(line) +
                          " does not end with a separator: names are appended to it as they stand, so nothing "
                          "is found through this line",
                      "end the line with \\");
-    } else if (!facts.host.regularFilesIn(line)) {
+        return;
+    }
+    if (!facts.host.regularFilesIn(line)) {
         findings.add(Severity::error, listName, place,
                      "the directory " + quoted(line) + " does not exist" + driveHint(facts.host, line) +
                          ": nothing is found through this line",
                      "create it or correct the line");
-    } else if (line.size() + kLongestRequestName > platform::kMaxNameLength) {
+        return;
+    }
+    addDownloadArea(facts, line, listName, place);
+    if (line.size() + kLongestRequestName > platform::kMaxNameLength) {
         findings.add(Severity::warning, listName, place,
                      "the directory " + quoted(line) + " is " + std::to_string(line.size()) +
                          " characters long: with a name of 12 the path passes " +
@@ -55,6 +68,8 @@ void checkDirectoryLine(BoardFacts& facts, FindingList& findings, const std::str
 void checkIndexLine(BoardFacts& facts, FindingList& findings, const std::string& listName, int lineNumber,
                     const std::string& index) {
     const std::string place = linePlace(lineNumber);
+    if (index.find(kLineFeed) != std::string::npos)
+        return;  // told for the whole file
     if (index.empty()) {
         findings.add(Severity::error, listName, place, "the index line names no index",
                      "write the index's name after the %");
@@ -62,8 +77,9 @@ void checkIndexLine(BoardFacts& facts, FindingList& findings, const std::string&
     }
     if (!OpenFile(facts.host, index, platform::OpenMode::readOnly, true).isOpen()) {
         findings.add(Severity::error, listName, place,
-                     "the file index " + quoted(index) + " cannot be opened" + driveHint(facts.host, index) +
-                         ": the line is skipped and nothing is found through it",
+                     "the file index " + quoted(index) + " cannot be opened (" +
+                         openFailure(facts.host, index) +
+                         "): the line is skipped and nothing is found through it",
                      "build the index or correct the line");
         return;
     }
@@ -77,9 +93,13 @@ void checkPathList(BoardFacts& facts, FindingList& findings, const std::string& 
     OpenFile list(facts.host, listName, platform::OpenMode::readOnly, true);
     if (!list.isOpen()) {
         findings.add(Severity::error, listName, "",
-                     "cannot be opened: its conferences' requests find no file");
+                     "cannot be opened (" + openFailure(facts.host, listName) +
+                         "): its conferences' requests find no file");
         return;
     }
+    checkLineEnds(findings, Severity::error, listName, readWholeFile(facts.host, listName),
+                  "it reads the lines up to a CR as one, a directory or index that names nothing: nothing is "
+                  "found through them");
     for (int lineNumber = 1; !list.atEnd(); ++lineNumber) {
         const std::string line = list.readLine();
         if (line.empty())

@@ -1,5 +1,7 @@
 #include "board_check_security_levels.h"
 
+#include <cstdint>
+
 #include "delivery/security_level_table.h"
 #include "session/text.h"
 #include "session/textio.h"
@@ -14,6 +16,8 @@ void checkSecurityLevels(BoardFacts& facts, FindingList& findings) {
     if (!host.fileExists(file))
         return;  // told with PCBOARD.DAT
     const std::string text = readWholeFile(host, file);
+    checkLineEnds(findings, Severity::warning, file, text,
+                  "this table still reads right only because its fields end at an LF too");
     const LineMap lines(text);
     OpenFile table(host, file, platform::OpenMode::readOnly, true);
     if (table.atEnd()) {
@@ -43,6 +47,22 @@ void checkSecurityLevels(BoardFacts& facts, FindingList& findings) {
         }
         if (entry.restOfLineSkipped)
             ++longLines;
+        const bool ownLine = lines.holdsOneLine(start, table.currentOffset());
+        if (ownLine && !numberAsWritten(entry.levelText, INT16_MIN, INT16_MAX)) {
+            findings.add(Severity::error, file, place,
+                         "the level " + quoted(entry.levelText) +
+                             " is no number as vkfreq reads numbers: it takes " +
+                             std::to_string(entry.level) + ", so this line's limit goes to other callers",
+                         "write the level in digits, from -32768 to 32767");
+        }
+        if (ownLine && !numberAsWritten(entry.limitText, INT32_MIN, INT32_MAX)) {
+            findings.add(Severity::error, file, place,
+                         "the daily limit " + quoted(entry.limitText) +
+                             " is no number as vkfreq reads numbers: it takes " +
+                             std::to_string(entry.limitKb) + " K-bytes for level " +
+                             std::to_string(entry.level),
+                         "write the limit in K-bytes, in digits");
+        }
         if (highestLine > 0 && entry.level <= highest) {
             bool same = entry.level == highest;
             findings.add(

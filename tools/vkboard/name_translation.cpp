@@ -37,6 +37,15 @@ std::string openFailure(platform::Host& host, std::string_view name) {
     return file.isOpen() ? std::string() : withDriveHint(host.lastFailure(), name);
 }
 
+std::string readFailure(platform::Host& host, std::string_view name) {
+    if (name.size() > platform::kMaxMeasuredNameLength) {
+        return "its name is " + std::to_string(name.size()) + " characters long, more than the " +
+               std::to_string(platform::kMaxMeasuredNameLength) + " of a file vkfreq can read lines of";
+    }
+    std::string opening = openFailure(host, name);
+    return opening.empty() ? "a read of it fails: " + host.lastFailure() : opening;
+}
+
 NameTranslation translateName(platform::Host& host, std::string_view name) {
     NameTranslation translation;
     translation.hostPath = host.hostPathOf(name);

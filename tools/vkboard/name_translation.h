@@ -28,6 +28,9 @@ NameTranslation translateName(platform::Host& host, std::string_view name);
 // opens.
 std::string openFailure(platform::Host& host, std::string_view name);
 
+// Why vkfreq cannot count the lines of the file (countLines gives -1).
+std::string readFailure(platform::Host& host, std::string_view name);
+
 // "DL/MAIN/A.ZIP", with what the drive and letter case added; or "names no
 // file: " and why.
 std::string describeTranslation(const NameTranslation& translation);

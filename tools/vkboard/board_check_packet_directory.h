@@ -1,0 +1,11 @@
+// The packet work directory the door names: where the caller's request file
+// arrives and where mode D writes the door's lists and the copies.
+#pragma once
+
+#include "board_check.h"
+
+namespace vkfreq::tool {
+
+void checkPacketDirectory(BoardFacts& facts, FindingList& findings);
+
+}  // namespace vkfreq::tool
