@@ -76,6 +76,11 @@ TEST(VkboardCompletion, OperandsAreFilesOrDirectoriesAsEachCommandReadsThem) {
     const Case cases[] = {
         {"check reads a board's directory", {"vkboard", "check", "b"}, {"boards"}},
         {"demo writes into a directory", {"vkboard", "demo", "b"}, {"boards"}},
+        {"explain's request names no local file", {"vkboard", "explain", "b"}, {}},
+        {"explain reads a board's directory after the request",
+         {"vkboard", "explain", "0:A.ZIP", "b"},
+         {"boards"}},
+        {"explain's level is no file", {"vkboard", "explain", "0:A.ZIP", "--security", "b"}, {}},
         {"list reads a file", {"vkboard", "list", "b"}, both},
         {"api dump reads a file", {"vkboard", "api", "dump", "b"}, both},
         {"index writes OUT, a file", {"vkboard", "index", "b"}, both},

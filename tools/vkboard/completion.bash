@@ -5,7 +5,7 @@ _vkboard() {
     local current=${COMP_WORDS[COMP_CWORD]}
     COMPREPLY=()
     if [ "$COMP_CWORD" -eq 1 ]; then
-        mapfile -t COMPREPLY < <(compgen -W 'api check demo index list request --help --version' -- "$current")
+        mapfile -t COMPREPLY < <(compgen -W 'api check demo explain index list request --help --version' -- "$current")
         return
     fi
     # What each command's operands are: files, directories or neither.
@@ -19,6 +19,12 @@ _vkboard() {
             options='--help' operands=files ;;
         check) options='--json --help' operands=directories ;;
         demo) options='--batch --dos-names --help' operands=directories ;;
+        # CONF:NAME, which names no local file, then the board's directory;
+        # the level after --security is a number.
+        explain)
+            options='--json --security --help' operands=directories
+            [ "$COMP_CWORD" -eq 2 ] && operands=none
+            [ "${COMP_WORDS[COMP_CWORD-1]}" = --security ] && operands=none ;;
         # OUT, then the download directories.
         index)
             options='--extended --help' operands=directories
