@@ -172,7 +172,8 @@ std::vector<ExplainCase> explainCases() {
         ExplainCase{"the caller's earlier records come first in mode D",
                     file("VK-FREQS.LST", listHolding("DL\\MAIN\\README.TXT", 0)),
                     {"0:WELCOME.TXT"},
-                    {"duplicate test: VK-FREQS.LST holds 2 records of this caller\n",
+                    {"duplicate test: VK-FREQS.LST holds 2 records of this caller; none holds conference 0 "
+                     "and this path\n",
                      "state U stores: accepted (255)",
                      "(the 2 records before it in VK-FREQS.LST come first and may take their share)"}},
         ExplainCase{"over the byte limit",

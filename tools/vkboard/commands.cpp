@@ -38,10 +38,14 @@ constexpr Command kCommands[] = {
      "Reads the board's files as vkfreq does when it runs in DIR (default: the current\n"
      "directory), through the same name translation (drives mapped with VKFREQ_DRIVE_X),\n"
      "and tells what would go wrong: PCBOARD.DAT lines 30 to 33 and 91, the conference\n"
-     "file, the download path lists and file indexes, the download security file, the\n"
-     "security-level table, VEKTA4.API, PCBOARD.SYS and the display files.\n"
+     "file, the download path lists and file indexes, every download directory (none may\n"
+     "be the board's, the door's or the packet work directory, a parent of them, the root\n"
+     "or a system directory) and the files in it, the download security file, the\n"
+     "security-level table, VEKTA4.API, the packet work directory and the request file,\n"
+     "PCBOARD.SYS, USERS.SYS, the display files, and the line ends of each (CR LF).\n"
      "Each finding names its severity (error, warning, info), the file, the line or\n"
-     "offset, what is wrong and what to do. Nothing is written.\n\n"
+     "offset, what is wrong, what vkfreq will do because of it, and what to do.\n"
+     "Nothing is written.\n\n"
      "  --json   one JSON object instead of the text\n\n"
      "Exit status: 0 when nothing is wrong (infos only), 1 with warnings, 2 with errors.\n",
      runCheck},

@@ -165,6 +165,8 @@ private:
             if (trace_.duplicateOf > 0)
                 out_ << "; record " << trace_.duplicateOf << " holds conference " << trace_.conference
                      << " and this path: a duplicate";
+            else if (trace_.listKept)
+                out_ << "; none holds conference " << trace_.conference << " and this path";
             out_ << "\n";
         }
         out_ << "  state U stores: " << stateName(trace_.state) << " (" << static_cast<int>(trace_.state)

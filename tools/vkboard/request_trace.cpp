@@ -211,6 +211,7 @@ RequestTrace traceRequest(platform::Host& boardHost, std::int16_t conference, co
                           "earlier request counts";
     } else {
         earlier = &list;
+        trace.listKept = true;
         earlierRecords = list.recordCount();
         trace.listState = std::string(kRequestListFile) + " holds " +
                           counted(earlierRecords, "record", "records") + " of this caller";

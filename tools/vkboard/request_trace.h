@@ -116,6 +116,7 @@ struct RequestTrace {
 
     std::optional<AccessTrace> access;
     std::string listState;  // what the request list holds for the duplicate test
+    bool listKept = false;  // U keeps the list: its records take part
     std::int32_t duplicateOf = 0;
 
     RequestState state = RequestState::ignored;
