@@ -140,6 +140,18 @@ std::vector<ExplainCase> explainCases() {
              "level 100 is above the caller's 20: refused, not free",
              "state U stores: insufficientSecurity (4)",
              "report line: \"              1             secret.zip      Insufficient security\""}},
+        ExplainCase{
+            "a download security file that cannot be read",
+            [](const CheckBoard& b) {
+                const std::string name(66, 'S');
+                b.write(name, b.read("DLSEC"));
+                b.replaceLine("PCBOARD.DAT", 33, name);
+            },
+            {"1:secret.zip"},
+            {"found: \"DL\\SYSOP\\SECRET.ZIP\"",
+             "download security \"" + std::string(66, 'S') +
+                 "\" exists but cannot be read (its name is 66 characters long, more than the 64 of a file "
+                 "vkfreq can read lines of): "}},
         ExplainCase{"the caller's level given on the command line",
                     {},
                     {"1:secret.zip", "--security", "100"},

@@ -141,6 +141,12 @@ private:
                  << " does not exist: every found file is allowed, none is free\n";
             return;
         }
+        if (!access.unreadable.empty()) {
+            out_ << tool::quoted(access.file) << " exists but cannot be read (" << access.unreadable
+                 << "): " << (access.allowed ? "allowed" : "refused") << ", "
+                 << (access.freeFile ? "free" : "not free") << "\n";
+            return;
+        }
         out_ << tool::quoted(access.file) << " ("
              << counted(static_cast<std::int64_t>(access.entryCount), "entry", "entries") << "): ";
         if (access.entryNumber == 0) {
@@ -293,6 +299,8 @@ void accessJson(JsonWriter& json, const AccessTrace& access) {
     json.beginObject();
     json.field("file", access.file);
     json.field("exists", access.loaded);
+    if (!access.unreadable.empty())
+        json.field("unreadable", access.unreadable);
     json.field("entries", static_cast<long long>(access.entryCount));
     if (access.entryNumber > 0) {
         json.key("entry");

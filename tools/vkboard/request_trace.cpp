@@ -15,6 +15,7 @@
 #include "session/board_paths.h"
 #include "session/door_interface.h"
 #include "session/text.h"
+#include "session/textio.h"
 
 namespace vkfreq::tool {
 namespace {
@@ -71,6 +72,8 @@ public:
         AccessTrace& access = trace_.access.emplace();
         access.file = board_.paths.downloadSecurityFile;
         access.loaded = host_.fileExists(access.file);
+        if (access.loaded && countLines(host_, access.file) < 0)
+            access.unreadable = readFailure(host_, access.file);
         access.entryCount = board_.security.size();
         access.entryNumber = number;
         access.allowed = allowed;

@@ -46,8 +46,9 @@ struct SearchStep {
 };
 
 struct AccessTrace {
-    std::string file;     // the download security file; "" when PCBOARD.DAT names none
-    bool loaded = false;  // it exists, so its entries apply
+    std::string file;        // the download security file; "" when PCBOARD.DAT names none
+    bool loaded = false;     // it exists, so its entries apply
+    std::string unreadable;  // why vkfreq cannot read it, when it exists but cannot
     std::size_t entryCount = 0;
     std::size_t entryNumber = 0;  // the entry that decided; 0 when none names the directory
     int entryLine = 0;
