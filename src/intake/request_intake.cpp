@@ -21,14 +21,14 @@ namespace {
 struct Intake {
     platform::Host& host;
     const SessionContext& context;
-    IntakeBoard& board;
+    IntakeInputs& inputs;
     RequestList& list;
     ReportFile& report;
 
     // Judges one entry of the request file and books it; every entry read
     // gets a record.
     void handle(std::string_view entry) {
-        RequestRecord record = judgeRequest(host, context, board, &list, entry);
+        RequestRecord record = judgeRequest(host, context, inputs, &list, entry);
         if (!list.appendRecord(record))
             return;  // a request that is not stored is not reported
         if (record.state == RequestState::ignored)
@@ -41,18 +41,18 @@ struct Intake {
     }
 };
 
-void judge(platform::Host& host, const SessionContext& context, IntakeBoard& board, RequestList* list,
+void judge(platform::Host& host, const SessionContext& context, IntakeInputs& inputs, RequestList* list,
            RequestRecord& record, IntakeObserver& observer) {
     std::int32_t conference = record.conference;
     // An empty name in range and every negative conference stay ignored.
-    if (record.fileName.empty() || conference < 0 || conference >= board.conferences.conferenceCount()) {
-        if (conference >= board.conferences.conferenceCount())
+    if (record.fileName.empty() || conference < 0 || conference >= inputs.conferences.conferenceCount()) {
+        if (conference >= inputs.conferences.conferenceCount())
             record.state = RequestState::conferenceOutOfRange;
         return;
     }
     std::string upperName = upperCase(record.fileName);
     record.fullPath = upperName;
-    SearchResult found = findRequestedFile(host, board.conferences, conference, upperName, context.userName,
+    SearchResult found = findRequestedFile(host, inputs.conferences, conference, upperName, context.userName,
                                            context.nodeText, observer);
     if (found.outcome == SearchOutcome::downloadPathNotAvailable) {
         record.state = RequestState::downloadPathNotAvailable;
@@ -63,8 +63,8 @@ void judge(platform::Host& host, const SessionContext& context, IntakeBoard& boa
         return;
     }
     record.fullPath = found.fullPath;
-    AccessDecision access = checkAccess(board.security, found.directory, upperName, context.userSecurity);
-    observer.accessChecked(access.entryNumber > 0 ? &board.security[access.entryNumber - 1] : nullptr,
+    AccessDecision access = checkAccess(inputs.security, found.directory, upperName, context.userSecurity);
+    observer.accessChecked(access.entryNumber > 0 ? &inputs.security[access.entryNumber - 1] : nullptr,
                            access.entryNumber, access.allowed, access.free);
     if (!access.allowed) {
         record.state = RequestState::insufficientSecurity;
@@ -82,24 +82,24 @@ void judge(platform::Host& host, const SessionContext& context, IntakeBoard& boa
 
 }  // namespace
 
-IntakeBoard readIntakeBoard(platform::Host& host) {
+IntakeInputs readIntakeInputs(platform::Host& host) {
     BoardPaths paths = readBoardPaths(host);
     std::vector<DownloadSecurityEntry> security;
     if (host.fileExists(paths.downloadSecurityFile)) {
         security = loadDownloadSecurity(host, paths.downloadSecurityFile);
     }
     ConferenceFile conferences(host, paths.conferenceFile + std::string(kConferenceFileSuffix));
-    return IntakeBoard{std::move(paths), std::move(security), std::move(conferences)};
+    return IntakeInputs{std::move(paths), std::move(security), std::move(conferences)};
 }
 
-RequestRecord judgeRequest(platform::Host& host, const SessionContext& context, IntakeBoard& board,
+RequestRecord judgeRequest(platform::Host& host, const SessionContext& context, IntakeInputs& inputs,
                            RequestList* list, std::string_view entry, IntakeObserver& observer) {
     RequestRecord record;
     record.fileName = trimRight(entry.substr(request_entry::kNameOffset, request_entry::kNameWidth));
     if (entry.size() >= request_entry::kConferenceOffset + request_entry::kConferenceWidth) {
         record.conference =
             unpackInt16(entry.substr(request_entry::kConferenceOffset, request_entry::kConferenceWidth));
-        judge(host, context, board, list, record, observer);
+        judge(host, context, inputs, list, record, observer);
     }
     return record;
 }
@@ -111,8 +111,8 @@ void runRequestIntake(platform::Host& host, const Session& session) {
     std::string requestFile = context.packetWorkDir + context.bbsId + std::string(request_entry::kFileSuffix);
     if (!host.fileExists(requestFile))
         return;
-    IntakeBoard board = readIntakeBoard(host);
-    if (!board.canJudge())
+    IntakeInputs inputs = readIntakeInputs(host);
+    if (!inputs.canJudge())
         return;
 
     OpenFile requests(host, requestFile, platform::OpenMode::readOnly, false);
@@ -125,7 +125,7 @@ void runRequestIntake(platform::Host& host, const Session& session) {
         return;
 
     ReportFile report(host);
-    Intake intake{host, context, board, *list, report};
+    Intake intake{host, context, inputs, *list, report};
     // The first entry is read before the end test: a request file that starts
     // with a Ctrl-Z still yields one request. Entries are read on their grid,
     // so that a read cut short inside the file costs that entry only, not the
@@ -139,7 +139,7 @@ void runRequestIntake(platform::Host& host, const Session& session) {
 
     list->close();
     report.finishIntakeReport();
-    board.conferences.close();
+    inputs.conferences.close();
     requests.close();
 }
 

@@ -19,7 +19,7 @@ void runRequestIntake(platform::Host& host, const Session& session);
 
 // What intake reads of the board once per run: PCBOARD.DAT's names, the
 // download security entries and the open conference file.
-struct IntakeBoard {
+struct IntakeInputs {
     BoardPaths paths;
     std::vector<DownloadSecurityEntry> security;
     ConferenceFile conferences;
@@ -27,12 +27,12 @@ struct IntakeBoard {
     // Without readable records no request can be judged.
     bool canJudge() const { return conferences.isOpen() && conferences.recordSize() > 0; }
 };
-IntakeBoard readIntakeBoard(platform::Host& host);
+IntakeInputs readIntakeInputs(platform::Host& host);
 
 // The record intake stores for one entry of the request file (18 bytes, or
 // fewer at its end): the range test, the search, the access check and the
 // duplicate rule against the records of `list` (none when it is nullptr).
-RequestRecord judgeRequest(platform::Host& host, const SessionContext& context, IntakeBoard& board,
+RequestRecord judgeRequest(platform::Host& host, const SessionContext& context, IntakeInputs& inputs,
                            RequestList* list, std::string_view entry,
                            IntakeObserver& observer = IntakeObserver::none());
 

@@ -23,8 +23,8 @@ namespace {
 // Fills the trace from what intake reports while it judges the request.
 class TraceObserver final : public IntakeObserver {
 public:
-    TraceObserver(RequestTrace& trace, platform::Host& host, const IntakeBoard& board)
-        : trace_(trace), host_(host), board_(board) {}
+    TraceObserver(RequestTrace& trace, platform::Host& host, const IntakeInputs& inputs)
+        : trace_(trace), host_(host), inputs_(inputs) {}
 
     void pathListNamed(std::string_view pathList, bool exists) override {
         trace_.searched = true;
@@ -70,11 +70,11 @@ public:
     void accessChecked(const DownloadSecurityEntry* entry, std::size_t number, bool allowed,
                        bool free) override {
         AccessTrace& access = trace_.access.emplace();
-        access.file = board_.paths.downloadSecurityFile;
+        access.file = inputs_.paths.downloadSecurityFile;
         access.loaded = host_.fileExists(access.file);
         if (access.loaded && countLines(host_, access.file) < 0)
             access.unreadable = readFailure(host_, access.file);
-        access.entryCount = board_.security.size();
+        access.entryCount = inputs_.security.size();
         access.entryNumber = number;
         access.allowed = allowed;
         access.freeFile = free;
@@ -93,7 +93,7 @@ public:
 private:
     RequestTrace& trace_;
     platform::Host& host_;
-    const IntakeBoard& board_;
+    const IntakeInputs& inputs_;
 };
 
 std::string whyNoSession(platform::Host& host) {
@@ -116,7 +116,7 @@ std::string whyNoJudging(platform::Host& host, const ConferenceFile& conferences
 
 // `context` is the session's, with the level the sysop gave.
 void traceDelivery(platform::Host& host, const std::optional<Session>& session, const SessionContext& context,
-                   const IntakeBoard& board, const RequestRecord& judged, std::int32_t earlierRecords,
+                   const IntakeInputs& inputs, const RequestRecord& judged, std::int32_t earlierRecords,
                    DeliveryTrace& delivery) {
     // D works from the record as the list stores it.
     const RequestRecord record = RequestRecord::decode(judged.encode());
@@ -128,7 +128,7 @@ void traceDelivery(platform::Host& host, const std::optional<Session>& session, 
         delivery.stopped = std::string(kUsersFile) + " is missing: mode D does nothing";
         return;
     }
-    delivery.levelTable = board.paths.securityLevelFile;
+    delivery.levelTable = inputs.paths.securityLevelFile;
     if (!host.fileExists(delivery.levelTable)) {
         delivery.stopped = "the security-level table " + tool::quoted(delivery.levelTable) +
                            " does not exist: mode D delivers nothing";
@@ -192,13 +192,13 @@ RequestTrace traceRequest(platform::Host& boardHost, std::int16_t conference, co
         trace.intakeStopped = std::string(kBoardConfigurationFile) + " is missing: mode U ends at once";
         return trace;
     }
-    IntakeBoard board = readIntakeBoard(host);
-    trace.conferenceFile = board.paths.conferenceFile + std::string(kConferenceFileSuffix);
-    trace.recordSize = board.conferences.recordSize();
-    trace.conferenceCount = board.conferences.conferenceCount();
+    IntakeInputs inputs = readIntakeInputs(host);
+    trace.conferenceFile = inputs.paths.conferenceFile + std::string(kConferenceFileSuffix);
+    trace.recordSize = inputs.conferences.recordSize();
+    trace.conferenceCount = inputs.conferences.conferenceCount();
     trace.recordOffset = conference_file::recordOffset(conference, trace.recordSize);
-    if (!board.canJudge()) {
-        trace.intakeStopped = whyNoJudging(host, board.conferences, trace.conferenceFile);
+    if (!inputs.canJudge()) {
+        trace.intakeStopped = whyNoJudging(host, inputs.conferences, trace.conferenceFile);
         return trace;
     }
 
@@ -220,16 +220,16 @@ RequestTrace traceRequest(platform::Host& boardHost, std::int16_t conference, co
                           counted(earlierRecords, "record", "records") + " of this caller";
     }
 
-    TraceObserver observer(trace, host, board);
+    TraceObserver observer(trace, host, inputs);
     const RequestRecord record =
-        judgeRequest(host, context, board, earlier, kit::requestEntryBytes({name, conference}), observer);
+        judgeRequest(host, context, inputs, earlier, kit::requestEntryBytes({name, conference}), observer);
     trace.state = record.state;
     if (record.state != RequestState::ignored) {
         trace.stateMessage = std::string(ReportFile::stateMessage(record.state));
         trace.reportLine = intakeLine(record.conference, record.fileName, trace.stateMessage);
     }
     if (record.state == RequestState::accepted || record.state == RequestState::acceptedFree)
-        traceDelivery(host, session, context, board, record, earlierRecords, trace.delivery.emplace());
+        traceDelivery(host, session, context, inputs, record, earlierRecords, trace.delivery.emplace());
     return trace;
 }
 
