@@ -48,25 +48,26 @@ SearchResult findRequestedFile(platform::Host& host, ConferenceFile& conferences
     for (int lineNumber = 1; !list.atEnd(); ++lineNumber) {
         std::string line = list.readLine();
         std::string directory;
-        bool exists = false;
-        if (!line.empty() && line.front() == kIndexLineMark) {
+        bool fromIndex = !line.empty() && line.front() == kIndexLineMark;
+        if (fromIndex) {
             std::optional<std::string> hit =
                 lookupInIndex(host, std::string_view(line).substr(1), upperCaseName, lineNumber, observer);
             if (!hit)
                 continue;
             directory = std::move(*hit);
-            exists = existsIn(directory + std::string(upperCaseName));
-            logIndexHit(host, nodeText, userName, directory + std::string(upperCaseName), exists);
         } else {
             if (line.empty())
                 continue;
             directory = std::move(line);
-            exists = existsIn(directory + std::string(upperCaseName));
         }
-        observer.directoryTried(lineNumber, directory, directory + std::string(upperCaseName), exists);
+        std::string fullPath = directory + std::string(upperCaseName);
+        bool exists = existsIn(fullPath);
+        if (fromIndex)
+            logIndexHit(host, nodeText, userName, fullPath, exists);
+        observer.directoryTried(lineNumber, directory, fullPath, exists);
         if (exists) {
             result.outcome = SearchOutcome::found;
-            result.fullPath = directory + std::string(upperCaseName);
+            result.fullPath = std::move(fullPath);
             result.directory = std::move(directory);
             return result;
         }
