@@ -16,6 +16,9 @@ char upperAscii(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a
 
 bool sameIgnoringCase(char a, char b) { return upperAscii(a) == upperAscii(b); }
 
+constexpr std::string_view kDeviceNames[] = {"CON", "PRN", "AUX", "NUL", "CLOCK$"};
+constexpr std::string_view kNumberedDevices[] = {"COM", "LPT"};
+
 bool hasControlByte(std::string_view name) {
     return std::ranges::any_of(name, [](char c) { return static_cast<unsigned char>(c) < 32; });
 }
@@ -27,6 +30,21 @@ bool isNameSeparator(char c) { return c == '\\' || c == '/'; }
 bool equalIgnoringCase(std::string_view a, std::string_view b) { return std::ranges::equal(a, b, sameIgnoringCase); }
 
 bool hasWildcard(std::string_view component) { return component.find_first_of("*?") != std::string_view::npos; }
+
+bool isDeviceName(std::string_view component) {
+    const std::string_view stem = component.substr(0, component.find('.'));
+    for (std::string_view device : kDeviceNames) {
+        if (equalIgnoringCase(stem, device))
+            return true;
+    }
+    for (std::string_view device : kNumberedDevices) {
+        if (stem.size() == device.size() + 1 && equalIgnoringCase(stem.substr(0, device.size()), device) &&
+            stem.back() >= '1' && stem.back() <= '9') {
+            return true;
+        }
+    }
+    return false;
+}
 
 std::string driveFromEnvironment(char letter) {
     const std::string variable = std::string("VKFREQ_DRIVE_") + letter;
@@ -101,6 +119,10 @@ std::optional<SplitName> DosNames::splitExplained(std::string_view name, std::st
     }
     if (result.components.empty()) {
         why = "the name holds nothing but a drive";
+        return std::nullopt;
+    }
+    if (isDeviceName(result.components.back())) {
+        why = "the name is a DOS device name";
         return std::nullopt;
     }
     return result;

@@ -34,6 +34,10 @@ bool isNameSeparator(char c);
 // Equal when ASCII letters are taken without case.
 bool equalIgnoringCase(std::string_view a, std::string_view b);
 bool hasWildcard(std::string_view component);
+// True for a DOS device name: CON, PRN, AUX, NUL, COM1 to COM9, LPT1 to LPT9
+// or CLOCK$, in any letter case, as the part of `component` before its first
+// dot. DOS and Windows open the device for such a name, wherever it lies.
+bool isDeviceName(std::string_view component);
 
 // True when `name` matches `pattern` ('?' one character, '*' any run, ASCII
 // letters equal in either case; "*.*" matches every name).
@@ -44,7 +48,8 @@ public:
     explicit DosNames(DriveLookup drives = driveFromEnvironment) : drives_(std::move(drives)) {}
 
     // nullopt for a name that names nothing: empty, too long, holding a byte
-    // below 32, ending with a separator, or on a drive that is not ready.
+    // below 32, ending with a separator, a device name as its last
+    // component, or on a drive that is not ready.
     std::optional<SplitName> split(std::string_view name) const;
     // Why split gives nullopt for `name`, in a few words; "" when it does not.
     std::string whyNamesNothing(std::string_view name) const;
@@ -55,12 +60,12 @@ public:
 
     // Host paths of the regular files (also through symbolic links) that
     // `pattern` names, in byte order of their names. Wildcards count in the
-    // last component only.
+    // last component only, and match no entry named like a device.
     std::vector<std::string> matchingFiles(std::string_view pattern) const;
 
     // The names of the regular files in the directory `directory` names (a
-    // separator at its end allowed), in byte order; nullopt when it names no
-    // directory that can be read.
+    // separator at its end allowed), in byte order, but those named like a
+    // device; nullopt when it names no directory that can be read.
     std::optional<std::vector<std::string>> regularFilesIn(std::string_view directory) const;
 
 private:

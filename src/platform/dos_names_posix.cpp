@@ -86,7 +86,9 @@ std::vector<std::string> DosNames::matchingFiles(std::string_view pattern) const
     std::vector<std::string> matches;
     for (const std::string& entry : entriesOf(directory)) {
         std::string path = join(directory, entry);
-        if (matchesWildcard(last, entry) && isRegularFile(path)) matches.push_back(std::move(path));
+        if (matchesWildcard(last, entry) && !isDeviceName(entry) && isRegularFile(path)) {
+            matches.push_back(std::move(path));
+        }
     }
     return matches;
 }
@@ -99,7 +101,11 @@ std::optional<std::vector<std::string>> DosNames::regularFilesIn(std::string_vie
     if (!parts) return std::nullopt;
     const std::string path = resolveParent(*parts);
     std::optional<std::vector<std::string>> names = readEntries(path);
-    if (names) std::erase_if(*names, [&](const std::string& entry) { return !isRegularFile(join(path, entry)); });
+    if (names) {
+        std::erase_if(*names, [&](const std::string& entry) {
+            return isDeviceName(entry) || !isRegularFile(join(path, entry));
+        });
+    }
     return names;
 }
 

@@ -8,6 +8,8 @@
 //
 // Names handed to a Host are the names as the program formed them, in DOS form
 // (C:\PCB\CNAMES) or host form (/srv/bbs/CNAMES); the Host translates them.
+// A name whose last component is a DOS device name (CON, AUX, COM1 ...)
+// names no file on any system: DOS and Windows would open the device.
 // Failures cross the seam as return values, never as exceptions.
 #pragma once
 

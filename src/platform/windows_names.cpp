@@ -159,7 +159,8 @@ std::vector<MatchedFile> WindowsNames::matchingFiles(std::string_view pattern) c
     if (search == INVALID_HANDLE_VALUE) return {};
     do {
         const std::optional<std::string> entryName = exactOemFromWide(entry.cFileName);
-        if (!entryName || !matchesWildcard(resolved->last, *entryName)) continue;
+        if (!entryName || !matchesWildcard(resolved->last, *entryName) || isDeviceName(*entryName))
+            continue;
         std::wstring path = resolved->directory + entry.cFileName;
         const std::optional<std::int64_t> size =
             regularFileSize(path, entry.dwFileAttributes, sizeOf(entry.nFileSizeHigh, entry.nFileSizeLow));

@@ -3,12 +3,12 @@
 //
 // The paths are in extended form (\\?\C:\PCB\CNAMES), put together here from
 // the directory a name starts in and the name's components, so the file
-// system gets exactly the components the name holds: "CON" or "NUL" in a
-// directory is a file of that name and no device, and no trailing dot or
-// blank is dropped. "." and ".." are taken as Windows takes them in its
-// ordinary paths; a component holding ":" names nothing (it could only name a
-// stream inside a file). Letter case is the file system's affair: Windows
-// finds a name whatever the case of its letters.
+// system gets exactly the components the name holds: "CON" as a directory
+// is a directory of that name and no device, and no trailing dot or blank is
+// dropped. A last component named like a device names no file at all: the
+// interpreter, handed the same DOS name, would open the device. "." and ".." are taken as Windows takes them
+// in its ordinary paths; a component holding ":" names nothing (it could only name a stream inside a file).
+// Letter case is the file system's affair: Windows finds a name whatever the case of its letters.
 #pragma once
 
 #include <cstdint>
@@ -42,8 +42,9 @@ public:
 
     // The regular files `pattern` names, in byte order of their names:
     // hidden, system and read-only files too, symbolic links by what they
-    // lead to; never directories or devices. Wildcards count in the last
-    // component only, and only names the OEM code page can spell match them.
+    // lead to; never directories, devices or files named like devices.
+    // Wildcards count in the last component only, and only names the OEM
+    // code page can spell match them.
     std::vector<MatchedFile> matchingFiles(std::string_view pattern) const;
 
     // The names of the regular files in the directory `directory` names (a

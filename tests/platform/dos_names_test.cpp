@@ -52,6 +52,10 @@ TEST(DosNamesSplit, TakesNamesApartOrRefusesThem) {
         {"tab inside", "A\tB", false, "", {}},
         {"NUL inside", std::string("A\0B", 3), false, "", {}},
         {"byte 31 at the end", "AB\x1f", false, "", {}},
+        {"a device name last", "C:\\DL\\AUX", false, "", {}},
+        {"a device name before the first dot, in any case", "dl\\com1.tar.gz", false, "", {}},
+        {"a device name as a directory", "C:\\CON\\A.ZIP", true, "/drive/c", {"CON", "A.ZIP"}},
+        {"no device of number 0", "COM0", true, "", {"COM0"}},
     };
     const DosNames names(onlyDriveC);
     for (const SplitCase& c : cases) {

@@ -251,6 +251,27 @@ TEST_F(PosixHostTest, TellsWhyTheLastOperationFailed) {
     }
 }
 
+// The device names of DOS name no file, as on DOS and Windows they would
+// name the device: a file of such a name on this disk is not seen either.
+TEST_F(PosixHostTest, DeviceNamesNameNoFile) {
+    for (const char* device : {"CON", "nul", "Aux.zip", "COM1", "lpt9.txt", "CLOCK$", "PRN.A.B"}) {
+        SCOPED_TRACE(device);
+        temp.write(std::string("dl/") + device, "device");
+        const std::string name = std::string("DL\\") + device;
+        EXPECT_FALSE(host.fileExists(name));
+        EXPECT_EQ(host.fileSize(name), -1);
+        EXPECT_EQ(host.openFile(name, OpenMode::readOnly, true), -1);
+        EXPECT_EQ(host.openFile(name, OpenMode::update, false), -1);
+        host.deleteFiles(name);
+        EXPECT_TRUE(std::filesystem::exists(temp.path() / "dl" / device));
+    }
+    EXPECT_EQ(host.fileSize("DL\\*.*"), -1) << "wildcards match no device name";
+    for (const char* file : {"COM0", "COM10", "CONSOLE", "LPT", "X.CON"}) {
+        temp.write(std::string("ok/") + file, "file");
+        EXPECT_TRUE(host.fileExists(std::string("OK\\") + file)) << file;
+    }
+}
+
 TEST_F(PosixHostTest, FileSizeOfTheFirstMatch) {
     const std::string at64 = std::string(60, 'n') + ".TXT";
     const std::string at65 = std::string(61, 'n') + ".TXT";

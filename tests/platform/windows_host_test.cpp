@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "support/literal_path.h"
 #include "support/process_state.h"
 #include "support/temp_dir.h"
 
@@ -309,20 +310,23 @@ TEST_F(WindowsHostTest, HostPathsAndWhyAnOperationFailed) {
     EXPECT_FALSE(host.lastFailure().empty());
 }
 
-TEST_F(WindowsHostTest, DeviceNamesAreFilesInTheirDirectory) {
-    for (const char* device : {"CON", "NUL", "COM1", "AUX.TXT", "LPT1"}) {
+// A device name names no file: the interpreter, handed the same DOS name,
+// would open the device and wait on it. A file of such a name, made by other
+// means, is not seen.
+TEST_F(WindowsHostTest, DeviceNamesNameNoFile) {
+    for (const char* device : {"CON", "NUL", "COM1", "AUX.TXT", "lpt1.zip"}) {
         SCOPED_TRACE(device);
+        EXPECT_EQ(host.openFile(device, OpenMode::create, false), -1);
+        EXPECT_TRUE(entries().empty()) << "no file was made";
+        temp.write(device, "kept");
         EXPECT_FALSE(host.fileExists(device));
+        EXPECT_FALSE(host.fileExists("*.*"));
         EXPECT_EQ(host.fileSize(device), -1);
         EXPECT_EQ(host.openFile(device, OpenMode::readOnly, true), -1);
-        const int slot = host.openFile(device, OpenMode::create, false);
-        ASSERT_GT(slot, 0);
-        EXPECT_EQ(writeSlot(slot, 0, "kept"), 4);
-        host.closeFile(slot);
-        EXPECT_EQ(host.fileSize(device), 4);
-        EXPECT_EQ(entries(), std::vector<std::wstring>{std::filesystem::path(device).wstring()});
         host.deleteFiles(device);
-        EXPECT_TRUE(entries().empty());
+        host.deleteFiles("*.*");
+        EXPECT_EQ(entries(), std::vector<std::wstring>{std::filesystem::path(device).wstring()});
+        std::filesystem::remove(vkfreq::testing::literalPath(temp.path() / device));
     }
 }
 

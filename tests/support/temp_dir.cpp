@@ -6,6 +6,8 @@
 #include <stdexcept>
 #include <system_error>
 
+#include "support/literal_path.h"
+
 namespace vkfreq::testing {
 
 TempDir::TempDir() : TempDir(std::filesystem::temp_directory_path()) {}
@@ -25,7 +27,8 @@ TempDir::TempDir(const std::filesystem::path& base) {
 
 TempDir::~TempDir() {
     std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
+    // A file named like a device is removed as a file, not opened as the device.
+    std::filesystem::remove_all(literalPath(path_), ignored);
 }
 
 std::string TempDir::file(std::string_view relative) const { return (path_ / relative).string(); }
@@ -33,7 +36,7 @@ std::string TempDir::file(std::string_view relative) const { return (path_ / rel
 void TempDir::write(std::string_view relative, std::string_view bytes) const {
     const std::filesystem::path target = path_ / relative;
     std::filesystem::create_directories(target.parent_path());
-    std::ofstream out(target, std::ios::binary | std::ios::trunc);
+    std::ofstream out(literalPath(target), std::ios::binary | std::ios::trunc);
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     if (!out) throw std::runtime_error("cannot write " + target.string());
 }

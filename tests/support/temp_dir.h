@@ -21,7 +21,8 @@ public:
     // path() / relative, as a string.
     std::string file(std::string_view relative) const;
 
-    // Writes `bytes` to the file, creating the directories leading to it.
+    // Writes `bytes` to the file, creating the directories leading to it; a
+    // file named like a device too.
     void write(std::string_view relative, std::string_view bytes) const;
     // The file's bytes; "" when it cannot be read.
     std::string read(std::string_view relative) const;
