@@ -11,8 +11,8 @@ class ForwardingHost : public Host {
 public:
     explicit ForwardingHost(Host& inner) : inner_(inner) {}
 
-    int openFile(std::string_view name, OpenMode mode, bool shared) override {
-        return inner_.openFile(name, mode, shared);
+    int openFile(std::string_view name, OpenMode mode, bool shared, Links links = Links::follow) override {
+        return inner_.openFile(name, mode, shared, links);
     }
     int freeChannel() const override { return inner_.freeChannel(); }
     void closeFile(int slot) override { inner_.closeFile(slot); }
@@ -30,6 +30,7 @@ public:
     }
 
     bool fileExists(std::string_view pattern) override { return inner_.fileExists(pattern); }
+    bool isLink(std::string_view name) override { return inner_.isLink(name); }
     void deleteFiles(std::string_view pattern) override { inner_.deleteFiles(pattern); }
     std::int32_t fileSize(std::string_view pattern) override { return inner_.fileSize(pattern); }
     bool renameFile(std::string_view from, std::string_view to) override {
@@ -44,6 +45,7 @@ public:
     std::string environmentValue(std::string_view name) override { return inner_.environmentValue(name); }
     std::int32_t largestFreeMemory() override { return inner_.largestFreeMemory(); }
     void runInterpreter(std::string_view commandLine) override { inner_.runInterpreter(commandLine); }
+    bool interpreterSwitchIsSlash() override { return inner_.interpreterSwitchIsSlash(); }
     std::optional<std::string> readDoorMemory(std::uint32_t address, std::size_t count) override {
         return inner_.readDoorMemory(address, count);
     }

@@ -29,6 +29,14 @@ enum class OpenMode {
     update,    // created when missing; reading and writing at position 0
 };
 
+// How an open takes a name whose last component is a symbolic link (on
+// Windows, any reparse point), dangling or not.
+enum class Links {
+    follow,  // the link is opened as the file it leads to
+    refuse,  // the open fails: a directory the caller's upload filled may hold
+             // links placed to aim a write or a read at another file
+};
+
 // At most this many files are open at once; slots number 1 to kFileSlots.
 inline constexpr int kFileSlots = 15;
 
@@ -62,9 +70,9 @@ public:
     // --- Open files -------------------------------------------------------
     // Opens a file in a free slot and returns the slot (1..kFileSlots), or -1
     // when the name names no file, no slot is free, the file is missing
-    // (readOnly), cannot be created, or another open refuses it (see
-    // Sharing above).
-    virtual int openFile(std::string_view name, OpenMode mode, bool shared) = 0;
+    // (readOnly), cannot be created, another open refuses it (see Sharing
+    // above), or `links` refuses the link that stands there.
+    virtual int openFile(std::string_view name, OpenMode mode, bool shared, Links links = Links::follow) = 0;
     // The lowest free slot, or -1 when all are in use.
     virtual int freeChannel() const = 0;
     // Closes the slot; a slot that is not open is left alone.
@@ -89,6 +97,11 @@ public:
     // True when at least one regular file matches (wildcards in the last
     // component).
     virtual bool fileExists(std::string_view pattern) = 0;
+    // True when the entry the name names, found as an open finds it, is a
+    // symbolic link, dangling or not (on Windows, any reparse point); also
+    // when the entry is there but cannot be examined. False for a name that
+    // names no file.
+    virtual bool isLink(std::string_view name) = 0;
     // Deletes the matching files in byte order of their names; stops at the
     // first that cannot be deleted.
     virtual void deleteFiles(std::string_view pattern) = 0;
@@ -119,6 +132,10 @@ public:
     // Runs `commandLine` through the command interpreter ("/C" and the line)
     // and waits for it. Standard output is flushed first.
     virtual void runInterpreter(std::string_view commandLine) = 0;
+    // True when the interpreter reads "/" as the start of a switch wherever it
+    // stands (the DOS-style interpreters of Windows), so that a name holding
+    // one is not the name it handles.
+    virtual bool interpreterSwitchIsSlash() = 0;
 
     // Reads `count` bytes of the door's memory at `address`; bytes past the
     // image read as 0. nullopt when the door's memory cannot be read at all.

@@ -103,7 +103,7 @@ PosixHost::~PosixHost() {
 
 // --- Open files -----------------------------------------------------------
 
-int PosixHost::openFile(std::string_view name, OpenMode mode, bool shared) {
+int PosixHost::openFile(std::string_view name, OpenMode mode, bool shared, Links links) {
     const int slot = freeChannel();
     if (slot < 0) {
         failed("all " + std::to_string(kFileSlots) + " file slots are in use");
@@ -117,10 +117,13 @@ int PosixHost::openFile(std::string_view name, OpenMode mode, bool shared) {
     const bool writing = mode != OpenMode::readOnly;
     // O_NONBLOCK keeps a FIFO from hanging the open; it is refused below like
     // every file that is not regular, and regular files ignore the flag.
-    const int flags = (writing ? O_RDWR | O_CREAT : O_RDONLY) | O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
+    // O_NOFOLLOW fails the open of a link itself, so a dangling one cannot
+    // create the file it names either.
+    const int flags = (writing ? O_RDWR | O_CREAT : O_RDONLY) | O_CLOEXEC | O_NOCTTY | O_NONBLOCK |
+                      (links == Links::refuse ? O_NOFOLLOW : 0);
     const int fd = ::open(path->c_str(), flags, 0666);
     if (fd < 0) {
-        failed();
+        failed(links == Links::refuse && errno == ELOOP ? "a symbolic link, which is not followed here" : "");
         return -1;
     }
     // Truncating only once the lock is held keeps a failing open from
@@ -221,6 +224,16 @@ int PosixHost::descriptorOf(int slot) const {
 // --- Names ----------------------------------------------------------------
 
 bool PosixHost::fileExists(std::string_view pattern) { return !names_.matchingFiles(pattern).empty(); }
+
+bool PosixHost::isLink(std::string_view name) {
+    const std::optional<std::string> path = names_.hostPath(name);
+    if (!path)
+        return false;
+    struct stat status {};
+    if (::lstat(path->c_str(), &status) != 0)
+        return errno != ENOENT && errno != ENOTDIR;
+    return S_ISLNK(status.st_mode);
+}
 
 void PosixHost::deleteFiles(std::string_view pattern) {
     for (const std::string& path : names_.matchingFiles(pattern)) {

@@ -20,7 +20,7 @@ public:
     PosixHost(const PosixHost&) = delete;
     PosixHost& operator=(const PosixHost&) = delete;
 
-    int openFile(std::string_view name, OpenMode mode, bool shared) override;
+    int openFile(std::string_view name, OpenMode mode, bool shared, Links links = Links::follow) override;
     int freeChannel() const override;
     void closeFile(int slot) override;
     void closeAndRemove(int slot) override;
@@ -32,6 +32,7 @@ public:
     bool copyModificationTime(int fromSlot, int toSlot) override;
 
     bool fileExists(std::string_view pattern) override;
+    bool isLink(std::string_view name) override;
     void deleteFiles(std::string_view pattern) override;
     std::int32_t fileSize(std::string_view pattern) override;
     bool renameFile(std::string_view from, std::string_view to) override;
@@ -42,6 +43,7 @@ public:
     std::string environmentValue(std::string_view name) override;
     std::int32_t largestFreeMemory() override;
     void runInterpreter(std::string_view commandLine) override;
+    bool interpreterSwitchIsSlash() override { return false; }
     std::optional<std::string> readDoorMemory(std::uint32_t address, std::size_t count) override;
 
     void writeStandardOutput(std::string_view text) override;

@@ -97,7 +97,7 @@ WindowsHost::~WindowsHost() {
 
 // --- Open files -----------------------------------------------------------
 
-int WindowsHost::openFile(std::string_view name, OpenMode mode, bool shared) {
+int WindowsHost::openFile(std::string_view name, OpenMode mode, bool shared, Links links) {
     const int slot = freeChannel();
     if (slot < 0) {
         failed("all " + std::to_string(kFileSlots) + " file slots are in use");
@@ -111,16 +111,26 @@ int WindowsHost::openFile(std::string_view name, OpenMode mode, bool shared) {
     const bool writing = mode != OpenMode::readOnly;
     const DWORD access = writing ? GENERIC_READ | GENERIC_WRITE : GENERIC_READ;
     const DWORD sharing = shared ? FILE_SHARE_READ | FILE_SHARE_WRITE : writing ? 0 : FILE_SHARE_READ;
+    // A reparse point is opened as itself, never as what it leads to, and
+    // then refused below; a dangling link so creates nothing.
+    const DWORD flags = FILE_ATTRIBUTE_NORMAL | (links == Links::refuse ? FILE_FLAG_OPEN_REPARSE_POINT : 0);
     // Not CREATE_ALWAYS: it refuses to replace a hidden or system file. The
     // file is emptied only once the open has passed the sharing check, so a
     // refused open leaves another one's file whole.
-    const HANDLE file = ::CreateFileW(path->c_str(), access, sharing, nullptr, writing ? OPEN_ALWAYS : OPEN_EXISTING,
-                                      FILE_ATTRIBUTE_NORMAL, nullptr);
+    const HANDLE file = ::CreateFileW(path->c_str(), access, sharing, nullptr,
+                                      writing ? OPEN_ALWAYS : OPEN_EXISTING, flags, nullptr);
     if (file == INVALID_HANDLE_VALUE) {
         failed();
         return -1;
     }
     slots_[static_cast<std::size_t>(slot - 1)] = Slot{file, std::move(*path)};
+    BY_HANDLE_FILE_INFORMATION info{};
+    if (links == Links::refuse && (!::GetFileInformationByHandle(file, &info) ||
+                                   (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0)) {
+        closeFile(slot);
+        failed("a link, which is not followed here");
+        return -1;
+    }
     if (::GetFileType(file) != FILE_TYPE_DISK) {
         closeFile(slot);
         failed("not a regular file");
@@ -217,6 +227,19 @@ void* WindowsHost::handleOf(int slot) const {
 // --- Names ----------------------------------------------------------------
 
 bool WindowsHost::fileExists(std::string_view pattern) { return !names_.matchingFiles(pattern).empty(); }
+
+bool WindowsHost::isLink(std::string_view name) {
+    const std::optional<std::wstring> path = names_.hostPath(name);
+    if (!path)
+        return false;
+    // The attributes of a reparse point are its own, not those of its target.
+    const DWORD attributes = ::GetFileAttributesW(path->c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES) {
+        const DWORD error = ::GetLastError();
+        return error != ERROR_FILE_NOT_FOUND && error != ERROR_PATH_NOT_FOUND;
+    }
+    return (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+}
 
 void WindowsHost::deleteFiles(std::string_view pattern) {
     for (const MatchedFile& file : names_.matchingFiles(pattern)) {

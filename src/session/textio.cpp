@@ -55,9 +55,10 @@ private:
 
 }  // namespace
 
-OpenFile::OpenFile(platform::Host& host, std::string_view name, platform::OpenMode mode, bool shared)
+OpenFile::OpenFile(platform::Host& host, std::string_view name, platform::OpenMode mode, bool shared,
+                   platform::Links links)
     : host_(&host) {
-    slot_ = host.openFile(name, mode, shared);
+    slot_ = host.openFile(name, mode, shared, links);
     if (isOpen() && mode == platform::OpenMode::append && !backOverEndOfText())
         close();
 }

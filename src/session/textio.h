@@ -54,7 +54,8 @@ enum class FieldEnd { comma, lineEnd, none };
 class OpenFile {
 public:
     OpenFile() = default;  // a file that is not open
-    OpenFile(platform::Host& host, std::string_view name, platform::OpenMode mode, bool shared);
+    OpenFile(platform::Host& host, std::string_view name, platform::OpenMode mode, bool shared,
+             platform::Links links = platform::Links::follow);
     ~OpenFile();
     OpenFile(OpenFile&& other) noexcept;
     OpenFile& operator=(OpenFile&& other) noexcept;

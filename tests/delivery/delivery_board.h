@@ -32,13 +32,16 @@ namespace vkfreq::testing {
 
 // Passes every call to another host; keeps standard output, standard error
 // and the screen and interpreter calls in `events`, in order. The interpreter
-// is the test's `interpreter` when set, and the free memory `freeMemory`.
+// is the test's `interpreter` when set, and the free memory `freeMemory`; it
+// reads "/" as a switch only when `slashIsSwitch` says so, whatever the
+// system, so that the tests' names run the command on every system.
 class EventHost final : public platform::ForwardingHost {
 public:
     using ForwardingHost::ForwardingHost;
 
     std::optional<std::int32_t> freeMemory;
     std::function<void(std::string_view)> interpreter;
+    bool slashIsSwitch = false;
     std::string standardOutput;
     std::string standardError;
     std::vector<std::string> commandLines;
@@ -47,8 +50,9 @@ public:
     // "rename:NAME" for a file renamed to NAME.
     std::vector<std::string> events;
 
-    int openFile(std::string_view name, platform::OpenMode mode, bool shared) override {
-        int slot = inner().openFile(name, mode, shared);
+    int openFile(std::string_view name, platform::OpenMode mode, bool shared,
+                 platform::Links links = platform::Links::follow) override {
+        int slot = inner().openFile(name, mode, shared, links);
         if (slot > 0)
             names_[slot] = std::string(name);
         return slot;
@@ -66,6 +70,7 @@ public:
     std::int32_t largestFreeMemory() override {
         return freeMemory ? *freeMemory : inner().largestFreeMemory();
     }
+    bool interpreterSwitchIsSlash() override { return slashIsSwitch; }
     void runInterpreter(std::string_view commandLine) override {
         commandLines.emplace_back(commandLine);
         events.push_back("run:" + std::string(commandLine));

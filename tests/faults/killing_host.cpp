@@ -9,8 +9,9 @@ void KillingHost::written() {
         ::_exit(kKilledStatus);
 }
 
-int KillingHost::openFile(std::string_view name, platform::OpenMode mode, bool shared) {
-    const int slot = inner().openFile(name, mode, shared);
+int KillingHost::openFile(std::string_view name, platform::OpenMode mode, bool shared,
+                          platform::Links links) {
+    const int slot = inner().openFile(name, mode, shared, links);
     // Every open but a reading one may create or empty the file.
     if (mode != platform::OpenMode::readOnly)
         written();

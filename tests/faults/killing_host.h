@@ -26,7 +26,8 @@ public:
     // file or a directory.
     int writeOperations() const { return writes_; }
 
-    int openFile(std::string_view name, platform::OpenMode mode, bool shared) override;
+    int openFile(std::string_view name, platform::OpenMode mode, bool shared,
+                 platform::Links links = platform::Links::follow) override;
     void closeAndRemove(int slot) override;
     std::int64_t writeAt(int slot, std::int64_t offset, const char* data, std::size_t count) override;
     bool truncateTo(int slot, std::int64_t length) override;

@@ -151,6 +151,34 @@ TEST_F(PosixHostTest, OnlyRegularFilesOpen) {
     EXPECT_EQ(host.freeChannel(), 1);
 }
 
+// Where links are refused, none is opened, whatever it leads to and in
+// whatever letter case the name gives it; a dangling one creates nothing.
+TEST_F(PosixHostTest, RefusedLinksOpenNothingAndAreToldApart) {
+    temp.write("TARGET", "kept");
+    std::filesystem::create_symlink("TARGET", temp.path() / "LINK");
+    std::filesystem::create_symlink("MADE", temp.path() / "dangling");
+    for (const char* name : {"LINK", "link", "DANGLING"}) {
+        SCOPED_TRACE(name);
+        EXPECT_TRUE(host.isLink(name));
+        for (const OpenMode mode :
+             {OpenMode::readOnly, OpenMode::create, OpenMode::append, OpenMode::update}) {
+            EXPECT_EQ(host.openFile(name, mode, false, Links::refuse), -1);
+        }
+    }
+    EXPECT_EQ(temp.read("TARGET"), "kept");
+    EXPECT_FALSE(std::filesystem::exists(temp.path() / "MADE"));
+    EXPECT_EQ(host.freeChannel(), 1);
+
+    const int followed = host.openFile("LINK", OpenMode::readOnly, true);
+    ASSERT_GT(followed, 0);
+    EXPECT_EQ(readSlot(followed, 0, 10), "kept");
+    const int file = host.openFile("target", OpenMode::update, false, Links::refuse);
+    EXPECT_GT(file, 0) << "a file that is no link opens";
+    EXPECT_FALSE(host.isLink("TARGET"));
+    EXPECT_FALSE(host.isLink("MISSING"));
+    EXPECT_FALSE(host.isLink("NODIR/MISSING"));
+}
+
 TEST_F(PosixHostTest, CloseAndRemoveDeletesTheFileItOpened) {
     temp.write("PKT/Copy.Zip", "partial");
     temp.write("PKT/OTHER", "stays");

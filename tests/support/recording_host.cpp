@@ -47,6 +47,8 @@ std::string_view kindName(Kind kind) {
             return "time copy";
         case Kind::existenceTest:
             return "existence test";
+        case Kind::linkTest:
+            return "link test";
         case Kind::deletion:
             return "deletion";
         case Kind::sizeQuery:
@@ -133,10 +135,11 @@ std::string RecordingHost::fileOf(int slot) const {
     return slot > 0 && slot <= platform::kFileSlots ? slotFiles_[static_cast<std::size_t>(slot)] : "";
 }
 
-int RecordingHost::openFile(std::string_view name, platform::OpenMode mode, bool shared) {
+int RecordingHost::openFile(std::string_view name, platform::OpenMode mode, bool shared,
+                            platform::Links links) {
     if (record({Kind::open, std::string(name), mode, shared}))
         return -1;
-    const int slot = inner().openFile(name, mode, shared);
+    const int slot = inner().openFile(name, mode, shared, links);
     if (slot > 0 && slot <= platform::kFileSlots)
         slotFiles_[static_cast<std::size_t>(slot)] = std::string(name);
     return slot;
@@ -188,6 +191,10 @@ bool RecordingHost::copyModificationTime(int fromSlot, int toSlot) {
 
 bool RecordingHost::fileExists(std::string_view pattern) {
     return !record(Kind::existenceTest, pattern) && inner().fileExists(pattern);
+}
+
+bool RecordingHost::isLink(std::string_view name) {
+    return record(Kind::linkTest, name) || inner().isLink(name);
 }
 
 void RecordingHost::deleteFiles(std::string_view pattern) {

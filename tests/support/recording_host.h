@@ -46,6 +46,7 @@ struct Operation {
         truncation,
         timeCopy,
         existenceTest,
+        linkTest,
         deletion,
         sizeQuery,
         rename,
@@ -89,7 +90,8 @@ public:
     void injectFault(int operation, FaultKind kind, bool persistent = false);
     void clearFault() { fault_.reset(); }
 
-    int openFile(std::string_view name, platform::OpenMode mode, bool shared) override;
+    int openFile(std::string_view name, platform::OpenMode mode, bool shared,
+                 platform::Links links = platform::Links::follow) override;
     void closeFile(int slot) override;
     void closeAndRemove(int slot) override;
     std::int64_t readAt(int slot, std::int64_t offset, char* buffer, std::size_t count) override;
@@ -98,6 +100,8 @@ public:
     bool truncateTo(int slot, std::int64_t length) override;
     bool copyModificationTime(int fromSlot, int toSlot) override;
     bool fileExists(std::string_view pattern) override;
+    // A link test that fails cannot tell that no link stands there.
+    bool isLink(std::string_view name) override;
     void deleteFiles(std::string_view pattern) override;
     std::int32_t fileSize(std::string_view pattern) override;
     bool renameFile(std::string_view from, std::string_view to) override;

@@ -2,10 +2,10 @@
 
 namespace vkfreq::tool {
 
-int ReadOnlyHost::openFile(std::string_view name, platform::OpenMode mode, bool) {
+int ReadOnlyHost::openFile(std::string_view name, platform::OpenMode mode, bool, platform::Links links) {
     if (mode == platform::OpenMode::create)
         return -1;
-    return inner().openFile(name, platform::OpenMode::readOnly, true);
+    return inner().openFile(name, platform::OpenMode::readOnly, true, links);
 }
 
 }  // namespace vkfreq::tool

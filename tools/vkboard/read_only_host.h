@@ -14,7 +14,8 @@ public:
 
     // Every open is read-only and shared; an open that would create the
     // file fails, as it does for a file that is missing.
-    int openFile(std::string_view name, platform::OpenMode mode, bool shared) override;
+    int openFile(std::string_view name, platform::OpenMode mode, bool shared,
+                 platform::Links links = platform::Links::follow) override;
     void closeAndRemove(int slot) override { closeFile(slot); }
     std::int64_t writeAt(int, std::int64_t, const char*, std::size_t) override { return -1; }
     bool truncateTo(int, std::int64_t) override { return false; }
