@@ -8,7 +8,7 @@ namespace vkfreq {
 std::string callerLogLine(std::string_view fileName) {
     std::string line(caller_log::kTextColumn - 1, kBlank);
     line += caller_log::kPrefix;
-    line += trimRight(fileName);
+    line += lineSafe(trimRight(fileName));
     line += caller_log::kSuffix;
     return fixedWidth(line, caller_log::kLineWidth);
 }

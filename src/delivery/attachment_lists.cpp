@@ -44,14 +44,16 @@ void AttachmentLists::closeAttachmentLists() {
 // Each line is written whole or not at all: the door reads ATTACHED.LST to
 // attach the files, and a piece of a line would run into the next.
 void AttachmentLists::writeAttachedLine(const RequestRecord& record, std::string_view flag) {
-    const std::string name = trimRight(record.fileName);
+    // A CR or LF of the caller's in the name would add a line of the
+    // caller's own making.
+    const std::string name = lineSafe(trimRight(record.fileName));
     attached_.writeWholeLine(
         LineText().number(record.conference).text(flag).text(name).text(kNameSeparator).text(name).str());
 }
 
 void AttachmentLists::writeSessionLine(const RequestRecord& record, std::string_view text) {
     session_.writeWholeLine(
-        LineText().padToColumn(kSessionNameColumn).zoned(record.fileName).text(text).str());
+        LineText().padToColumn(kSessionNameColumn).zoned(lineSafe(record.fileName)).text(text).str());
 }
 
 }  // namespace vkfreq

@@ -17,7 +17,7 @@ void logIndexHit(platform::Host& host, std::string_view nodeText, std::string_vi
     OpenFile log(host, std::string(kIndexHitLogPrefix) + std::string(nodeText), platform::OpenMode::append,
                  false);
     // One write, whole or not at all: a piece would run into the next line.
-    log.writeWholeLine(LineText().zoned(userName).zoned(fullPath).number(exists ? -1 : 0).str());
+    log.writeWholeLine(LineText().zoned(userName).zoned(lineSafe(fullPath)).number(exists ? -1 : 0).str());
 }
 
 }  // namespace

@@ -21,14 +21,14 @@ std::string intakeLine(std::int16_t conference, std::string_view name, std::stri
         .zoned("")
         .text(decimalText(conference))
         .zoned(" ")
-        .text(name)
+        .text(lineSafe(name))
         .padToColumn(kIntakeMessageColumn)
         .text(message)
         .str();
 }
 
 std::string deliveryLine(std::string_view nameField, std::string_view message) {
-    return LineText().text(kDeliveryIndent).zoned(nameField).text(message).str();
+    return LineText().text(kDeliveryIndent).zoned(lineSafe(nameField)).text(message).str();
 }
 
 void ReportFile::openReport(std::string_view displayFile) {

@@ -5,6 +5,9 @@
 namespace vkfreq {
 namespace {
 
+constexpr unsigned char kFirstPrintable = 32;
+constexpr char kControlByteStandIn = '_';
+
 bool isDigit(char c) {
     return c >= '0' && c <= '9';
 }
@@ -194,6 +197,15 @@ int countWildcard(std::string_view text, std::string_view pattern) {
         }
     }
     return count;
+}
+
+std::string lineSafe(std::string_view text) {
+    std::string safe(text);
+    for (char& c : safe) {
+        if (static_cast<unsigned char>(c) < kFirstPrintable)
+            c = kControlByteStandIn;
+    }
+    return safe;
 }
 
 std::string fixedWidth(std::string_view text, std::size_t width) {

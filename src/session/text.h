@@ -55,6 +55,11 @@ std::size_t findWildcard(std::size_t start, std::string_view text, std::string_v
 // Non-overlapping occurrences of pattern, "?" matching any byte; case counts.
 int countWildcard(std::string_view text, std::string_view pattern);
 
+// A caller's name, or a path formed from one, as a text line holds it: each
+// byte below 32 becomes "_", so no CR, LF or Ctrl-Z of the caller's making
+// ends the line or starts another.
+std::string lineSafe(std::string_view text);
+
 // The text cut or filled with blanks to exactly `width` bytes.
 std::string fixedWidth(std::string_view text, std::size_t width);
 

@@ -48,6 +48,8 @@ TEST(CompletionRecording, CallerLogLineIsSixtyTwoCharactersAndALineEnd) {
          "      (D) B.ARJ Completed via Vekta Door                      \r\n"},
         {"lower case is kept", "readme.txt",
          "      (D) readme.txt Completed via Vekta Door                 \r\n"},
+        {"a byte below 32 stands as _", std::string("A\r\nB\x1a.ZIP"),
+         "      (D) A__B_.ZIP Completed via Vekta Door                  \r\n"},
     };
     for (const Case& c : cases) {
         CompletionBoard board;

@@ -144,7 +144,8 @@ TEST_F(PathSearch, LogsIndexHitsOfUnsafeNamesAsAbsent) {
     board.write("FILES.IDX", bytes);
     pathList({kit::indexLine("FILES.IDX"), "DL/"});
     EXPECT_EQ(find(name).outcome, SearchOutcome::fileNotFound);
-    EXPECT_EQ(board.read(kIndexHitLog), indexHitLine("DL/" + name, false));
+    // The log is a text file: the byte below 32 stands in it as "_".
+    EXPECT_EQ(board.read(kIndexHitLog), indexHitLine("DL/GAME_ZIP", false));
 }
 
 }  // namespace
