@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "session/session_context.h"
 #include "session/text.h"
 
 namespace vkfreq {
@@ -81,6 +82,9 @@ std::string RequestRecord::encode() const {
 }
 
 std::optional<RequestList> RequestList::openForIntake(platform::Host& host, std::string_view ownerName) {
+    // Not even opened: opening would create a list for nobody.
+    if (!namesCaller(ownerName))
+        return std::nullopt;
     OpenFile file(host, kRequestListFile, platform::OpenMode::update, false);
     if (!file.isOpen())
         return std::nullopt;
@@ -113,7 +117,7 @@ bool RequestList::isHeldBy(std::string_view ownerName) {
 }
 
 ListOwner RequestList::owner(std::string_view userName) {
-    if (!isOpen())
+    if (!isOpen() || !namesCaller(userName))
         return ListOwner::nobody;
     std::optional<std::string> header = readHeader(file_);
     if (!header)

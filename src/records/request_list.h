@@ -73,7 +73,8 @@ public:
     // Opens the list for intake (created when missing). An empty file gets
     // `ownerName` as header; a file whose header differs is emptied and
     // restarted. nullopt when the list cannot be opened or its header cannot
-    // be read: it then names nobody and must be left alone.
+    // be read: it then names nobody and must be left alone. A blank
+    // `ownerName` names no caller: nullopt, and the list is not opened.
     static std::optional<RequestList> openForIntake(platform::Host& host, std::string_view ownerName);
     // Opens the list for delivery and completion, without touching it.
     static RequestList openForWalk(platform::Host& host);
@@ -82,7 +83,7 @@ public:
     static RequestList openForReading(platform::Host& host);
 
     // For delivery and completion: the header and the caller's name compared
-    // after trimming both on the right.
+    // after trimming both on the right. A blank name owns no list: nobody.
     ListOwner owner(std::string_view userName);
     // For intake: true when the header is exactly `ownerName` filled to 25
     // characters; intake empties a list that holds any other header.

@@ -13,6 +13,9 @@
 namespace vkfreq {
 
 inline constexpr std::string_view kNodeFile = "PCBOARD.SYS";
+// The caller's request file in the packet work directory is the board's id
+// followed by this.
+inline constexpr std::string_view kRequestFileSuffix = ".REQ";
 
 // PCBOARD.SYS: the fields read, at their byte offsets.
 namespace node_file {
@@ -54,8 +57,16 @@ std::optional<Session> buildSession(platform::Host& host);
 struct NodeFileFields {
     bool graphicsMode = false;
     std::string languageExtension;
-    std::string userName;
+    std::string userName;  // empty when the file could not be opened or read whole
 };
 NodeFileFields readNodeFile(platform::Host& host);
+
+// False for a blank name (the node file could not be read, or its name field
+// is blank or lies past its end): such a run knows no caller, and no request
+// list is its to start, change or delete.
+bool namesCaller(std::string_view userName);
+
+// The request file's name without its directory: bbsId + ".REQ".
+std::string requestFileName(const SessionContext& context);
 
 }  // namespace vkfreq

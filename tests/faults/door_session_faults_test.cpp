@@ -829,6 +829,55 @@ TEST_P(DoorSessionFaults, LeaveTheBoardsRecordsWhole) {
     RecordProperty("faultPoints", static_cast<int>(trace.size()));
 }
 
+// A whole run, start-up and mode, with each of its opens refused in turn, as
+// when the board holds a file for a moment: the caller's requests are never
+// lost. The list keeps its header and every record it held, changed at most
+// in the delivery status; a node file that cannot be read names no caller
+// whose list could be restarted or deleted.
+TEST(WholeRunOpenFaults, NeverLoseTheCallersRequests) {
+    SessionBoard board(false);
+    bool nodeFileFailed = false;
+    for (Stage stage : {Stage::delivery, Stage::completion, Stage::nextIntake}) {
+        const BoardState& state = board.before(stage);
+        state.downloads.restore(board.root(), BoardImage::capture(board.root(), inDownloadAreas));
+        BoardImage current = BoardImage::capture(board.root(), outsideDownloadAreas);
+        const std::string commandLine = board.sample().commandLine(modeLetter(stage));
+        auto runWhole = [&](std::optional<int> failingOpen) {
+            state.records.restore(board.root(), current);
+            testing::SystemHost disk(commandLine);
+            RecordingHost host(disk, RecordingHost::Screen::quiet);
+            if (failingOpen)
+                host.injectFault(*failingOpen, FaultKind::openRefused);
+            runProgram(host, modeTable());
+            current = BoardImage::capture(board.root(), outsideDownloadAreas);
+            std::vector<Operation> fileOperations = host.operations();
+            std::erase_if(fileOperations, [](const Operation& operation) {
+                return !testing::isFileOperation(operation.kind);
+            });
+            return fileOperations;
+        };
+        const std::vector<Operation> trace = runWhole(std::nullopt);
+        const ListImage before = testing::splitList(*state.records.find(kListFile));
+        for (int n = 1; n <= static_cast<int>(trace.size()); ++n) {
+            const Operation& open = trace[static_cast<std::size_t>(n - 1)];
+            if (open.kind != Operation::Kind::open)
+                continue;
+            nodeFileFailed = nodeFileFailed || open.file == kNodeFile;
+            runWhole(n);
+            SCOPED_TRACE(std::string(1, modeLetter(stage)) + ": the open of " + open.file + " refused");
+            const std::string* now = current.find(kListFile);
+            ASSERT_NE(now, nullptr) << "the list is gone";
+            const ListImage after = testing::splitList(*now);
+            EXPECT_EQ(after.header, before.header);
+            ASSERT_GE(after.records.size(), before.records.size()) << "records are gone";
+            for (std::size_t k = 0; k < before.records.size(); ++k) {
+                EXPECT_EQ(after.records[k].substr(1), before.records[k].substr(1)) << "record " << k + 1;
+            }
+        }
+    }
+    EXPECT_TRUE(nodeFileFailed) << "the start-up's open of the node file was among those refused";
+}
+
 std::string caseName(const ::testing::TestParamInfo<DoorSessionFaults::ParamType>& info) {
     return std::string(std::get<0>(info.param).label) + "_" +
            std::string(testing::faultName(std::get<1>(info.param)));

@@ -128,6 +128,21 @@ TEST(RequestListIntake, LeavesAListAloneThatCannotBeOpenedOrRead) {
     }
 }
 
+// A blank name is no caller's (the node file could not be read): intake may
+// neither start a list for it nor restart another caller's.
+TEST(RequestListIntake, ABlankCallerNameOpensNoList) {
+    for (const std::string& list : {std::string(), listOf("SOMEBODY ELSE", 2), listOf("", 1)}) {
+        IntakeBoard board;
+        if (!list.empty())
+            board.write(kRequestListFile, list);
+        for (std::string_view blank : {std::string_view(), std::string_view("  \0 ", 4)}) {
+            EXPECT_FALSE(RequestList::openForIntake(board.disk, fixedWidth(blank, 25)).has_value());
+        }
+        EXPECT_EQ(board.exists(kRequestListFile), !list.empty());
+        EXPECT_EQ(board.read(kRequestListFile), list);
+    }
+}
+
 TEST(RequestListIntake, ASecondOpenWhileTheListIsHeldFails) {
     IntakeBoard board;
     std::optional<RequestList> first = RequestList::openForIntake(board.disk, kCallerName);
@@ -150,6 +165,10 @@ TEST(RequestListWalk, OwnerComparesTrimmedNames) {
         {"letter case counts", listOf("john caller", 1), std::string(kCallerName), ListOwner::otherCaller},
         {"a short file holds a short header", "JOHN", "JOHN", ListOwner::caller},
         {"another caller", listOf("SOMEBODY ELSE", 0), std::string(kCallerName), ListOwner::otherCaller},
+        {"a blank name owns no list, not even a blank one", listOf("", 1), std::string(25, ' '),
+         ListOwner::nobody},
+        {"a blank name is nobody to another caller's list", listOf("SOMEBODY ELSE", 1), "",
+         ListOwner::nobody},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);

@@ -328,5 +328,32 @@ TEST_F(StartupTest, ANodeFileThatCannotBeOpenedGivesAnEmptyName) {
     EXPECT_EQ(ownerName(context), std::string(25, ' '));
 }
 
+// Part of a name, or a name read around a failure, would name another
+// caller, whose list the modes would restart or delete: whichever read of the
+// node file fails or falls short, the name is whole or empty.
+TEST_F(StartupTest, ANodeFileReadInPartNamesNoCaller) {
+    writeNode(typicalNode());
+    const std::string name = "JOHN DOE" + std::string(17, ' ');
+    int operations = 0;
+    {
+        testing::SystemHost disk;
+        testing::RecordingHost host(disk);
+        ASSERT_EQ(readNodeFile(host).userName, name);
+        operations = host.fileOperations();
+    }
+    for (testing::FaultKind kind :
+         {testing::FaultKind::openRefused, testing::FaultKind::readError, testing::FaultKind::shortRead}) {
+        for (int n = 1; n <= operations; ++n) {
+            testing::SystemHost disk;
+            testing::RecordingHost host(disk);
+            host.injectFault(n, kind);
+            const std::string read = readNodeFile(host).userName;
+            EXPECT_TRUE(read == name || read.empty())
+                << static_cast<int>(kind) << " at " << n << ": " << read;
+            EXPECT_EQ(namesCaller(read), read == name);
+        }
+    }
+}
+
 }  // namespace
 }  // namespace vkfreq

@@ -35,8 +35,9 @@ void checkNodeFile(BoardFacts& facts, FindingList& findings) {
     }
     const std::string name = trimRight(fields.userName);
     if (name.empty()) {
-        findings.add(Severity::warning, file, offsetPlace(kUserNameOffset),
-                     "the caller's name is empty: the request list then belongs to a caller without a name");
+        findings.add(
+            Severity::warning, file, offsetPlace(kUserNameOffset),
+            "the caller's name is empty: vkfreq then knows no caller and leaves every request list alone");
     }
     findings.add(
         Severity::info, file, "",
