@@ -2,6 +2,7 @@
 // file (and judged against) and as the security-level table.
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 
 #include "board_harness.h"
 #include "delivery/security_level_table.h"
@@ -48,16 +49,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     kit::writeKitFile(tablesHost(), kTableFile, std::string_view(reinterpret_cast<const char*>(data), size));
     testing::RecordingHost host(tablesHost());
 
-    const std::vector<DownloadSecurityEntry> entries = loadDownloadSecurity(host, kTableFile);
+    const std::optional<std::vector<DownloadSecurityEntry>> entries = loadDownloadSecurity(host, kTableFile);
     const std::int16_t lines = countLines(host, kTableFile);
-    require(entries.size() == static_cast<std::size_t>(std::max<std::int16_t>(lines, 0)),
+    require(entries.has_value() == (lines >= 0), "a table that can be counted loads");
+    require(!entries || entries->size() == static_cast<std::size_t>(lines),
             "one download security entry per counted line");
-    judgeEntries(entries);
+    if (entries)
+        judgeEntries(*entries);
 
     for (std::int16_t security : kSecurityLevels) {
-        const std::int32_t limit = readByteLimit(host, kTableFile, security);
-        require(static_cast<std::uint32_t>(limit) % security_level_table::kBytesPerKb == 0,
-                "a byte limit is a whole number of K-bytes");
+        const std::int64_t limit = readByteLimit(host, kTableFile, security);
+        require(limit % security_level_table::kBytesPerKb == 0, "a byte limit is a whole number of K-bytes");
     }
 
     requireAllFilesClosed(host);

@@ -9,14 +9,21 @@ namespace vkfreq {
 
 using namespace download_security;
 
-std::vector<DownloadSecurityEntry> loadDownloadSecurity(platform::Host& host, std::string_view name) {
+std::optional<std::vector<DownloadSecurityEntry>> loadDownloadSecurity(platform::Host& host,
+                                                                       std::string_view name) {
     std::vector<DownloadSecurityEntry> entries;
     std::int16_t lines = countLines(host, name);
-    if (lines <= 0)
+    if (lines < 0)
+        return std::nullopt;
+    if (lines == 0)
         return entries;
     OpenFile file(host, name, platform::OpenMode::readOnly, true);
+    if (!file.isOpen())
+        return std::nullopt;
     entries.reserve(static_cast<std::size_t>(lines));
     for (std::int16_t k = 0; k < lines; ++k) entries.push_back(readDownloadSecurityEntry(file));
+    if (file.readFailed())
+        return std::nullopt;
     return entries;
 }
 

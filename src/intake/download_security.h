@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -31,9 +32,11 @@ struct DownloadSecurityEntry {
     std::string levelText;
 };
 
-// One entry of four fields per counted line; nothing when the file cannot be
-// read.
-std::vector<DownloadSecurityEntry> loadDownloadSecurity(platform::Host& host, std::string_view name);
+// One entry of four fields per counted line. nullopt when the file cannot be
+// read (it cannot be counted or opened, or a read fails): its restrictions
+// are then unknown, which must not pass for "none".
+std::optional<std::vector<DownloadSecurityEntry>> loadDownloadSecurity(platform::Host& host,
+                                                                       std::string_view name);
 // The next entry: four fields read in sequence, wherever the lines end.
 DownloadSecurityEntry readDownloadSecurityEntry(OpenFile& file);
 

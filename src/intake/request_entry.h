@@ -1,13 +1,11 @@
-// The caller's request file (packet work directory + board id + ".REQ"):
+// The caller's request file (packet work directory + requestFileName):
 // 18-byte entries back to back, no header.
 #pragma once
 
 #include <cstddef>
-#include <string_view>
 
 namespace vkfreq::request_entry {
 
-inline constexpr std::string_view kFileSuffix = ".REQ";
 inline constexpr std::size_t kEntrySize = 18;
 inline constexpr std::size_t kNameOffset = 0;
 inline constexpr std::size_t kNameWidth = 12;         // trailing blanks and NULs are padding

@@ -63,7 +63,11 @@ void judge(platform::Host& host, const SessionContext& context, IntakeInputs& in
         return;
     }
     record.fullPath = found.fullPath;
-    AccessDecision access = checkAccess(inputs.security, found.directory, upperName, context.userSecurity);
+    // Restrictions that cannot be read may guard any directory: every found
+    // file is refused rather than handed to every caller.
+    AccessDecision access = inputs.securityUnknown ? AccessDecision{false, false, 0}
+                                                   : checkAccess(inputs.security, found.directory, upperName,
+                                                                 context.userSecurity);
     observer.accessChecked(access.entryNumber > 0 ? &inputs.security[access.entryNumber - 1] : nullptr,
                            access.entryNumber, access.allowed, access.free);
     if (!access.allowed) {
@@ -84,12 +88,14 @@ void judge(platform::Host& host, const SessionContext& context, IntakeInputs& in
 
 IntakeInputs readIntakeInputs(platform::Host& host) {
     BoardPaths paths = readBoardPaths(host);
-    std::vector<DownloadSecurityEntry> security;
+    std::optional<std::vector<DownloadSecurityEntry>> security = std::vector<DownloadSecurityEntry>{};
     if (host.fileExists(paths.downloadSecurityFile)) {
         security = loadDownloadSecurity(host, paths.downloadSecurityFile);
     }
     ConferenceFile conferences(host, paths.conferenceFile + std::string(kConferenceFileSuffix));
-    return IntakeInputs{std::move(paths), std::move(security), std::move(conferences)};
+    const bool unknown = !security.has_value();
+    return IntakeInputs{std::move(paths), std::move(security).value_or(std::vector<DownloadSecurityEntry>{}),
+                        unknown, std::move(conferences)};
 }
 
 RequestRecord judgeRequest(platform::Host& host, const SessionContext& context, IntakeInputs& inputs,
@@ -108,14 +114,17 @@ void runRequestIntake(platform::Host& host, const Session& session) {
     const SessionContext& context = session.context;
     if (!host.fileExists(kBoardConfigurationFile))
         return;
-    std::string requestFile = context.packetWorkDir + context.bbsId + std::string(request_entry::kFileSuffix);
+    std::string requestFile = context.packetWorkDir + requestFileName(context);
     if (!host.fileExists(requestFile))
         return;
     IntakeInputs inputs = readIntakeInputs(host);
     if (!inputs.canJudge())
         return;
 
-    OpenFile requests(host, requestFile, platform::OpenMode::readOnly, false);
+    // The caller's upload fills the packet work directory: a request file that
+    // is a link would echo the file it names into the report. It counts as
+    // missing.
+    OpenFile requests(host, requestFile, platform::OpenMode::readOnly, false, platform::Links::refuse);
     if (requests.fileLength() == 0)
         return;
     // A list that names nobody cannot store the requests, so none is judged

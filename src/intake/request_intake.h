@@ -22,6 +22,9 @@ void runRequestIntake(platform::Host& host, const Session& session);
 struct IntakeInputs {
     BoardPaths paths;
     std::vector<DownloadSecurityEntry> security;
+    // The download security file exists but cannot be read: the directories
+    // it guards are unknown, so every found file is refused.
+    bool securityUnknown = false;
     ConferenceFile conferences;
 
     // Without readable records no request can be judged.

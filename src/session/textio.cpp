@@ -13,7 +13,9 @@ namespace {
 // reader looks. It lives for one primitive only: nothing outlasts the call.
 class Lookahead {
 public:
-    Lookahead(platform::Host& host, int slot, std::int64_t start) : host_(host), slot_(slot), start_(start) {}
+    // `failed` is set when a read reports an error rather than the end.
+    Lookahead(platform::Host& host, int slot, std::int64_t start, bool& failed)
+        : host_(host), slot_(slot), start_(start), failed_(failed) {}
 
     // The byte at `index` from the start, or -1 past the end of the file.
     int at(std::size_t index) {
@@ -37,6 +39,7 @@ private:
         std::int64_t got =
             host_.readAt(slot_, start_ + static_cast<std::int64_t>(have), bytes_.data() + have, want);
         if (got <= 0) {
+            failed_ = failed_ || got < 0;
             bytes_.resize(have);
             exhausted_ = true;
             return;
@@ -49,6 +52,7 @@ private:
     platform::Host& host_;
     int slot_;
     std::int64_t start_;
+    bool& failed_;
     std::string bytes_;
     bool exhausted_ = false;
 };
@@ -71,7 +75,8 @@ OpenFile::OpenFile(OpenFile&& other) noexcept
     : host_(other.host_),
       slot_(std::exchange(other.slot_, -1)),
       position_(other.position_),
-      outputColumn_(other.outputColumn_) {}
+      outputColumn_(other.outputColumn_),
+      readFailed_(other.readFailed_) {}
 
 OpenFile& OpenFile::operator=(OpenFile&& other) noexcept {
     if (this != &other) {
@@ -80,6 +85,7 @@ OpenFile& OpenFile::operator=(OpenFile&& other) noexcept {
         slot_ = std::exchange(other.slot_, -1);
         position_ = other.position_;
         outputColumn_ = other.outputColumn_;
+        readFailed_ = other.readFailed_;
     }
     return *this;
 }
@@ -120,7 +126,7 @@ bool OpenFile::backOverEndOfText() {
 std::string OpenFile::readLine() {
     if (!isOpen())
         return "";
-    Lookahead ahead(*host_, slot_, position_);
+    Lookahead ahead(*host_, slot_, position_, readFailed_);
     std::size_t end = 0;
     while (!ahead.endsText(end) && ahead.at(end) != kCarriageReturn) ++end;
     std::string line(ahead.span(0, end));
@@ -139,7 +145,7 @@ std::string OpenFile::readFieldText(FieldKind kind, FieldEnd* end) {
         *end = FieldEnd::none;
     if (!isOpen())
         return "";
-    Lookahead ahead(*host_, slot_, position_);
+    Lookahead ahead(*host_, slot_, position_, readFailed_);
     std::size_t at = 0;
     while (ahead.at(at) == kBlank) ++at;
     std::string field;
@@ -208,7 +214,7 @@ std::string OpenFile::readIntegerText(FieldEnd* end) {
 void OpenFile::skipLine() {
     if (!isOpen())
         return;
-    Lookahead ahead(*host_, slot_, position_);
+    Lookahead ahead(*host_, slot_, position_, readFailed_);
     std::size_t at = 0;
     while (!ahead.endsText(at) && ahead.at(at) != kCarriageReturn && ahead.at(at) != kLineFeed) ++at;
     if (ahead.at(at) == kCarriageReturn) {
@@ -225,7 +231,9 @@ bool OpenFile::atEnd() {
     if (!isOpen())
         return true;
     char next = 0;
-    return host_->readAt(slot_, position_, &next, 1) != 1 || next == kEndOfText;
+    const std::int64_t got = host_->readAt(slot_, position_, &next, 1);
+    readFailed_ = readFailed_ || got < 0;
+    return got != 1 || next == kEndOfText;
 }
 
 std::string OpenFile::readBytes(std::size_t count) {
@@ -233,6 +241,7 @@ std::string OpenFile::readBytes(std::size_t count) {
         return "";
     std::string bytes(count, kNul);
     std::int64_t got = host_->readAt(slot_, position_, bytes.data(), count);
+    readFailed_ = readFailed_ || got < 0;
     bytes.resize(got > 0 ? static_cast<std::size_t>(got) : 0);
     position_ += static_cast<std::int64_t>(bytes.size());
     return bytes;
@@ -244,6 +253,7 @@ void OpenFile::readBlock(char* buffer, std::size_t size) {
     std::int64_t got = host_->readAt(slot_, position_, buffer, size);
     if (got > 0)
         position_ += got;
+    readFailed_ = readFailed_ || got < 0;
 }
 
 bool OpenFile::writeAtPosition(std::string_view bytes) {

@@ -7,8 +7,9 @@
 //
 // A file that failed to open stays usable: reads give "" or 0, atEnd is true,
 // and writes, seeks and closing do nothing. No primitive reports an error;
-// the writers say whether every byte reached the file, for the callers that
-// must not count a torn line as written.
+// the writers say whether every byte reached the file, and readFailed tells
+// a read error from the end, for the callers that must not take a torn line
+// or a cut table for a whole one.
 #pragma once
 
 #include <cstddef>
@@ -63,6 +64,9 @@ public:
     OpenFile& operator=(const OpenFile&) = delete;
 
     bool isOpen() const { return slot_ > 0; }
+    // True once a read met an error of the file rather than its end: what
+    // was read is then not the whole of what the file holds.
+    bool readFailed() const { return readFailed_; }
     void close();
     // Closes the file and removes it: for a copy that must not stay half made.
     void closeAndRemove();
@@ -117,6 +121,7 @@ private:
     int slot_ = -1;
     std::int64_t position_ = 0;
     int outputColumn_ = 0;
+    bool readFailed_ = false;
 };
 
 // Number of lines of a text file: its CR bytes, plus one for an unterminated

@@ -6,6 +6,7 @@
 
 #include "intake_board.h"
 #include "kit/download_security_writer.h"
+#include "support/recording_host.h"
 
 namespace vkfreq {
 namespace {
@@ -32,7 +33,9 @@ TEST(MatchesPattern, FindsThePatternAnywhereInTheName) {
 
 std::vector<DownloadSecurityEntry> load(IntakeBoard& board, std::string_view text) {
     board.write("DLSEC", text);
-    return loadDownloadSecurity(board.disk, "DLSEC");
+    std::optional<std::vector<DownloadSecurityEntry>> entries = loadDownloadSecurity(board.disk, "DLSEC");
+    EXPECT_TRUE(entries) << "a readable file loads";
+    return entries.value_or(std::vector<DownloadSecurityEntry>{});
 }
 
 TEST(LoadDownloadSecurity, ReadsFourFieldsPerCountedLine) {
@@ -62,7 +65,36 @@ TEST(LoadDownloadSecurity, LetsShortLinesRunOnAndCountsATrailingCtrlZ) {
     EXPECT_EQ(entries[2].minLevel, 0);
 
     EXPECT_TRUE(load(board, "").empty());
-    EXPECT_TRUE(loadDownloadSecurity(board.disk, "MISSING").empty());
+}
+
+// A file that cannot be read must not pass for one without restrictions:
+// whichever of its opens or reads fails, the load gives nothing at all, or
+// (a fault that meets no operation of its kind) the whole table.
+TEST(LoadDownloadSecurity, AFileThatCannotBeReadWholeLoadsNothing) {
+    IntakeBoard board;
+    const std::vector<DownloadSecurityEntry> whole = load(board, "DL\\,*.*,100,\r\nFREE\\,*.*,0,FREE\r\n");
+    ASSERT_EQ(whole.size(), 2u);
+    int operations = 0;
+    {
+        testing::RecordingHost counting(board.disk);
+        ASSERT_TRUE(loadDownloadSecurity(counting, "DLSEC"));
+        operations = counting.fileOperations();
+    }
+    for (testing::FaultKind kind : {testing::FaultKind::openRefused, testing::FaultKind::readError}) {
+        for (int n = 1; n <= operations; ++n) {
+            SCOPED_TRACE(::testing::Message() << "fault " << static_cast<int>(kind) << " at " << n);
+            testing::RecordingHost host(board.disk);
+            host.injectFault(n, kind);
+            std::optional<std::vector<DownloadSecurityEntry>> entries = loadDownloadSecurity(host, "DLSEC");
+            if (entries) {
+                ASSERT_EQ(entries->size(), whole.size());
+                EXPECT_EQ(kind, testing::FaultKind::readError) << "only an open passes a read error by";
+                for (std::size_t k = 0; k < whole.size(); ++k)
+                    EXPECT_EQ((*entries)[k].directory, whole[k].directory);
+            }
+        }
+    }
+    EXPECT_FALSE(loadDownloadSecurity(board.disk, "MISSING")) << "intake asks whether the file exists first";
 }
 
 DownloadSecurityEntry entry(std::string directory, std::string pattern, std::int16_t minLevel, bool free) {

@@ -28,7 +28,8 @@ TEST(DownloadSecurityWriter, WritesLinesThatLoadBackAsWritten) {
     testing::TempDir dir;
     dir.write("DLSEC", downloadSecurityText(loadable));
     testing::SystemHost host;
-    std::vector<DownloadSecurityEntry> entries = loadDownloadSecurity(host, dir.file("DLSEC"));
+    const std::vector<DownloadSecurityEntry> entries =
+        loadDownloadSecurity(host, dir.file("DLSEC")).value_or(std::vector<DownloadSecurityEntry>{});
     ASSERT_EQ(entries.size(), 3u);
     for (std::size_t k = 0; k < entries.size(); ++k) {
         EXPECT_EQ(entries[k].directory, upperCase(loadable[k].directory));

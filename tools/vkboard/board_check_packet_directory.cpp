@@ -75,8 +75,7 @@ bool checkDirectory(BoardFacts& facts, FindingList& findings, const std::string&
 }
 
 void checkRequestFile(BoardFacts& facts, FindingList& findings, const SessionContext& context) {
-    const std::string requestFile =
-        context.packetWorkDir + context.bbsId + std::string(request_entry::kFileSuffix);
+    const std::string requestFile = context.packetWorkDir + requestFileName(context);
     if (facts.host.fileExists(requestFile)) {
         const std::int32_t size = facts.host.fileSize(requestFile);
         const auto entrySize = static_cast<std::int64_t>(request_entry::kEntrySize);
@@ -88,7 +87,7 @@ void checkRequestFile(BoardFacts& facts, FindingList& findings, const SessionCon
     std::vector<std::string> others;
     for (const std::string& name :
          facts.host.regularFilesIn(context.packetWorkDir).value_or(std::vector<std::string>{})) {
-        if (upperCase(name).ends_with(request_entry::kFileSuffix))
+        if (upperCase(name).ends_with(kRequestFileSuffix))
             others.push_back(name);
     }
     if (others.empty()) {
