@@ -10,10 +10,12 @@ namespace vkfreq {
 using namespace attachment_lists;
 
 void AttachmentLists::openAttachmentLists() {
+    // The caller's upload fills the packet work directory: a list that is a
+    // link would write the file it names (USERS.SYS, the board's files).
     attached_ = OpenFile(host_, context_.packetWorkDir + std::string(kAttachedListFile),
-                         platform::OpenMode::create, false);
+                         platform::OpenMode::create, false, platform::Links::refuse);
     session_ = OpenFile(host_, context_.packetWorkDir + std::string(kSessionTextFile),
-                        platform::OpenMode::append, false);
+                        platform::OpenMode::append, false, platform::Links::refuse);
     appendDisplayText(context_.doorHomeDir + std::string(display_text::kSessionOpening));
 }
 

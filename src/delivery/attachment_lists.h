@@ -1,7 +1,8 @@
 // The two lists in the packet work directory that tell the mail door what
 // became of the requests: ATTACHED.LST, one line per delivered file and per
 // refused request, and SESSION.TXT, the text shown to the caller with the
-// door's opening and closing display texts around its lines.
+// door's opening and closing display texts around its lines. Neither is
+// written through a link, and the caller's names stand in them line-safe.
 #pragma once
 
 #include <cstdint>

@@ -19,12 +19,6 @@ namespace vkfreq {
 
 namespace {
 
-// The byte limit and the bytes left are 32-bit counts that wrap, as the
-// board's own arithmetic does.
-std::int32_t wrappingDifference(std::int32_t a, std::int32_t b) {
-    return static_cast<std::int32_t>(static_cast<std::uint32_t>(a) - static_cast<std::uint32_t>(b));
-}
-
 class DeliveryWalk {
 public:
     DeliveryWalk(platform::Host& host, const Session& session, RequestList& list, DeliveryRun& run)
@@ -77,12 +71,13 @@ private:
         std::int32_t size = deliveredBytes(measured);
         std::string destination = copyDestination(context_, record);
         bool queued = false;
+        bool copied = false;
         if (context_.batchTransfer) {
             queued = queueForBatch(host_, session_.door, path, run_.timeBudget);
-        } else {
-            copyIntoPacket(host_, context_.doorHomeDir, path, destination);
+        } else if (!copiesOverAList(context_, record)) {
+            copied = copyIntoPacket(host_, context_.doorHomeDir, path, destination);
         }
-        if (!queued && !host_.fileExists(destination))
+        if (!queued && !copied)
             return std::string(delivery_message::kNotCopied);
         ++run_.includedCount;
         lists_.listIncluded(record, destination, queued, size);
@@ -104,24 +99,22 @@ private:
 
 }  // namespace
 
-std::int32_t allowanceLeft(std::int32_t byteLimit, std::int32_t downloadBytes) {
-    return wrappingDifference(byteLimit, downloadBytes);
+std::int64_t allowanceLeft(std::int64_t byteLimit, std::int32_t downloadBytes) {
+    return byteLimit - std::max(downloadBytes, 0);
 }
 
-// A size that cannot be measured counts as 0 bytes everywhere.
 std::int32_t deliveredBytes(std::int32_t measuredSize) {
     return std::max(measuredSize, 0);
 }
 
-bool passesByteLimit(RequestState state, std::int32_t bytesRemaining, std::int32_t measuredSize) {
-    return state != RequestState::accepted ||
-           wrappingDifference(bytesRemaining, deliveredBytes(measuredSize)) >= 0;
+bool passesByteLimit(RequestState state, std::int64_t bytesRemaining, std::int32_t measuredSize) {
+    return state != RequestState::accepted || (measuredSize >= 0 && bytesRemaining - measuredSize >= 0);
 }
 
-std::int32_t bytesLeftAfter(RequestState state, std::int32_t bytesRemaining, std::int32_t measuredSize) {
+std::int64_t bytesLeftAfter(RequestState state, std::int64_t bytesRemaining, std::int32_t measuredSize) {
     if (state != RequestState::accepted)
         return bytesRemaining;
-    return wrappingDifference(bytesRemaining, deliveredBytes(measuredSize));
+    return bytesRemaining - deliveredBytes(measuredSize);
 }
 
 std::string deliveryPath(const RequestRecord& record) {
@@ -130,6 +123,12 @@ std::string deliveryPath(const RequestRecord& record) {
 
 std::string copyDestination(const SessionContext& context, const RequestRecord& record) {
     return context.packetWorkDir + trimLeft(trimRight(record.fileName));
+}
+
+bool copiesOverAList(const SessionContext& context, const RequestRecord& record) {
+    const std::string name = upperCase(trimLeft(trimRight(record.fileName)));
+    return name == kAttachedListFile || name == kSessionTextFile ||
+           name == upperCase(requestFileName(context));
 }
 
 std::optional<DeliveryRun> deliverRequests(platform::Host& host, const Session& session) {

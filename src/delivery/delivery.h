@@ -20,10 +20,12 @@ inline constexpr std::string_view kOverLimit = "Exceeds download byte limits";
 inline constexpr std::string_view kIgnored = "File not found";
 }  // namespace delivery_message
 
-// The values of one walk over the request list.
+// The values of one walk over the request list. The byte quantities are
+// exact: in 32 bits the limit of a large level, or the bytes left of a caller
+// far above the limit, would wrap and pass files of any size.
 struct DeliveryRun {
-    std::int32_t byteLimit = 0;
-    std::int32_t bytesRemaining = 0;  // may go negative
+    std::int64_t byteLimit = 0;
+    std::int64_t bytesRemaining = 0;  // may go negative
     std::int32_t timeBudget = 0;      // seconds left for the batch transfer
     std::int16_t includedCount = 0;
     std::int16_t recordsRead = 0;
@@ -32,21 +34,28 @@ struct DeliveryRun {
 void runDelivery(platform::Host& host, const Session& session);
 
 // What the caller may still download at the start of the walk: the byte
-// limit less the bytes USERS.SYS counts as downloaded.
-std::int32_t allowanceLeft(std::int32_t byteLimit, std::int32_t downloadBytes);
+// limit less the bytes USERS.SYS counts as downloaded, a negative count (no
+// count of bytes is below 0) as none.
+std::int64_t allowanceLeft(std::int64_t byteLimit, std::int32_t downloadBytes);
 // The bytes a deliverable file counts for, from its measured size (-1 when
-// it cannot be measured).
+// it cannot be measured): an unknown size counts as 0.
 std::int32_t deliveredBytes(std::int32_t measuredSize);
 // The byte-limit test of a deliverable file: a free one always passes, a
-// charged one when its bytes fit into what remains.
-bool passesByteLimit(RequestState state, std::int32_t bytesRemaining, std::int32_t measuredSize);
+// charged one when its size is known and fits into what remains. Counted as
+// 0, a charged file of unknown size would go out free, whatever its size.
+bool passesByteLimit(RequestState state, std::int64_t bytesRemaining, std::int32_t measuredSize);
 // What remains once the file is delivered: less its bytes when it is charged.
-std::int32_t bytesLeftAfter(RequestState state, std::int32_t bytesRemaining, std::int32_t measuredSize);
+std::int64_t bytesLeftAfter(RequestState state, std::int64_t bytesRemaining, std::int32_t measuredSize);
 
 // The file a record asks to deliver, and the name of its copy in the packet
 // work directory.
 std::string deliveryPath(const RequestRecord& record);
 std::string copyDestination(const SessionContext& context, const RequestRecord& record);
+// True when the copy would take the name of a file the door and the program
+// keep in the packet work directory (ATTACHED.LST, SESSION.TXT, the request
+// file), in any letter case: one file on DOS, and through the letter-case
+// rule of names. No copy goes over it.
+bool copiesOverAList(const SessionContext& context, const RequestRecord& record);
 
 // The whole of mode "D"; the run as it stood at the end of the walk, or
 // nullopt when the walk never started.

@@ -12,18 +12,22 @@ using namespace packet_copy;
 namespace {
 
 // Bytes that name files and mean nothing else to the interpreter; anything
-// else (blanks, "&", "|", ">", "%" ...) could start a command of its own.
-bool isSafeNameByte(char c) {
+// else (blanks, "&", "|", ">", "%" ...) could start a command of its own. An
+// interpreter whose switches start with "/" reads ../WORK/A.ZIP as ".." and
+// switches, and copies the file somewhere else.
+bool isSafeNameByte(char c, bool slashIsSwitch) {
     auto byte = static_cast<unsigned char>(c);
     if (byte >= 128)
         return true;
     if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'))
         return true;
-    return std::string_view("\\/:._-~#").find(c) != std::string_view::npos;
+    if (c == '/')
+        return !slashIsSwitch;
+    return std::string_view("\\:._-~#").find(c) != std::string_view::npos;
 }
 
-bool isSafeName(std::string_view name) {
-    return std::all_of(name.begin(), name.end(), isSafeNameByte);
+bool isSafeName(std::string_view name, bool slashIsSwitch) {
+    return std::all_of(name.begin(), name.end(), [&](char c) { return isSafeNameByte(c, slashIsSwitch); });
 }
 
 // The temporary name beside `destination`: in its directory, or on its drive.
@@ -48,10 +52,10 @@ std::string copyCommandLine(platform::Host& host, std::string_view doorHomeDir, 
 }
 
 CommandRefusal commandRefusal(std::string_view commandLine, std::string_view source,
-                              std::string_view destination) {
+                              std::string_view destination, bool slashIsSwitch) {
     if (commandLine.size() > kLongestCommandLine)
         return CommandRefusal::tooLong;
-    if (!isSafeName(source) || !isSafeName(destination))
+    if (!isSafeName(source, slashIsSwitch) || !isSafeName(destination, slashIsSwitch))
         return CommandRefusal::unsafeName;
     return CommandRefusal::none;
 }
@@ -59,21 +63,26 @@ CommandRefusal commandRefusal(std::string_view commandLine, std::string_view sou
 CopyPlan planCopy(platform::Host& host, std::string_view doorHomeDir, std::string_view source,
                   std::string_view destination) {
     CopyPlan plan;
+    plan.destinationIsLink = host.isLink(destination);
     plan.commandLine = copyCommandLine(host, doorHomeDir, source, destination);
-    plan.refusal = host.largestFreeMemory() > kShellMemoryThreshold
-                       ? commandRefusal(plan.commandLine, source, destination)
-                       : CommandRefusal::noInterpreter;
+    plan.refusal =
+        host.largestFreeMemory() > kShellMemoryThreshold
+            ? commandRefusal(plan.commandLine, source, destination, host.interpreterSwitchIsSlash())
+            : CommandRefusal::noInterpreter;
     return plan;
 }
 
-void copyIntoPacket(platform::Host& host, std::string_view doorHomeDir, std::string_view source,
+bool copyIntoPacket(platform::Host& host, std::string_view doorHomeDir, std::string_view source,
                     std::string_view destination) {
     CopyPlan plan = planCopy(host, doorHomeDir, source, destination);
+    if (plan.destinationIsLink)
+        return false;
     if (plan.refusal == CommandRefusal::none)
         runShellCommand(host, plan.commandLine);
     // Whatever the command left at the destination is the copy.
     if (!host.fileExists(destination))
         copyFileDirect(host, source, destination);
+    return host.fileExists(destination);
 }
 
 void runShellCommand(platform::Host& host, std::string_view commandLine) {
@@ -101,8 +110,10 @@ bool copyFileDirect(platform::Host& host, std::string_view source, std::string_v
     OpenFile from(host, source, platform::OpenMode::readOnly, true);
     if (!from.isOpen())
         return false;
+    // The temporary name lies in the packet work directory too, where the
+    // caller's upload may have put a link of that name.
     const std::string temporary = temporaryCopyBeside(destination);
-    OpenFile to(host, temporary, platform::OpenMode::create, false);
+    OpenFile to(host, temporary, platform::OpenMode::create, false, platform::Links::refuse);
     if (!to.isOpen())
         return false;
     std::int64_t copied = 0;

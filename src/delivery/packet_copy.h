@@ -46,22 +46,27 @@ enum class CommandRefusal {
 };
 
 // For these names: none when the line is short enough and the names hold no
-// byte the interpreter reads as its own syntax.
+// byte the interpreter reads as its own syntax ("/" among them when
+// `slashIsSwitch`).
 CommandRefusal commandRefusal(std::string_view commandLine, std::string_view source,
-                              std::string_view destination);
+                              std::string_view destination, bool slashIsSwitch);
 
 // How copyIntoPacket goes about one file: the command line, and why it does
 // not run when it does not. The direct copy follows when no file lies at the
-// destination afterwards.
+// destination afterwards. Nothing at all is copied over a link at the
+// destination, dangling or not: the caller's upload may have put it there to
+// aim the copy at another file (the door's COPY.BAT, USERS.SYS).
 struct CopyPlan {
+    bool destinationIsLink = false;
     std::string commandLine;
     CommandRefusal refusal = CommandRefusal::none;
 };
 CopyPlan planCopy(platform::Host& host, std::string_view doorHomeDir, std::string_view source,
                   std::string_view destination);
 
-// Copies the file into the packet; whether it arrived is for the caller to see.
-void copyIntoPacket(platform::Host& host, std::string_view doorHomeDir, std::string_view source,
+// Copies the file into the packet; true when a file stands at the
+// destination afterwards.
+bool copyIntoPacket(platform::Host& host, std::string_view doorHomeDir, std::string_view source,
                     std::string_view destination);
 
 // Runs the command line with the screen saved around it and a header on
@@ -71,7 +76,8 @@ void runShellCommand(platform::Host& host, std::string_view commandLine);
 // Copies the file block by block under the temporary name in the
 // destination's directory, then renames it: the destination is the whole
 // file or absent, also when the process is killed half way. A copy that
-// cannot be completed is removed. True when it arrived.
+// cannot be completed is removed; no copy is written through a link. True
+// when it arrived.
 bool copyFileDirect(platform::Host& host, std::string_view source, std::string_view destination);
 
 // Removes what a copy that was cut short by the end of its process left in

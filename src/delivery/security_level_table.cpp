@@ -35,13 +35,11 @@ SecurityLevelEntry findSecurityLevel(platform::Host& host, std::string_view tabl
     return entry;
 }
 
-std::int32_t byteLimitOf(const SecurityLevelEntry& entry) {
-    auto limit = static_cast<std::uint32_t>(entry.limitKb) *
-                 static_cast<std::uint32_t>(security_level_table::kBytesPerKb);
-    return static_cast<std::int32_t>(limit);
+std::int64_t byteLimitOf(const SecurityLevelEntry& entry) {
+    return entry.limitKb * security_level_table::kBytesPerKb;
 }
 
-std::int32_t readByteLimit(platform::Host& host, std::string_view tableName, std::int16_t userSecurity) {
+std::int64_t readByteLimit(platform::Host& host, std::string_view tableName, std::int16_t userSecurity) {
     return byteLimitOf(findSecurityLevel(host, tableName, userSecurity));
 }
 

@@ -15,7 +15,7 @@
 namespace vkfreq {
 
 namespace security_level_table {
-inline constexpr std::int32_t kBytesPerKb = 1024;
+inline constexpr std::int64_t kBytesPerKb = 1024;
 // Fields of one entry, and of a line in the board's current format.
 inline constexpr std::size_t kEntryFields = 6;
 inline constexpr std::size_t kCurrentFormatFields = 18;
@@ -46,8 +46,9 @@ SecurityLevelEntry readSecurityLevelEntry(OpenFile& table);
 SecurityLevelEntry findSecurityLevel(platform::Host& host, std::string_view tableName,
                                      std::int16_t userSecurity);
 
-// The download limit in bytes of that entry.
-std::int32_t byteLimitOf(const SecurityLevelEntry& entry);
-std::int32_t readByteLimit(platform::Host& host, std::string_view tableName, std::int16_t userSecurity);
+// The download limit in bytes of that entry, exactly: in 32 bits a limit of
+// 2^21 K-bytes or more would wrap.
+std::int64_t byteLimitOf(const SecurityLevelEntry& entry);
+std::int64_t readByteLimit(platform::Host& host, std::string_view tableName, std::int16_t userSecurity);
 
 }  // namespace vkfreq

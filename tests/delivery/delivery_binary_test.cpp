@@ -26,8 +26,10 @@ protected:
                       {door::kUserSecurityWord, 10},
                       {door::kTransferRateWord, 240},
                       {door::kMinutesLeftWord, 30}};
-        door.strings = {{door::kDoorHomeDirString, "door/"},
-                        {door::kPacketWorkDirString, "pkt/"},
+        // Written as a DOS door writes them: an interpreter of Windows reads
+        // "/" as a switch, and no command would run for such names there.
+        door.strings = {{door::kDoorHomeDirString, "door\\"},
+                        {door::kPacketWorkDirString, "pkt\\"},
                         {door::kCallerNameString, "John Doe"},
                         {door::kProtocolLetterString, "Z"},
                         {door::protocolDescriptionString(26), "Zmodem Batch"}};
@@ -49,13 +51,15 @@ protected:
 };
 
 TEST_F(DeliveryBinaryTest, CopyBatRunsThroughTheInterpreterUnderItsHeader) {
-    board.writeList({{RequestState::accepted, "A.ZIP", 500}});
+    Request request{RequestState::accepted, "A.ZIP", 500};
+    request.directory = "dl\\";
+    board.writeList({request});
     testing::ProgramRun result = run("D");
-    const std::string line = "door/COPY.BAT dl/A.ZIP pkt/A.ZIP";
+    const std::string line = "door\\COPY.BAT dl\\A.ZIP pkt\\A.ZIP";
     EXPECT_EQ(result.standardOutput, "User name: John Doe\r\n");
     EXPECT_EQ(result.standardError, "DOS: " + line + "\r\n" + std::string(80, '\xC4') + "\r\n");
     EXPECT_EQ(board.read("interpreter.log"), "[/C][" + line + "]\n");
-    EXPECT_EQ(board.read("pkt/A.ZIP"), "copied by door/COPY.BAT");
+    EXPECT_EQ(board.read("pkt/A.ZIP"), "copied by door\\COPY.BAT");
     EXPECT_EQ(board.read("pkt/SESSION.TXT"), std::string(testing::kOpening) + std::string(9, ' ') + "A.ZIP" +
                                                  std::string(14, ' ') + "        23 bytes\r\n" +
                                                  std::string(testing::kClosing));

@@ -142,10 +142,15 @@ constexpr std::string_view kReportHead = "Your file requests\r\n";
 struct Request {
     RequestState state;
     std::string name;
-    std::int32_t size = -1;  // the file at dl/<name>; -1: none there
+    std::int32_t size = -1;  // the file at <directory><name>; -1: none there
     std::int16_t conference = 1;
     DeliveryStatus status = DeliveryStatus::pending;
+    std::string directory = "dl/";
 };
+
+inline std::string storedPathOf(const Request& request) {
+    return request.directory + upperCase(request.name);
+}
 
 inline RequestRecord recordOf(const Request& request) {
     RequestRecord record;
@@ -153,7 +158,7 @@ inline RequestRecord recordOf(const Request& request) {
     record.state = request.state;
     record.conference = request.conference;
     record.fileName = fixedWidth(request.name, request_list::kFileNameWidth);
-    record.fullPath = fixedWidth("dl/" + upperCase(request.name), request_list::kFullPathWidth);
+    record.fullPath = fixedWidth(storedPathOf(request), request_list::kFullPathWidth);
     return record;
 }
 
@@ -213,8 +218,11 @@ public:
         std::string list = fixedWidth(header, request_list::kHeaderSize);
         for (const Request& request : requests) {
             list += recordOf(request).encode();
-            if (request.size >= 0)
-                write("dl/" + upperCase(request.name), fileBytes(request.name, request.size));
+            if (request.size >= 0) {
+                std::string file = storedPathOf(request);
+                std::replace(file.begin(), file.end(), '\\', '/');
+                write(file, fileBytes(request.name, request.size));
+            }
         }
         write(std::string(kRequestListFile), list);
     }

@@ -88,7 +88,7 @@ struct LimitCase {
     std::int32_t downloaded;
     std::vector<Request> requests;
     std::vector<std::string> messages;
-    std::int32_t bytesRemaining;
+    std::int64_t bytesRemaining;
 };
 
 class ByteLimitWalk : public ::testing::TestWithParam<LimitCase> {};
@@ -143,12 +143,18 @@ INSTANTIATE_TEST_SUITE_P(
                   {{RequestState::accepted, "A.ZIP", 0}},
                   {kIn},
                   0},
-        LimitCase{"the bytes left wrap in 32 bits",
+        LimitCase{"a negative count of downloaded bytes counts as 0",
                   2097151,
                   -1000000,
                   {{RequestState::accepted, "A.ZIP", 10}},
-                  {kOver},
-                  static_cast<std::int32_t>(2097151u * 1024u + 1000000u)}),
+                  {kIn},
+                  std::int64_t{2097151} * 1024 - 10},
+        LimitCase{"a limit beyond 2^31 bytes is exact, not negative",
+                  3000000,
+                  0,
+                  {{RequestState::accepted, "A.ZIP", 10}},
+                  {kIn},
+                  std::int64_t{3000000} * 1024 - 10}),
     [](const auto& test) { return testing::caseName(test.param.label); });
 
 TEST(Delivery, LevelOfTheEighteenFieldTableApplies) {

@@ -28,6 +28,7 @@ struct NameCase {
     std::string source;
     std::string destination;
     CommandRefusal refusal;
+    bool slashIsSwitch = false;
 };
 
 class CommandSafety : public ::testing::TestWithParam<NameCase> {};
@@ -35,7 +36,7 @@ class CommandSafety : public ::testing::TestWithParam<NameCase> {};
 TEST_P(CommandSafety, RunsOnlyForShortLinesOfSafeNames) {
     const NameCase& c = GetParam();
     std::string line = "COPY  " + c.source + " " + c.destination;
-    EXPECT_EQ(commandRefusal(line, c.source, c.destination), c.refusal) << line;
+    EXPECT_EQ(commandRefusal(line, c.source, c.destination, c.slashIsSwitch), c.refusal) << line;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -43,6 +44,12 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         NameCase{"drive, separators and punctuation", "C:\\DL\\A_B-C~1#.ZIP", "/pkt/x/A.ZIP",
                  CommandRefusal::none},
+        NameCase{"a slash in the destination where it starts a switch", "C:\\DL\\A.ZIP", "../WORK5/A.ZIP",
+                 CommandRefusal::unsafeName, true},
+        NameCase{"a slash in the source where it starts a switch", "../DL/A.ZIP", "C:\\WORK5\\A.ZIP",
+                 CommandRefusal::unsafeName, true},
+        NameCase{"backslashes where a slash starts a switch", "..\\DL\\A.ZIP", "C:\\WORK5\\A.ZIP",
+                 CommandRefusal::none, true},
         NameCase{"bytes of 128 and more", "C:\\DL\\\x84\xE9T\xFF.ZIP", "P\\\x84.ZIP", CommandRefusal::none},
         NameCase{"ampersand in the source", "C:\\DL\\A&DEL.ZIP", "P\\A.ZIP", CommandRefusal::unsafeName},
         NameCase{"pipe in the destination", "C:\\DL\\A.ZIP", "P\\A|B", CommandRefusal::unsafeName},
@@ -112,6 +119,36 @@ TEST_F(PacketCopyTest, UnsafeOrOverlongCommandDoesNotRunAndTheFileIsCopiedDirect
         EXPECT_EQ(board.read(to), source) << from;
     }
     EXPECT_TRUE(host.commandLines.empty());
+}
+
+// An interpreter whose switches start with "/" would copy ../pkt/A.ZIP to
+// "..": a name with "/" is copied directly.
+TEST_F(PacketCopyTest, SlashNamesAreCopiedDirectlyWhereSlashStartsASwitch) {
+    host.slashIsSwitch = true;
+    host.interpreter = [this](std::string_view) { board.write("A.ZIP", "copied to the wrong place"); };
+    EXPECT_TRUE(copyIntoPacket(host, "door/", "dl/A.ZIP", "pkt/A.ZIP"));
+    EXPECT_TRUE(host.commandLines.empty());
+    EXPECT_EQ(board.read("pkt/A.ZIP"), source);
+    EXPECT_TRUE(copyIntoPacket(host, "door\\", "dl\\A.ZIP", "pkt\\B.ZIP"));
+    EXPECT_EQ(host.commandLines, std::vector<std::string>{"COPY  dl\\A.ZIP pkt\\B.ZIP"});
+}
+
+// A link at the destination or at the temporary name, dangling or not, was
+// placed by the caller's upload to aim the copy at another file: no command
+// runs for it and nothing is written through it.
+TEST_F(PacketCopyTest, NothingIsCopiedThroughALink) {
+    std::error_code error;
+    std::filesystem::create_symlink("../door/COPY.BAT", board.dir.path() / "pkt/A.ZIP", error);
+    if (error)
+        GTEST_SKIP() << "no symbolic link can be made here: " << error.message();
+    EXPECT_TRUE(planCopy(host, "door/", "dl/A.ZIP", "pkt/A.ZIP").destinationIsLink);
+    EXPECT_FALSE(copyIntoPacket(host, "door/", "dl/A.ZIP", "pkt/A.ZIP"));
+    EXPECT_TRUE(host.commandLines.empty());
+    std::filesystem::create_symlink("../door/COPY.BAT",
+                                    board.dir.path() / "pkt" / std::string(packet_copy::kTemporaryCopyName));
+    EXPECT_FALSE(copyFileDirect(host, "dl/A.ZIP", "pkt/B.ZIP"));
+    EXPECT_FALSE(board.exists("pkt/B.ZIP"));
+    EXPECT_FALSE(board.exists("door/COPY.BAT"));
 }
 
 TEST_F(PacketCopyTest, CommandRunsBetweenHeaderAndRestoredScreen) {

@@ -26,7 +26,7 @@ struct LimitCase {
     const char* label;
     std::string_view table;
     std::int16_t userSecurity;
-    std::int32_t byteLimit;
+    std::int64_t byteLimit;
 };
 
 class ByteLimit : public ::testing::TestWithParam<LimitCase> {};
@@ -60,9 +60,9 @@ INSTANTIATE_TEST_SUITE_P(
                                 "A,10,0,1,0,0\r\n\x1a"
                                 "B,20,0,2,0,0\r\n",
                                 20, 1024},
-                      LimitCase{"the limit wraps in 32 bits", "A,10,0,4194305,0,0\r\n", 10, 1024},
-                      LimitCase{"a limit of 2^21 K-bytes wraps to the lowest number",
-                                "A,10,0,2097152,0,0\r\n", 10, INT32_MIN}),
+                      LimitCase{"a limit beyond 32 bits is exact", "A,10,0,4194305,0,0\r\n", 10, 4294968320},
+                      LimitCase{"a limit of 2^21 K-bytes is 2 GiB, not the lowest number",
+                                "A,10,0,2097152,0,0\r\n", 10, 2147483648}),
     [](const auto& test) { return testing::caseName(test.param.label); });
 
 TEST(ByteLimitTable, MissingTableGivesZero) {

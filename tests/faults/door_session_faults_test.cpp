@@ -236,7 +236,7 @@ struct FaultRun {
     const BoardImage& faultFree;
     const BoardImage& downloads;
     const std::vector<kit::SampleRequest>& requests;
-    std::int32_t allowance;               // the bytes the caller may still download
+    std::int64_t allowance;               // the bytes the caller may still download
     std::string_view securityLevelTable;  // as PCBOARD.DAT names it
     bool filesLeftOpen;
 };
@@ -485,7 +485,8 @@ void checkBatchQueue(const FaultRun& run, Findings& findings) {
 // Delivery: the list keeps its length and header, and a record changes only
 // in its delivery status, only to included, and only when its file is in the
 // packet whole or queued whole; the charged files stay within the allowance
-// unless the fault hid a size or the limit's inputs.
+// unless the fault hid the limit's inputs (a charged file whose size cannot
+// be measured does not go out).
 void checkDeliveryList(const FaultRun& run, Findings& findings) {
     const std::string* now = run.after.find(kListFile);
     if (now == nullptr) {
@@ -519,8 +520,7 @@ void checkDeliveryList(const FaultRun& run, Findings& findings) {
         }
     }
     const std::string limitInput = imageName(run.target.file);
-    const bool limitHidden = run.target.kind == Operation::Kind::sizeQuery || limitInput == kUsers ||
-                             limitInput == imageName(run.securityLevelTable);
+    const bool limitHidden = limitInput == kUsers || limitInput == imageName(run.securityLevelTable);
     findings.expect(charged <= run.allowance || limitHidden,
                     "charged files beyond the caller's byte limit went out");
 }
@@ -770,7 +770,7 @@ TEST_P(DoorSessionFaults, LeaveTheBoardsRecordsWhole) {
     const auto headerRead = std::find_if(trace.begin(), trace.end(), [](const Operation& operation) {
         return operation.kind == Operation::Kind::read && operation.file == kListFile;
     });
-    std::int32_t allowance = 0;
+    std::int64_t allowance = 0;
     {
         testing::SystemHost disk;
         allowance = readByteLimit(disk, board.paths().securityLevelFile, sample::kCallerSecurity) -

@@ -1,7 +1,9 @@
 // A stand-in for the command interpreter, for the tests that run vkfreq with
 // one. It logs the command tail it was given, "/C" and the line, as
 // "[/C][line]" in interpreter.log, then plays COPY.BAT SOURCE DESTINATION:
-// the copy it makes says who made it, so a copy of vkfreq's own shows.
+// the copy it makes says who made it, so a copy of vkfreq's own shows. A
+// backslash of the destination separates directories, as it does for DOS.
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <sstream>
@@ -18,6 +20,9 @@ int main(int argc, char** argv) {
                                                                        << "]\n";
     std::istringstream words(line);
     std::vector<std::string> command{std::istream_iterator<std::string>(words), std::istream_iterator<std::string>()};
-    if (command.size() == 3) std::ofstream(command[2], std::ios::binary) << "copied by " << command[0];
+    if (command.size() == 3) {
+        std::replace(command[2].begin(), command[2].end(), '\\', '/');
+        std::ofstream(command[2], std::ios::binary) << "copied by " << command[0];
+    }
     return 0;
 }

@@ -215,6 +215,13 @@ private:
                  << d.secondsLeft << " seconds left at the start of the walk: "
                  << (d.inTime ? "queued in VKDSZ.LST" : "no time is left after it, it is not queued") << "\n";
         }
+        if (d.overAList || d.copy.destinationIsLink) {
+            out_ << "  in the packet: no copy to " << tool::quoted(d.destination) << ": "
+                 << (d.overAList ? "it would go over a list of the packet work directory"
+                                 : "a link stands there, placed by the caller's upload")
+                 << ", \"Could not copy this file\"\n";
+            return;
+        }
         out_ << "  in the packet: copied to " << tool::quoted(d.destination) << " by "
              << tool::quoted(d.copy.commandLine) << "\n";
         if (d.copy.refusal == CommandRefusal::none)
@@ -347,6 +354,8 @@ void deliveryJson(JsonWriter& json, const DeliveryTrace& d) {
     json.field("secondsLeft", d.secondsLeft);
     json.field("inTime", d.inTime);
     json.field("destination", d.destination);
+    json.field("copyOverAList", d.overAList);
+    json.field("destinationIsLink", d.copy.destinationIsLink);
     json.field("commandLine", d.copy.commandLine);
     json.field("commandRuns", d.copy.refusal == CommandRefusal::none);
     json.field("commandRefused", refusalText(d.copy));

@@ -157,6 +157,7 @@ void traceDelivery(platform::Host& host, const std::optional<Session>& session, 
     delivery.inTime = spendTime(timeBudget, delivery.estimateSeconds);
 
     delivery.destination = copyDestination(context, record);
+    delivery.overAList = copiesOverAList(context, record);
     delivery.copy = planCopy(host, context.doorHomeDir, path, delivery.destination);
     delivery.destinationExists = host.fileExists(delivery.destination);
 }

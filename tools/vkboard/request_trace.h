@@ -70,12 +70,12 @@ struct DeliveryTrace {
     int levelLine = 0;
     std::int16_t level = 0;
     std::int32_t limitKb = 0;
-    std::int32_t byteLimit = 0;
+    std::int64_t byteLimit = 0;
     std::int32_t downloadBytes = 0;
-    std::int32_t bytesLeft = 0;  // at the start of the walk
+    std::int64_t bytesLeft = 0;  // at the start of the walk
     bool charged = true;
     bool passes = true;
-    std::int32_t bytesLeftAfter = 0;
+    std::int64_t bytesLeftAfter = 0;
     std::int32_t earlierRecords = 0;  // records before it in the list, which D handles first
     // Batch: when the door's protocol is a batch one and the door passes /BATCH.
     bool batchProtocol = false;
@@ -85,6 +85,8 @@ struct DeliveryTrace {
     bool inTime = false;
     // Packet: the copy into the packet work directory.
     std::string destination;
+    // Named like a list of the packet work directory: no copy is made.
+    bool overAList = false;
     CopyPlan copy;
     bool destinationExists = false;
 };
