@@ -58,10 +58,10 @@ Booked requireOnlyBookings(platform::Host& host, std::string_view before, std::s
         require(change.before.deliveryStatus == DeliveryStatus::included &&
                     change.after.deliveryStatus == DeliveryStatus::completed,
                 "only an included record is booked, and it becomes completed");
-        booked.files = wrappingAdd(booked.files, std::int16_t{1});
+        booked.files = saturatingAdd(booked.files, std::int16_t{1});
         const std::int32_t size = host.fileSize(trimRight(change.before.fullPath));
         if (change.before.state == RequestState::accepted && size > 0)
-            booked.bytes = wrappingAdd(booked.bytes, size);
+            booked.bytes = saturatingAdd(booked.bytes, size);
     }
     return booked;
 }
@@ -76,10 +76,10 @@ void requireCountersRaised(std::string_view before, std::string_view after, cons
     const UsersSysFields was = decodeUsersSysFields(before);
     const UsersSysFields now = decodeUsersSysFields(after);
     require(now.completionFlag == users_sys::kCompletionFlagSet, "a booking run sets the completion flag");
-    require(now.downloadCount == wrappingAdd(was.downloadCount, booked.files),
+    require(now.downloadCount == saturatingAdd(was.downloadCount, booked.files),
             "one download per booked file");
-    require(now.downloadBytes == wrappingAdd(was.downloadBytes, booked.bytes) &&
-                now.downloadBytesTotal == wrappingAdd(was.downloadBytesTotal, booked.bytes),
+    require(now.downloadBytes == saturatingAdd(was.downloadBytes, booked.bytes) &&
+                now.downloadBytesTotal == saturatingAdd(was.downloadBytesTotal, booked.bytes),
             "both byte counters rise by the charged files' sizes");
 }
 

@@ -1,6 +1,7 @@
 #include "records/users_sys.h"
 
 #include <algorithm>
+#include <limits>
 #include <optional>
 #include <string>
 
@@ -46,12 +47,23 @@ bool writeFieldBytes(OpenFile& file, std::size_t offset, std::string_view bytes,
 
 }  // namespace
 
-std::int16_t wrappingAdd(std::int16_t a, std::int16_t b) {
-    return static_cast<std::int16_t>(a + b);
+namespace {
+
+template <typename Counter>
+Counter heldAdd(Counter a, Counter b) {
+    const std::int64_t sum = std::int64_t{a} + std::int64_t{b};
+    return static_cast<Counter>(std::clamp<std::int64_t>(sum, std::numeric_limits<Counter>::min(),
+                                                         std::numeric_limits<Counter>::max()));
 }
 
-std::int32_t wrappingAdd(std::int32_t a, std::int32_t b) {
-    return static_cast<std::int32_t>(static_cast<std::uint32_t>(a) + static_cast<std::uint32_t>(b));
+}  // namespace
+
+std::int16_t saturatingAdd(std::int16_t a, std::int16_t b) {
+    return heldAdd(a, b);
+}
+
+std::int32_t saturatingAdd(std::int32_t a, std::int32_t b) {
+    return heldAdd(a, b);
 }
 
 UsersSysFields decodeUsersSysFields(std::string_view image) {
@@ -83,14 +95,14 @@ bool raiseCounter16(OpenFile& usersFile, std::size_t offset, std::int16_t amount
     std::optional<std::string> bytes = readFieldBytes(usersFile, offset, kCounter16Width);
     if (!bytes)
         return false;
-    return writeFieldBytes(usersFile, offset, packInt16(wrappingAdd(unpackInt16(*bytes), amount)), *bytes);
+    return writeFieldBytes(usersFile, offset, packInt16(saturatingAdd(unpackInt16(*bytes), amount)), *bytes);
 }
 
 bool raiseCounter32(OpenFile& usersFile, std::size_t offset, std::int32_t amount) {
     std::optional<std::string> bytes = readFieldBytes(usersFile, offset, kCounter32Width);
     if (!bytes)
         return false;
-    return writeFieldBytes(usersFile, offset, packInt32(wrappingAdd(unpackInt32(*bytes), amount)), *bytes);
+    return writeFieldBytes(usersFile, offset, packInt32(saturatingAdd(unpackInt32(*bytes), amount)), *bytes);
 }
 
 }  // namespace vkfreq

@@ -32,9 +32,11 @@ struct UsersSysFields {
     std::int32_t downloadBytesTotal = 0;
 };
 
-// The counters' sums wrap around at their width.
-std::int16_t wrappingAdd(std::int16_t a, std::int16_t b);
-std::int32_t wrappingAdd(std::int32_t a, std::int32_t b);
+// The counters' sums are held at the ends of their width: a count that
+// wrapped to a negative number would give the caller a fresh allowance. A
+// counter already negative is added to as it stands.
+std::int16_t saturatingAdd(std::int16_t a, std::int16_t b);
+std::int32_t saturatingAdd(std::int32_t a, std::int32_t b);
 
 // The fields of a USERS.SYS image; bytes the image lacks count as 0.
 UsersSysFields decodeUsersSysFields(std::string_view image);

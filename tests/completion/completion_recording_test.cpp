@@ -4,6 +4,7 @@
 
 #include <climits>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -126,6 +127,23 @@ TEST(CompletionRecording, EachBookingIsCountedRightAfterItsMark) {
     EXPECT_EQ(board.read(kRequestListFile), withCompleted(listBytes(records), {1}));
 }
 
+// Two large files hold the byte counters at their largest: wrapped, they
+// would turn the caller's count negative, a fresh allowance.
+TEST(CompletionRecording, LargeFilesHoldTheByteCountersAtTheirLargest) {
+    CompletionBoard board;
+    for (const char* name : {"DL/BIG1.ZIP", "DL/BIG2.ZIP"}) {
+        board.write(name, "");
+        // Sparse: the file takes no room on the disk.
+        std::filesystem::resize_file(board.dir.path() / name, 1500000000);
+    }
+    bookAll(board.host, board, {included("BIG1.ZIP", "DL\\BIG1.ZIP"), included("BIG2.ZIP", "DL\\BIG2.ZIP")},
+            false);
+    const UsersSysFields fields = board.usersFields();
+    EXPECT_EQ(fields.downloadCount, kUsersBefore.downloadCount + 2);
+    EXPECT_EQ(fields.downloadBytes, INT32_MAX);
+    EXPECT_EQ(fields.downloadBytesTotal, INT32_MAX);
+}
+
 TEST(CompletionRecording, BookedRecordChangesOnlyItsStatusByte) {
     CompletionBoard board;
     RequestRecord record = included("A.ZIP", "C:\\DL\\A.ZIP");
@@ -144,8 +162,9 @@ TEST(CompletionRecording, BookedRecordChangesOnlyItsStatusByte) {
     EXPECT_EQ(board.read(kRequestListFile), withCompleted(before, {2}));
 }
 
-// Each counter grows by the bookings with wrap-around at its width; the flag
-// becomes 1; no other byte of the file changes.
+// Each counter grows by the bookings and is held at the largest value of its
+// width rather than wrapping to a negative count (a fresh allowance); the
+// flag becomes 1; no other byte of the file changes.
 TEST(CompletionRecording, BookingsRaiseTheFourFieldsOfUsersSysOnly) {
     struct Case {
         const char* label;
@@ -154,8 +173,15 @@ TEST(CompletionRecording, BookingsRaiseTheFourFieldsOfUsersSysOnly) {
         UsersSysFields after;
     } cases[] = {
         {"plain sums", {0, 120, 50000, 900000}, {4000, 96, 0}, {1, 123, 54096, 904096}},
-        {"16-bit count wraps", {0, 32767, 0, 0}, {0}, {1, -32768, 0, 0}},
-        {"32-bit bytes wrap", {7, 0, INT32_MAX, INT32_MAX - 1}, {1, 1}, {1, 2, INT32_MIN + 1, INT32_MIN}},
+        {"16-bit count is held at its largest", {0, 32767, 0, 0}, {0}, {1, 32767, 0, 0}},
+        {"32-bit bytes are held at their largest",
+         {7, 0, INT32_MAX, INT32_MAX - 1},
+         {1, 1},
+         {1, 2, INT32_MAX, INT32_MAX}},
+        {"a count far below 0 is added to as it stands",
+         {0, -32768, INT32_MIN, -5},
+         {400, 600, 0},
+         {1, -32765, INT32_MIN + 1000, 995}},
         {"free files only: bytes stay", {1, -1, -10, 10}, {-500, -20}, {1, 1, -10, 10}},
     };
     for (const Case& c : cases) {
