@@ -4,6 +4,8 @@
 // download directories, display texts and the packet work directory.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <cstdint>
 #include <filesystem>
 #include <map>
@@ -11,7 +13,6 @@
 #include <string_view>
 #include <vector>
 
-#include "records/users_sys.h"
 #include "kit/board_config_writer.h"
 #include "kit/conference_file_writer.h"
 #include "kit/door_api_writer.h"
@@ -21,7 +22,10 @@
 #include "kit/request_file_writer.h"
 #include "kit/security_level_table_writer.h"
 #include "kit/users_sys_writer.h"
+#include "records/request_list.h"
+#include "records/users_sys.h"
 #include "session/door_interface.h"
+#include "session/text.h"
 #include "support/run_program.h"
 #include "support/temp_dir.h"
 
@@ -130,5 +134,79 @@ public:
 
     ProgramRun run(const std::string& args) const { return runVkfreq(dir.path(), args, environment()); }
 };
+
+// --- The lines and records a session writes ---------------------------------
+
+inline std::string blanks(std::size_t count) {
+    return std::string(count, ' ');
+}
+
+inline std::string padded(std::string_view text, std::size_t width) {
+    return std::string(text) + blanks(width > text.size() ? width - text.size() : 0);
+}
+
+// Report line of intake: conference at column 14, name at 28, message at 44.
+inline std::string intakeLine(std::string_view conference, std::string_view name, std::string_view message) {
+    return blanks(14) + padded(conference, 14) + padded(name, 16) + std::string(message) + "\r\n";
+}
+
+// Report line of delivery: the stored name at column 6, the message at 28.
+inline std::string deliveryLine(std::string_view name, std::string_view message) {
+    return blanks(6) + padded(name, 22) + std::string(message) + "\r\n";
+}
+
+inline std::string attachedLine(std::string_view conference, bool delivered, std::string_view name) {
+    return std::string(conference) + " " + (delivered ? ",0," : ",-1,") + std::string(name) + "," +
+           std::string(name) + "\r\n";
+}
+
+// SESSION.TXT line: the stored name at 1-based column 10, the text at 29.
+inline std::string sessionLine(std::string_view name, std::string_view text) {
+    return blanks(9) + padded(name, 19) + std::string(text) + "\r\n";
+}
+
+inline std::string callerLogLine(std::string_view name) {
+    return blanks(6) + padded("(D) " + std::string(name) + " Completed via Vekta Door", 56) + "\r\n";
+}
+
+inline RequestRecord expectedRecord(DeliveryStatus status, RequestState state, std::int16_t conference,
+                                    std::string_view name, std::string_view path) {
+    RequestRecord record;
+    record.deliveryStatus = status;
+    record.state = state;
+    record.conference = conference;
+    record.fileName = fixedWidth(name, 12);
+    record.fullPath = fixedWidth(path, 112);
+    return record;
+}
+
+// --- What a run must leave ---------------------------------------------------
+
+inline void expectRunQuietly(const ProgramRun& run, std::string_view output, const std::string& label) {
+    ASSERT_TRUE(run.started) << label;
+    EXPECT_FALSE(run.timedOut) << label;
+    EXPECT_EQ(run.exitCode, 0) << label;
+    EXPECT_EQ(run.standardOutput, output) << label;
+    EXPECT_EQ(run.standardError, "") << label;
+}
+
+// USERS.SYS: the four fields as given, every other byte as the board had it
+// (with the fields `was`).
+inline void expectUsers(const DoorBoard& board, const UsersSysFields& expected, const std::string& label,
+                        const UsersSysFields& was = kDoorUsersBefore) {
+    const std::string before = kit::usersSysImage(was);
+    const std::string after = board.read(door_files::kUsers);
+    ASSERT_EQ(after.size(), before.size()) << label;
+    const UsersSysFields fields = decodeUsersSysFields(after);
+    EXPECT_EQ(fields.completionFlag, expected.completionFlag) << label;
+    EXPECT_EQ(fields.downloadCount, expected.downloadCount) << label;
+    EXPECT_EQ(fields.downloadBytes, expected.downloadBytes) << label;
+    EXPECT_EQ(fields.downloadBytesTotal, expected.downloadBytesTotal) << label;
+    for (std::size_t offset = 0; offset < after.size(); ++offset) {
+        if (!kit::isUsersSysField(offset)) {
+            ASSERT_EQ(after[offset], before[offset]) << label << " @" << offset;
+        }
+    }
+}
 
 }  // namespace vkfreq::testing

@@ -17,8 +17,17 @@
 namespace vkfreq {
 namespace {
 
+using testing::attachedLine;
+using testing::blanks;
+using testing::callerLogLine;
+using testing::deliveryLine;
 using testing::DoorBoard;
+using testing::expectedRecord;
+using testing::expectRunQuietly;
+using testing::expectUsers;
+using testing::intakeLine;
 using testing::kDoorUsersBefore;
+using testing::sessionLine;
 namespace files = testing::door_files;
 
 constexpr std::string_view kUserLine = "User name: JOHN DOE\r\n";
@@ -28,49 +37,6 @@ const std::vector<kit::RequestFileEntry> kRequests = {
     {"A.ZIP", 0},    {"b.zip", 0},    {"BIG.ZIP", 0}, {"SECRET.ZIP", 0},
     {"FREE.ZIP", 1}, {"NONE.ZIP", 0}, {"A.ZIP", 0},   {"X.ZIP", 5},
 };
-
-std::string blanks(std::size_t count) {
-    return std::string(count, ' ');
-}
-
-std::string padded(std::string_view text, std::size_t width) {
-    return std::string(text) + blanks(width > text.size() ? width - text.size() : 0);
-}
-
-// Report line of intake: conference at column 14, name at 28, message at 44.
-std::string intakeLine(std::string_view conference, std::string_view name, std::string_view message) {
-    return blanks(14) + padded(conference, 14) + padded(name, 16) + std::string(message) + "\r\n";
-}
-
-// Report line of delivery: the stored name at column 6, the message at 28.
-std::string deliveryLine(std::string_view name, std::string_view message) {
-    return blanks(6) + padded(name, 22) + std::string(message) + "\r\n";
-}
-
-std::string attachedLine(std::string_view conference, bool delivered, std::string_view name) {
-    return std::string(conference) + " " + (delivered ? ",0," : ",-1,") + std::string(name) + "," +
-           std::string(name) + "\r\n";
-}
-
-// SESSION.TXT line: the stored name at 1-based column 10, the text at 29.
-std::string sessionLine(std::string_view name, std::string_view text) {
-    return blanks(9) + padded(name, 19) + std::string(text) + "\r\n";
-}
-
-std::string callerLogLine(std::string_view name) {
-    return blanks(6) + padded("(D) " + std::string(name) + " Completed via Vekta Door", 56) + "\r\n";
-}
-
-RequestRecord expectedRecord(DeliveryStatus status, RequestState state, std::int16_t conference,
-                             std::string_view name, std::string_view path) {
-    RequestRecord record;
-    record.deliveryStatus = status;
-    record.state = state;
-    record.conference = conference;
-    record.fileName = fixedWidth(name, 12);
-    record.fullPath = fixedWidth(path, 112);
-    return record;
-}
 
 // The list after "U" of kRequests, with the statuses of the deliverable
 // records 1, 2 and 5 given.
@@ -119,31 +85,6 @@ const std::string kSessionText =
     sessionLine("FREE.ZIP", "     5,000 bytes") + sessionLine("NONE.ZIP", "File not found") +
     sessionLine("A.ZIP", "Duplicate request") + sessionLine("X.ZIP", "Conference out of range") +
     std::string(testing::kClosingText);
-
-void expectRunQuietly(const testing::ProgramRun& run, std::string_view output, const std::string& label) {
-    ASSERT_TRUE(run.started) << label;
-    EXPECT_FALSE(run.timedOut) << label;
-    EXPECT_EQ(run.exitCode, 0) << label;
-    EXPECT_EQ(run.standardOutput, output) << label;
-    EXPECT_EQ(run.standardError, "") << label;
-}
-
-// USERS.SYS: the four fields as given, every other byte as the board had it.
-void expectUsers(const DoorBoard& board, const UsersSysFields& expected, const std::string& label) {
-    const std::string before = kit::usersSysImage(kDoorUsersBefore);
-    const std::string after = board.read(files::kUsers);
-    ASSERT_EQ(after.size(), before.size()) << label;
-    const UsersSysFields fields = decodeUsersSysFields(after);
-    EXPECT_EQ(fields.completionFlag, expected.completionFlag) << label;
-    EXPECT_EQ(fields.downloadCount, expected.downloadCount) << label;
-    EXPECT_EQ(fields.downloadBytes, expected.downloadBytes) << label;
-    EXPECT_EQ(fields.downloadBytesTotal, expected.downloadBytesTotal) << label;
-    for (std::size_t offset = 0; offset < after.size(); ++offset) {
-        if (!kit::isUsersSysField(offset)) {
-            ASSERT_EQ(after[offset], before[offset]) << label << " @" << offset;
-        }
-    }
-}
 
 void runIntake(const DoorBoard& board) {
     board.writeRequests(kRequests);
