@@ -28,9 +28,11 @@
 #include "kit/sample_board.h"
 #include "platform/forwarding_host.h"
 #include "platform/posix_host.h"
+#include "records/report_file.h"
 #include "records/request_list.h"
 #include "records/users_sys.h"
 #include "session/session_context.h"
+#include "session/text.h"
 #include "session/textio.h"
 #include "support/board_invariants.h"
 
@@ -214,22 +216,28 @@ struct ListedEntry {
     bool directory = false;
     std::uintmax_t size = 0;
     fs::file_time_type modified{};
+    std::string linkTarget;  // what a symbolic link holds; "" for any other entry
 
     bool operator==(const ListedEntry&) const = default;
 };
 
 // Everything below the current directory by relative name ("LOGS/CALLER1").
 // Directories count by name only: their times change with what lies in them.
+// A symbolic link counts as itself: what it leads to is listed where it lies.
 using Listing = std::map<std::string, ListedEntry>;
 
 inline Listing listWorkDirectory() {
     Listing listing;
     for (const fs::directory_entry& entry : fs::recursive_directory_iterator(".")) {
         ListedEntry listed;
-        listed.directory = entry.is_directory();
-        if (!listed.directory) {
-            listed.size = entry.file_size();
-            listed.modified = entry.last_write_time();
+        if (entry.is_symlink()) {
+            listed.linkTarget = fs::read_symlink(entry.path()).string();
+        } else {
+            listed.directory = entry.is_directory();
+            if (!listed.directory) {
+                listed.size = entry.file_size();
+                listed.modified = entry.last_write_time();
+            }
         }
         listing[entry.path().lexically_relative(".").generic_string()] = listed;
     }
@@ -253,6 +261,76 @@ inline void requireOnlyChanged(const Listing& before, const Listing& after,
         if (before.count(name) == 0)
             check(name);
     }
+}
+
+// --- The lists of the packet work directory --------------------------------
+
+inline std::vector<std::string> linesOf(std::string_view text) {
+    std::vector<std::string> lines;
+    while (!text.empty()) {
+        const std::size_t end = text.find(kLineEnd);
+        if (end == std::string_view::npos) {
+            fail("a text the door reads ends in a piece of a line: " + std::string(text));
+        }
+        lines.emplace_back(text.substr(0, end));
+        text.remove_prefix(end + kLineEnd.size());
+    }
+    return lines;
+}
+
+// Each line of `lines` is one that `accounts` finds for a record of `records`,
+// the records taken in list order and each for one line at most: a line no
+// record accounts for was made by somebody else (a requested name's CR LF, a
+// copy over the list).
+template <typename Accounts>
+void requireLinesOfRecords(const std::vector<std::string>& lines, const std::vector<RequestRecord>& records,
+                           std::string_view list, Accounts accounts) {
+    std::size_t next = 0;
+    for (const std::string& line : lines) {
+        while (next < records.size() && !accounts(records[next], line)) ++next;
+        if (next == records.size())
+            fail("a line of " + std::string(list) + " that no record accounts for: " + line);
+        ++next;
+    }
+}
+
+inline bool isAttachedLineOf(const RequestRecord& record, std::string_view line) {
+    const std::string name = lineSafe(trimRight(record.fileName));
+    const std::string start = decimalText(record.conference) + " ";
+    return line == start + ",0," + name + "," + name || line == start + ",-1," + name + "," + name;
+}
+
+// A SESSION.TXT line of the record: its name field in column 10, then from
+// column 29 a byte count or the message of a state.
+inline bool isSessionLineOf(const RequestRecord& record, std::string_view line,
+                            const std::set<std::string>& messages) {
+    const std::string start = std::string(9, kBlank) + lineSafe(record.fileName) + std::string(7, kBlank);
+    if (!line.starts_with(start))
+        return false;
+    const std::string text(line.substr(start.size()));
+    constexpr std::string_view kBytes = " bytes";
+    const bool byteCount = text.size() == 10 + kBytes.size() && text.ends_with(kBytes);
+    return byteCount || messages.contains(text);
+}
+
+// ATTACHED.LST holds a line for some of the records, in their order;
+// SESSION.TXT the opening display text, a line for some records in their
+// order, and the closing display text.
+inline void requireListsAccountedFor(std::string_view attached, std::string_view session,
+                                     std::string_view opening, std::string_view closing,
+                                     const std::vector<RequestRecord>& records) {
+    std::set<std::string> messages;
+    for (int state = 0; state <= 255; ++state)
+        messages.insert(std::string(ReportFile::stateMessage(static_cast<RequestState>(state))));
+    requireLinesOfRecords(linesOf(attached), records, "ATTACHED.LST", isAttachedLineOf);
+    require(session.starts_with(opening) && session.ends_with(closing) &&
+                session.size() >= opening.size() + closing.size(),
+            "SESSION.TXT holds its display texts around its lines");
+    requireLinesOfRecords(
+        linesOf(session.substr(opening.size(), session.size() - opening.size() - closing.size())), records,
+        "SESSION.TXT", [&](const RequestRecord& record, std::string_view line) {
+            return isSessionLineOf(record, line, messages);
+        });
 }
 
 // --- The board's records ---------------------------------------------------

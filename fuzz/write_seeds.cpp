@@ -62,6 +62,31 @@ void intakeSeeds(const Corpus& corpus, const std::string& sampleRequests) {
     corpus.seed(kTarget, "short-tail", requests({{"WELCOME.TXT", 0}}) + "README.TXT");
 }
 
+// A byte choosing the links of the packet work directory, then the request
+// file (see fuzz_delivery.cpp).
+void deliverySeeds(const Corpus& corpus, const std::string& sampleRequests) {
+    constexpr std::string_view kTarget = "fuzz_delivery";
+    auto input = [](std::uint8_t links, std::string_view requestFile) {
+        return std::string(1, static_cast<char>(links)) + std::string(requestFile);
+    };
+    corpus.seed(kTarget, "sample", input(0, sampleRequests));
+    corpus.seed(kTarget, "links-at-the-lists", input(0x3B, sampleRequests));
+    corpus.seed(kTarget, "link-at-the-temporary-copy", input(0x40, sampleRequests));
+    corpus.seed(kTarget, "request-file-link", input(0x04, sampleRequests));
+    corpus.seed(kTarget, "named-like-lists",
+                input(0x08, requests({{"TOOLS.BAT", 0},
+                                      {"attached.lst", 0},
+                                      {"Session.Txt", 0},
+                                      {"demo.req", 0},
+                                      {"README.TXT", 0}})));
+    corpus.seed(kTarget, "link-to-a-copy", input(0x10, requests({{"WELCOME.TXT", 0}, {"README.TXT", 0}})));
+    corpus.seed(kTarget, "control-bytes",
+                input(0, requests({{std::string("X\r\n0 ,0,EVIL", 12), 0},
+                                   {std::string("README.TXT\x1a", 11), 0},
+                                   {std::string("A\0B", 3), 1},
+                                   {"WELCOME.TXT", 0}})));
+}
+
 void startupSeeds(const Corpus& corpus, std::string_view api, std::string_view nodeFile) {
     constexpr std::string_view kTarget = "fuzz_startup";
     auto input = [](std::string_view interfaceFile, std::string_view node) {
@@ -177,6 +202,7 @@ int main(int argc, char** argv) {
         const std::string queue = readWholeFile(host, kBatchQueueFile).value_or("");
 
         intakeSeeds(corpus, sampleRequests);
+        deliverySeeds(corpus, sampleRequests);
         startupSeeds(corpus, api, nodeFile);
         fileIndexSeeds(corpus);
         boardTableSeeds(corpus);
