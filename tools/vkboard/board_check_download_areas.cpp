@@ -8,6 +8,8 @@
 #include <system_error>
 #include <vector>
 
+#include "delivery/attachment_lists.h"
+#include "platform/dos_names.h"
 #include "platform/host.h"
 #include "session/text.h"
 
@@ -131,22 +133,12 @@ std::string upperName(const fs::path& path) {
     return upperCase(path.filename().string());
 }
 
-// The part before the first dot is a DOS device: the name names no file.
-bool isDeviceName(std::string_view upper) {
-    const std::string_view base = upper.substr(0, upper.find('.'));
-    static constexpr std::string_view kDevices[] = {"CON", "PRN", "AUX", "NUL", "CLOCK$"};
-    if (std::find(std::begin(kDevices), std::end(kDevices), base) != std::end(kDevices))
-        return true;
-    return base.size() == 4 && (base.starts_with("COM") || base.starts_with("LPT")) && base[3] >= '1' &&
-           base[3] <= '9';
-}
-
 void checkName(const std::string& file, std::string_view upper, FindingList& findings) {
-    if (isDeviceName(upper)) {
+    if (platform::isDeviceName(upper)) {
         findings.add(Severity::warning, file, "",
                      "the name is a DOS device's: vkfreq never finds it, as on DOS it would open the device",
                      "rename the file");
-    } else if (upper == "ATTACHED.LST" || upper == "SESSION.TXT") {
+    } else if (upper == kAttachedListFile || upper == kSessionTextFile) {
         findings.add(
             Severity::warning, file, "",
             "the name is that of a list the door reads from the packet work directory: vkfreq refuses to "
