@@ -13,22 +13,19 @@
 #include <filesystem>
 #include <iterator>
 #include <map>
-#include <memory>
 #include <optional>
 #include <ostream>
 #include <set>
-#include <stdexcept>
 #include <string>
 #include <string_view>
-#include <system_error>
 #include <tuple>
 #include <vector>
 
 #include "board_image.h"
+#include "sample_session.h"
 #include "completion/completion_recording.h"
 #include "delivery/batch_queue.h"
 #include "delivery/security_level_table.h"
-#include "kit/kit_file.h"
 #include "kit/sample_board.h"
 #include "modes.h"
 #include "records/report_file.h"
@@ -38,10 +35,8 @@
 #include "session/session_context.h"
 #include "session/text.h"
 #include "support/board_invariants.h"
-#include "support/process_state.h"
 #include "support/recording_host.h"
 #include "support/system_host.h"
-#include "support/temp_dir.h"
 
 namespace vkfreq {
 namespace {
@@ -122,82 +117,31 @@ struct BoardState {
     }
 };
 
-// Every run writes and removes the packet copies again: a board in memory,
-// where the system has a memory file system, keeps thousands of runs quick.
-fs::path boardBase() {
-    std::error_code error;
-    return fs::is_directory("/dev/shm", error) ? fs::path("/dev/shm") : fs::temp_directory_path();
-}
-
-// The sample board in a temporary directory, which is the current directory
-// while it lives, with the environment the door gives vkfreq; and the board
-// as it stood before each mode, from one run of the whole session.
+// The sample session, with the board as it stood before each mode, from one
+// run of the whole session.
 class SessionBoard {
 public:
-    explicit SessionBoard(bool batchTransfer) {
-        root_ = temp_.path() / "board";
+    explicit SessionBoard(bool batchTransfer) : session_(batchTransfer) {
         testing::SystemHost disk;
-        sample_ = kit::writeSampleBoard(disk, root_.string(), {batchTransfer, false});
-        // Without an interpreter every copy is made by the program itself,
-        // through the host, where the faults are injected.
-        environment_.push_back(std::make_unique<testing::ScopedEnvironment>("COMSPEC", std::nullopt));
-        for (const auto& [name, value] : sample_.environment) {
-            environment_.push_back(std::make_unique<testing::ScopedEnvironment>(name, value));
-        }
-        workingDirectory_.emplace(root_);
         paths_ = readBoardPaths(disk);
-        for (char mode : {'U', 'D', 'R'}) sessions_.emplace(mode, startSession(sample_.commandLine(mode)));
-
-        before_.emplace(Stage::intake, BoardState::capture(root_));
-        runWithoutFault(Stage::intake);
-        fs::remove(root_ / sample::kRemovedBeforeDelivery);
-        before_.emplace(Stage::delivery, BoardState::capture(root_));
-        runWithoutFault(Stage::delivery);
-        if (batchTransfer) {
-            const BoardImage queued = BoardImage::capture(root_);
-            const std::string* queue = queued.find(kQueue);
-            kit::writeKitFile(disk, (root_ / sample::kProtocolLog).string(),
-                              kit::sampleProtocolLog(queue ? *queue : "", sample::kUnsentFile));
+        for (Stage stage : {Stage::intake, Stage::delivery, Stage::completion}) {
+            before_.emplace(stage, BoardState::capture(root()));
+            session_.runAndAdvance(modeLetter(stage));
         }
-        before_.emplace(Stage::completion, BoardState::capture(root_));
-        runWithoutFault(Stage::completion);
-        before_.emplace(Stage::nextIntake, BoardState::capture(root_));
+        before_.emplace(Stage::nextIntake, BoardState::capture(root()));
     }
 
-    const fs::path& root() const { return root_; }
-    const kit::SampleBoard& sample() const { return sample_; }
+    const fs::path& root() const { return session_.root(); }
+    const kit::SampleBoard& sample() const { return session_.sample(); }
     const BoardPaths& paths() const { return paths_; }
     const BoardState& before(Stage stage) const { return before_.at(stage); }
 
-    void run(platform::Host& host, Stage stage) const {
-        const Session& session = sessions_.at(modeLetter(stage));
-        modeTable().at(session.context.modeLetter)(host, session);
-    }
+    void run(platform::Host& host, Stage stage) const { session_.run(host, modeLetter(stage)); }
 
 private:
-    static Session startSession(const std::string& commandLine) {
-        testing::SystemHost disk(commandLine);
-        RecordingHost quiet(disk, RecordingHost::Screen::quiet);
-        std::optional<Session> session = buildSession(quiet);
-        if (!session)
-            throw std::runtime_error("the sample board's start-up gate stays closed");
-        return std::move(*session);
-    }
-
-    void runWithoutFault(Stage stage) const {
-        testing::SystemHost disk;
-        RecordingHost quiet(disk, RecordingHost::Screen::quiet);
-        run(quiet, stage);
-    }
-
-    testing::TempDir temp_{boardBase()};
-    fs::path root_;
-    kit::SampleBoard sample_;
+    testing::SampleSession session_;
     BoardPaths paths_;
-    std::vector<std::unique_ptr<testing::ScopedEnvironment>> environment_;
-    std::optional<testing::ScopedWorkingDirectory> workingDirectory_;
     std::map<Stage, BoardState> before_;
-    std::map<char, Session> sessions_;
 };
 
 // --- Reading the board's records -------------------------------------------

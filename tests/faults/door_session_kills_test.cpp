@@ -20,33 +20,27 @@
 #include <cstdio>
 #include <filesystem>
 #include <map>
-#include <memory>
 #include <optional>
 #include <ostream>
 #include <set>
-#include <stdexcept>
 #include <string>
 #include <string_view>
-#include <system_error>
 #include <vector>
 
 #include "board_image.h"
+#include "sample_session.h"
 #include "delivery/attachment_lists.h"
 #include "delivery/batch_queue.h"
 #include "delivery/packet_copy.h"
 #include "intake/download_path_search.h"
 #include "killing_host.h"
-#include "kit/kit_file.h"
 #include "kit/sample_board.h"
-#include "modes.h"
 #include "records/request_list.h"
 #include "records/users_sys.h"
 #include "session/session_context.h"
 #include "session/text.h"
 #include "support/board_invariants.h"
-#include "support/process_state.h"
 #include "support/system_host.h"
-#include "support/temp_dir.h"
 
 namespace vkfreq {
 namespace {
@@ -100,89 +94,36 @@ const std::string kUnfinishedCopy = kWork + std::string(packet_copy::kTemporaryC
 // The files others read line by line.
 const std::string kLineFiles[] = {kCallerLog, kQueue, kAttached, kSessionText, kIndexLog};
 
-// A kill point's runs write and remove the packet copies again: a board in
-// memory, where the system has a memory file system, keeps them quick.
-fs::path boardBase() {
-    std::error_code error;
-    return fs::is_directory("/dev/shm", error) ? fs::path("/dev/shm") : fs::temp_directory_path();
-}
-
-// The sample board in a temporary directory, which is the current directory
-// while it lives, with the environment the door gives vkfreq; the board as it
-// stands before each mode, and after the whole session without a kill.
+// The sample session, with the board as it stands before each mode, and
+// after the whole session without a kill.
 class SessionBoard {
 public:
-    explicit SessionBoard(bool batchTransfer) {
-        root_ = temp_.path() / "board";
-        testing::SystemHost disk;
-        sample_ = kit::writeSampleBoard(disk, root_.string(), {batchTransfer, false});
-        // Without an interpreter every copy is made by the program itself.
-        environment_.push_back(std::make_unique<testing::ScopedEnvironment>("COMSPEC", std::nullopt));
-        for (const auto& [name, value] : sample_.environment) {
-            environment_.push_back(std::make_unique<testing::ScopedEnvironment>(name, value));
-        }
-        workingDirectory_.emplace(root_);
-        for (Mode mode : kSession) {
-            sessions_.emplace(mode, startSession(sample_.commandLine(modeLetter(mode))));
-        }
+    explicit SessionBoard(bool batchTransfer) : session_(batchTransfer) {
         for (Mode mode : kSession) {
             before_.emplace(mode, capture());
-            runQuietly(mode);
+            session_.runAndAdvance(modeLetter(mode));
         }
         unkilled_ = capture();
     }
 
-    const fs::path& root() const { return root_; }
-    const std::vector<kit::SampleRequest>& requests() const { return sample_.requests; }
+    const fs::path& root() const { return session_.root(); }
+    const std::vector<kit::SampleRequest>& requests() const { return session_.sample().requests; }
     const BoardImage& before(Mode mode) const { return before_.at(mode); }
     const BoardImage& unkilled() const { return unkilled_; }
-    BoardImage capture() const { return BoardImage::capture(root_); }
+    BoardImage capture() const { return BoardImage::capture(root()); }
 
-    void run(platform::Host& host, Mode mode) const {
-        const Session& session = sessions_.at(mode);
-        modeTable().at(session.context.modeLetter)(host, session);
-    }
+    void run(platform::Host& host, Mode mode) const { session_.run(host, modeLetter(mode)); }
 
     // The mode and what the door session does after it, up to its end.
     void runFrom(Mode first) const {
         for (Mode mode : kSession) {
             if (mode >= first)
-                runQuietly(mode);
+                session_.runAndAdvance(modeLetter(mode));
         }
     }
 
 private:
-    static Session startSession(const std::string& commandLine) {
-        testing::SystemHost disk(commandLine);
-        KillingHost quiet(disk, 0);
-        std::optional<Session> session = buildSession(quiet);
-        if (!session)
-            throw std::runtime_error("the sample board's start-up gate stays closed");
-        return std::move(*session);
-    }
-
-    // The mode without a kill, then what happens before the next one: the
-    // sysop removes a file before delivery, the protocol sends the queue.
-    void runQuietly(Mode mode) const {
-        testing::SystemHost disk;
-        KillingHost quiet(disk, 0);
-        run(quiet, mode);
-        if (mode == Mode::intake)
-            fs::remove(root_ / sample::kRemovedBeforeDelivery);
-        if (mode == Mode::delivery && sample_.options.batchTransfer) {
-            const BoardImage queued = capture();
-            const std::string* queue = queued.find(kQueue);
-            kit::writeKitFile(disk, (root_ / sample::kProtocolLog).string(),
-                              kit::sampleProtocolLog(queue ? *queue : "", sample::kUnsentFile));
-        }
-    }
-
-    testing::TempDir temp_{boardBase()};
-    fs::path root_;
-    kit::SampleBoard sample_;
-    std::vector<std::unique_ptr<testing::ScopedEnvironment>> environment_;
-    std::optional<testing::ScopedWorkingDirectory> workingDirectory_;
-    std::map<Mode, Session> sessions_;
+    testing::SampleSession session_;
     std::map<Mode, BoardImage> before_;
     BoardImage unkilled_;
 };

@@ -1,0 +1,71 @@
+#include "sample_session.h"
+
+#include <stdexcept>
+#include <string>
+#include <system_error>
+
+#include "board_image.h"
+#include "delivery/batch_queue.h"
+#include "kit/kit_file.h"
+#include "modes.h"
+#include "support/recording_host.h"
+#include "support/system_host.h"
+
+namespace vkfreq::testing {
+
+namespace fs = std::filesystem;
+namespace sample = kit::sample_board;
+
+namespace {
+
+// Every run writes and removes the packet copies again: a board in memory,
+// where the system has a memory file system, keeps thousands of runs quick.
+fs::path boardBase() {
+    std::error_code error;
+    return fs::is_directory("/dev/shm", error) ? fs::path("/dev/shm") : fs::temp_directory_path();
+}
+
+Session startSession(const std::string& commandLine) {
+    SystemHost disk(commandLine);
+    RecordingHost quiet(disk, RecordingHost::Screen::quiet);
+    std::optional<Session> session = buildSession(quiet);
+    if (!session)
+        throw std::runtime_error("the sample board's start-up gate stays closed");
+    return std::move(*session);
+}
+
+}  // namespace
+
+SampleSession::SampleSession(bool batchTransfer) : temp_(boardBase()), root_(temp_.path() / "board") {
+    SystemHost disk;
+    sample_ = kit::writeSampleBoard(disk, root_.string(), {batchTransfer, false});
+    // Without an interpreter every copy is made by the program itself,
+    // through the host the suite hands it.
+    environment_.push_back(std::make_unique<ScopedEnvironment>("COMSPEC", std::nullopt));
+    for (const auto& [name, value] : sample_.environment) {
+        environment_.push_back(std::make_unique<ScopedEnvironment>(name, value));
+    }
+    workingDirectory_.emplace(root_);
+    for (char mode : {'U', 'D', 'R'}) sessions_.emplace(mode, startSession(sample_.commandLine(mode)));
+}
+
+void SampleSession::run(platform::Host& host, char mode) const {
+    const Session& session = sessions_.at(mode);
+    modeTable().at(session.context.modeLetter)(host, session);
+}
+
+void SampleSession::runAndAdvance(char mode) const {
+    SystemHost disk;
+    RecordingHost quiet(disk, RecordingHost::Screen::quiet);
+    run(quiet, mode);
+    if (mode == 'U')
+        fs::remove(root_ / sample::kRemovedBeforeDelivery);
+    if (mode == 'D' && sample_.options.batchTransfer) {
+        const BoardImage queued = BoardImage::capture(root_);
+        const std::string* queue = queued.find(std::string(kBatchQueueFile));
+        kit::writeKitFile(disk, (root_ / sample::kProtocolLog).string(),
+                          kit::sampleProtocolLog(queue ? *queue : "", sample::kUnsentFile));
+    }
+}
+
+}  // namespace vkfreq::testing

@@ -1,0 +1,45 @@
+// The sample board of one caller's door session, for the suites that run its
+// modes again and again: in a temporary directory, which is the current
+// directory while it lives, with the environment the door gives vkfreq.
+#pragma once
+
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "kit/sample_board.h"
+#include "platform/host.h"
+#include "session/session_context.h"
+#include "support/process_state.h"
+#include "support/temp_dir.h"
+
+namespace vkfreq::testing {
+
+class SampleSession {
+public:
+    explicit SampleSession(bool batchTransfer);
+    SampleSession(const SampleSession&) = delete;
+    SampleSession& operator=(const SampleSession&) = delete;
+
+    const std::filesystem::path& root() const { return root_; }
+    const kit::SampleBoard& sample() const { return sample_; }
+
+    // Mode 'U', 'D' or 'R' over `host`, as the door starts it.
+    void run(platform::Host& host, char mode) const;
+    // The mode over a quiet host of the system, then what happens before the
+    // next one: the sysop removes a file before delivery, the protocol sends
+    // the queue after a batch delivery.
+    void runAndAdvance(char mode) const;
+
+private:
+    TempDir temp_;
+    std::filesystem::path root_;
+    kit::SampleBoard sample_;
+    std::vector<std::unique_ptr<ScopedEnvironment>> environment_;
+    std::optional<ScopedWorkingDirectory> workingDirectory_;
+    std::map<char, Session> sessions_;
+};
+
+}  // namespace vkfreq::testing
