@@ -7,9 +7,14 @@ namespace vkfreq {
 
 BoardPaths readBoardPaths(platform::Host& host) {
     OpenFile file(host, kBoardConfigurationFile, platform::OpenMode::readOnly, false);
+    // Read whole once and cut by the rules of readLine; one that cannot be
+    // read gives empty lines, as reading past its end does.
+    const std::string bytes = file.readToEnd().value_or(std::string());
+    file.close();
+    TextLines lines(bytes);
     BoardPaths paths;
     for (int line = 1; line <= board_dat::kCallerLogNumberLine; ++line) {
-        std::string text = file.readLine();
+        std::string text(lines.readLine());
         switch (line) {
             case board_dat::kCallerLogBaseLine:
                 paths.callerLogBase = std::move(text);

@@ -1,6 +1,7 @@
 #include "session/text.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace vkfreq {
 namespace {
@@ -141,10 +142,22 @@ std::string trimLeft(std::string_view text) {
     return std::string(text.substr(start));
 }
 
-std::string trimRight(std::string_view text) {
+std::string_view trimmedRight(std::string_view text) {
+    // Fields of fixed width are mostly padding: blanks are passed eight at a
+    // time.
+    constexpr std::uint64_t kEightBlanks = 0x2020202020202020u;
     std::size_t end = text.size();
+    for (std::uint64_t word = 0; end >= 8; end -= 8) {
+        std::memcpy(&word, text.data() + end - 8, 8);
+        if (word != kEightBlanks && word != 0)
+            break;
+    }
     while (end > 0 && isTrimmed(text[end - 1])) --end;
-    return std::string(text.substr(0, end));
+    return text.substr(0, end);
+}
+
+std::string trimRight(std::string_view text) {
+    return std::string(trimmedRight(text));
 }
 
 std::string trimBoth(std::string_view text) {

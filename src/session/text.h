@@ -40,6 +40,8 @@ std::uint16_t unpackUint16(std::string_view bytes);
 // Remove leading or trailing blanks and NUL bytes; tabs stay.
 std::string trimLeft(std::string_view text);
 std::string trimRight(std::string_view text);
+// trimRight without a copy: the part of `text` it keeps.
+std::string_view trimmedRight(std::string_view text);
 std::string trimBoth(std::string_view text);
 // Cuts the text in front of its first NUL byte.
 std::string cutAtNul(std::string_view text);

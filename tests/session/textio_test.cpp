@@ -58,7 +58,69 @@ TEST_F(TextFileTest, ReadLineSplitsAtCarriageReturnsAndStopsAtCtrlZ) {
         while (!file.atEnd() && lines.size() <= c.lines.size()) lines.push_back(file.readLine());
         EXPECT_EQ(lines, c.lines) << c.label;
         EXPECT_EQ(file.readLine(), "") << c.label;
+
+        // A text read whole is cut by the same rules.
+        TextLines held(c.bytes);
+        std::vector<std::string> heldLines;
+        while (!held.atEnd() && heldLines.size() <= c.lines.size()) heldLines.emplace_back(held.readLine());
+        EXPECT_EQ(heldLines, c.lines) << c.label << ", held whole";
+        EXPECT_EQ(held.readLine(), "") << c.label << ", held whole";
     }
+}
+
+TEST_F(TextFileTest, WholeReadsTakeAsManyReadsAsTheyNeed) {
+    const std::string bytes = "head" + std::string(3 * kReadChunk, 'x') + "\x1a";
+    OpenFile file = fileHolding(bytes);
+    file.seekTo(4);
+    host.injectFault(host.fileOperations() + 2, testing::FaultKind::shortRead);
+    EXPECT_EQ(file.readToEnd(), bytes.substr(4));
+    EXPECT_EQ(file.currentOffset(), static_cast<std::int64_t>(bytes.size()));
+    EXPECT_EQ(file.readToEnd(), "");
+
+    file.seekTo(0);
+    host.injectFault(host.fileOperations() + 1, testing::FaultKind::shortRead);
+    EXPECT_EQ(file.readExactly(4), "head");
+    EXPECT_EQ(file.readExactly(bytes.size()), std::nullopt) << "the file ends sooner";
+
+    file.seekTo(0);
+    host.injectFault(host.fileOperations() + 2, testing::FaultKind::readError);
+    EXPECT_EQ(file.readToEnd(), std::nullopt) << "a read that fails gives nothing, not a piece";
+}
+
+TEST_F(TextFileTest, ThePiecesOfALineGoOutInOneWrite) {
+    // Shared, so that the file can be read meanwhile on every system.
+    OpenFile file(host, "F.TXT", platform::OpenMode::create, true);
+    host.clear();
+    file.writeNumber(5);
+    file.writeText(",0,");
+    file.padToColumn(10);
+    file.writeZoned("NAME");
+    EXPECT_EQ(host.count(testing::Operation::Kind::write), 0);
+    EXPECT_EQ(file.currentOffset(), 14) << "the pieces count as written";
+    EXPECT_TRUE(file.writeLine("end"));
+    EXPECT_EQ(host.count(testing::Operation::Kind::write), 1);
+    EXPECT_EQ(dir.read("F.TXT"), "5 ,0,    NAME end\r\n");
+
+    // Pieces not ended by a line go out before anything else touches the file.
+    file.writeText("tail");
+    EXPECT_EQ(file.fileLength(), 23);
+    file.writeText("more");
+    file.close();
+    EXPECT_EQ(host.count(testing::Operation::Kind::write), 3);
+    EXPECT_EQ(dir.read("F.TXT"), "5 ,0,    NAME end\r\ntailmore");
+}
+
+TEST_F(TextFileTest, AWholeLineCutOffAgainTakesItsPiecesWithIt) {
+    dir.write("F.TXT", "one\r\n");
+    OpenFile log(host, "F.TXT", platform::OpenMode::append, true);
+    log.writeZoned("two");
+    host.injectFault(host.fileOperations() + 1, testing::FaultKind::diskFull, false);
+    EXPECT_FALSE(log.writeWholeLine("parts"));
+    EXPECT_EQ(dir.read("F.TXT"), "one\r\n");
+    log.writeZoned("three");
+    EXPECT_TRUE(log.writeWholeLine("parts"));
+    log.close();
+    EXPECT_EQ(dir.read("F.TXT"), "one\r\nthree" + std::string(9, ' ') + "parts\r\n");
 }
 
 TEST_F(TextFileTest, ReadLineLeavesCtrlZUnconsumed) {
