@@ -26,7 +26,21 @@ bool storedTextEquals(std::string_view stored, std::string_view text) {
     return std::all_of(stored.begin() + static_cast<std::ptrdiff_t>(text.size()), stored.end(), isPadding);
 }
 
+std::size_t requestHash(std::string_view conference, std::string_view path) {
+    return std::hash<std::string_view>{}(path)*31 + static_cast<unsigned char>(conference[0]) * 257u +
+           static_cast<unsigned char>(conference[1]);
+}
+
+std::string_view conferenceOf(std::string_view record) {
+    return record.substr(kConferenceOffset, 2);
+}
+std::string_view pathOf(std::string_view record) {
+    return trimmedRight(record.substr(kFullPathOffset, kFullPathWidth));
+}
+
 constexpr auto kHeaderLength = static_cast<std::int32_t>(kHeaderSize);
+// The records a run is likely to append, which the kept list has room for.
+constexpr std::size_t kRoomForRequests = 256;
 
 // The header as the file holds it, or nullopt when bytes it holds could not be
 // read: a passing fault must never pass for another caller's list.
@@ -125,7 +139,66 @@ ListOwner RequestList::owner(std::string_view userName) {
     return trimRight(*header) == trimRight(userName) ? ListOwner::caller : ListOwner::otherCaller;
 }
 
+RequestList::Kept::Kept(std::string records) : records_(std::move(records)) {
+    std::size_t size = 16;
+    while (size < 2 * (static_cast<std::size_t>(count()) + kRoomForRequests)) size *= 2;
+    slots_.assign(size, 0);
+    for (std::size_t k = 0; k < static_cast<std::size_t>(count()); ++k) index(k);
+}
+
+void RequestList::Kept::index(std::size_t record) {
+    const std::string_view bytes = std::string_view(records_).substr(record * kRecordSize, kRecordSize);
+    const std::size_t mask = slots_.size() - 1;
+    std::size_t slot = requestHash(conferenceOf(bytes), pathOf(bytes)) & mask;
+    while (slots_[slot] != 0) slot = (slot + 1) & mask;
+    slots_[slot] = static_cast<std::uint32_t>(record + 1);
+}
+
+void RequestList::Kept::append(const std::string& record) {
+    records_ += record;
+    if (2 * static_cast<std::size_t>(count()) > slots_.size()) {
+        *this = Kept(std::move(records_));
+        return;
+    }
+    index(static_cast<std::size_t>(count()) - 1);
+}
+
+std::int32_t RequestList::Kept::first(std::string_view conference, std::string_view path) const {
+    const std::size_t mask = slots_.size() - 1;
+    std::uint32_t first = 0;
+    for (std::size_t slot = requestHash(conference, path) & mask; slots_[slot] != 0;
+         slot = (slot + 1) & mask) {
+        const std::uint32_t number = slots_[slot];
+        const std::string_view bytes =
+            std::string_view(records_).substr((number - 1) * kRecordSize, kRecordSize);
+        if ((first == 0 || number < first) && conferenceOf(bytes) == conference && pathOf(bytes) == path)
+            first = number;
+    }
+    return static_cast<std::int32_t>(first);
+}
+
+RequestList::Kept* RequestList::kept() {
+    if (kept_ || !isOpen())
+        return kept_ ? &*kept_ : nullptr;
+    // An open list holds its header, so a shorter length is one that could
+    // not be had.
+    const std::int32_t length = file_.fileLength();
+    if (length < kHeaderLength)
+        return nullptr;
+    file_.seekTo(recordOffset(1));
+    const std::size_t size = static_cast<std::size_t>(wholeRecords(length)) * kRecordSize;
+    // Room for a run's requests too, so that appending seldom moves them.
+    std::string records;
+    records.reserve(size + kRoomForRequests * kRecordSize);
+    if (!file_.appendExactly(records, size))
+        return nullptr;
+    kept_.emplace(std::move(records));
+    return &*kept_;
+}
+
 std::int32_t RequestList::recordCount() {
+    if (kept_)
+        return kept_->count();
     return wholeRecords(file_.fileLength());
 }
 
@@ -169,20 +242,42 @@ std::vector<RequestRecord> RequestList::readRecordsUpToEnd() {
 bool RequestList::appendRecord(const RequestRecord& record) {
     if (!isOpen())
         return false;
-    // An open list holds its header, so a shorter length is one that could
-    // not be had: the grid place it gives would be the first record's.
+    const std::string bytes = record.encode();
+    if (Kept* list = kept()) {
+        file_.seekTo(recordOffset(list->count() + 1));
+        if (!file_.writeBlock(bytes))
+            return false;
+        list->append(bytes);
+        return true;
+    }
+    // The records could not be read: the place follows from the length. An
+    // open list holds its header, so a shorter length is one that could not
+    // be had: the grid place it gives would be the first record's.
     const std::int32_t length = file_.fileLength();
     if (length < kHeaderLength)
         return false;
     file_.seekTo(recordOffset(wholeRecords(length) + 1));
-    return file_.writeBlock(record.encode());
+    return file_.writeBlock(bytes);
 }
 
 bool RequestList::rewriteRecord(std::int32_t number, const RequestRecord& record) {
     if (!isOpen() || number < 1)
         return false;
+    // The record may name another request now: the kept ones are read again
+    // when next needed.
+    kept_.reset();
     file_.seekTo(recordOffset(number));
     return file_.writeBlock(record.encode());
+}
+
+std::int32_t RequestList::firstRequest(std::int16_t conference, std::string_view fullPath) {
+    // A path that ends in padding, or that is too long to be stored whole,
+    // equals no stored one.
+    if (fullPath.size() > kFullPathWidth || (!fullPath.empty() && isPadding(fullPath.back())))
+        return 0;
+    // A list that cannot be read holds no record the run can match.
+    Kept* list = kept();
+    return list == nullptr ? 0 : list->first(packInt16(conference), fullPath);
 }
 
 std::int32_t findDuplicateRequest(std::span<const RequestRecord> records, std::int16_t conference,
@@ -194,7 +289,7 @@ std::int32_t findDuplicateRequest(std::span<const RequestRecord> records, std::i
 }
 
 std::int32_t findDuplicateRequest(RequestList& list, std::int16_t conference, std::string_view fullPath) {
-    return findDuplicateRequest(list.readAllRecords(), conference, fullPath);
+    return list.firstRequest(conference, fullPath);
 }
 
 }  // namespace vkfreq

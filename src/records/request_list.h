@@ -102,13 +102,44 @@ public:
     // Writes the record on its place after the last whole record.
     bool appendRecord(const RequestRecord& record);
     bool rewriteRecord(std::int32_t number, const RequestRecord& record);
+    // The number (from 1) of the first whole record that holds the conference
+    // and, after trimRight of its stored path, exactly `fullPath`; 0 for none.
+    std::int32_t firstRequest(std::int16_t conference, std::string_view fullPath);
 
     bool isOpen() const { return file_.isOpen(); }
     void close() { file_.close(); }
 
 private:
+    // What the run keeps of the list once it has read it: no other process
+    // changes a list that is open without sharing, so the records change only
+    // with this run's own appends.
+    class Kept {
+    public:
+        explicit Kept(std::string records);
+        std::int32_t count() const {
+            return static_cast<std::int32_t>(records_.size() / request_list::kRecordSize);
+        }
+        void append(const std::string& record);
+        // The number of the first record that holds the conference's two
+        // bytes and the path; 0 for none.
+        std::int32_t first(std::string_view conference, std::string_view path) const;
+
+    private:
+        void index(std::size_t record);
+
+        std::string records_;  // the whole records, as the list holds them
+        // Open addressing by the hash of each record's request: record
+        // number + 1, 0 for a free slot; at most half full.
+        std::vector<std::uint32_t> slots_;
+    };
+
     explicit RequestList(OpenFile file) : file_(std::move(file)) {}
+    // The kept records, read when first needed; nullptr while the list cannot
+    // be read whole (a failed read is never kept).
+    Kept* kept();
+
     OpenFile file_;
+    std::optional<Kept> kept_;
 };
 
 // The duplicate rule of intake: the number (from 1) of the first record that

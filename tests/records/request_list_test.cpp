@@ -14,6 +14,7 @@ namespace {
 using testing::FaultKind;
 using testing::IntakeBoard;
 using testing::kCallerName;
+using testing::Operation;
 using testing::RecordingHost;
 
 RequestRecord sampleRecord(std::string name = "FILE.ZIP", std::int16_t conference = 1) {
@@ -299,6 +300,62 @@ TEST(FindDuplicateRequest, GivesTheFirstRecordOfTheSameConferenceAndStoredPath) 
     EXPECT_EQ(findDuplicateRequest(*list, 4, "DL/GAME.ZIP"), 0);
     EXPECT_EQ(findDuplicateRequest(*list, 2, "DL/GAME.ZI"), 0);
     EXPECT_EQ(findDuplicateRequest(*list, 2, longPath.fullPath), 0);  // stored cut at 112
+}
+
+// Intake keeps the list it holds: its records are read once, and every record
+// it appends is met by the next duplicate test.
+TEST(FindDuplicateRequest, ReadsTheListOnceAndMeetsEveryAppend) {
+    IntakeBoard board;
+    board.write(kRequestListFile, listOf(kCallerName, 40));
+    RecordingHost host(board.disk);
+    std::optional<RequestList> list = RequestList::openForIntake(host, kCallerName);
+    ASSERT_TRUE(list.has_value());
+    EXPECT_NE(findDuplicateRequest(*list, 1, "DL/FILE.ZIP"), 0);
+    const int readsOfTheList = host.count(Operation::Kind::read);
+    for (int k = 0; k < 10; ++k) EXPECT_NE(findDuplicateRequest(*list, 1, "DL/FILE.ZIP"), 0);
+    EXPECT_EQ(findDuplicateRequest(*list, 1, "DL/OTHER.ZIP"), 0);
+
+    RequestRecord other = sampleRecord("OTHER.ZIP");
+    other.fullPath = "DL/OTHER.ZIP";
+    ASSERT_TRUE(list->appendRecord(other));
+    EXPECT_NE(findDuplicateRequest(*list, 1, "DL/OTHER.ZIP"), 0);
+    EXPECT_EQ(list->recordCount(), 41);
+    EXPECT_EQ(host.count(Operation::Kind::read), readsOfTheList) << "the list was read once";
+    list->close();
+    EXPECT_EQ(board.read(kRequestListFile), listOf(kCallerName, 40) + other.encode());
+}
+
+TEST(FindDuplicateRequest, KeepsNothingOfAListReadThatFailed) {
+    for (FaultKind kind : {FaultKind::readError, FaultKind::openRefused}) {
+        SCOPED_TRACE(static_cast<int>(kind));
+        IntakeBoard board;
+        board.write(kRequestListFile, listOf(kCallerName, 3));
+        RecordingHost host(board.disk);
+        std::optional<RequestList> list = RequestList::openForIntake(host, kCallerName);
+        ASSERT_TRUE(list.has_value());
+        // The length, then the records.
+        host.injectFault(host.fileOperations() + (kind == FaultKind::readError ? 2 : 1), kind);
+        EXPECT_EQ(findDuplicateRequest(*list, 1, "DL/FILE.ZIP"), 0);
+        EXPECT_NE(findDuplicateRequest(*list, 1, "DL/FILE.ZIP"), 0);
+        EXPECT_EQ(list->recordCount(), 3);
+    }
+}
+
+// A record cut short by a full disk is no record: the next one takes its place.
+TEST(RequestListIntake, AnAppendCutShortIsOverwrittenByTheNext) {
+    IntakeBoard board;
+    RecordingHost host(board.disk);
+    std::optional<RequestList> list = RequestList::openForIntake(host, kCallerName);
+    ASSERT_TRUE(list.has_value());
+    EXPECT_EQ(findDuplicateRequest(*list, 1, "DL/FILE.ZIP"), 0);
+    host.injectFault(host.fileOperations() + 1, FaultKind::diskFull);
+    EXPECT_FALSE(list->appendRecord(sampleRecord("FIRST.ZIP")));
+    EXPECT_EQ(findDuplicateRequest(*list, 1, "DL/FILE.ZIP"), 0);
+    EXPECT_EQ(list->recordCount(), 0);
+    RequestRecord second = sampleRecord("SECOND.ZIP");
+    ASSERT_TRUE(list->appendRecord(second));
+    list->close();
+    EXPECT_EQ(board.read(kRequestListFile), std::string(kCallerName) + second.encode());
 }
 
 }  // namespace
