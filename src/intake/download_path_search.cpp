@@ -1,6 +1,7 @@
 #include "intake/download_path_search.h"
 
 #include <algorithm>
+#include <cstring>
 #include <optional>
 
 #include "intake/file_index.h"
@@ -42,33 +43,42 @@ SearchResult findRequestedFile(platform::Host& host, ConferenceFile& conferences
     // An unsafe name still walks the list, so that its index hits are logged;
     // no existence test is made for it.
     bool searchable = isSearchableName(upperCaseName);
-    auto existsIn = [&](std::string_view fullPath) { return searchable && host.fileExists(fullPath); };
+    // Every line is tested: the full path is put together in one buffer.
+    std::string fullPath;
+    auto formFullPath = [&](std::string_view directory) {
+        fullPath.resize(directory.size() + upperCaseName.size());
+        std::memcpy(fullPath.data(), directory.data(), directory.size());
+        std::memcpy(fullPath.data() + directory.size(), upperCaseName.data(), upperCaseName.size());
+    };
 
+    // The list is read whole and cut as readLine cuts it: a list that cannot
+    // be read yields no line.
     OpenFile list(host, pathList, platform::OpenMode::readOnly, true);
-    for (int lineNumber = 1; !list.atEnd(); ++lineNumber) {
-        std::string line = list.readLine();
-        std::string directory;
+    const std::string text = list.readToEnd().value_or(std::string());
+    list.close();
+    TextLines lines(text);
+    for (int lineNumber = 1; !lines.atEnd(); ++lineNumber) {
+        std::string_view line = lines.readLine();
+        std::string_view directory = line;
+        std::optional<std::string> hit;
         bool fromIndex = !line.empty() && line.front() == kIndexLineMark;
         if (fromIndex) {
-            std::optional<std::string> hit =
-                lookupInIndex(host, std::string_view(line).substr(1), upperCaseName, lineNumber, observer);
+            hit = lookupInIndex(host, line.substr(1), upperCaseName, lineNumber, observer);
             if (!hit)
                 continue;
-            directory = std::move(*hit);
-        } else {
-            if (line.empty())
-                continue;
-            directory = std::move(line);
+            directory = *hit;
+        } else if (line.empty()) {
+            continue;
         }
-        std::string fullPath = directory + std::string(upperCaseName);
-        bool exists = existsIn(fullPath);
+        formFullPath(directory);
+        bool exists = searchable && host.fileExists(fullPath);
         if (fromIndex)
             logIndexHit(host, nodeText, userName, fullPath, exists);
         observer.directoryTried(lineNumber, directory, fullPath, exists);
         if (exists) {
             result.outcome = SearchOutcome::found;
+            result.directory = std::string(directory);
             result.fullPath = std::move(fullPath);
-            result.directory = std::move(directory);
             return result;
         }
     }
