@@ -1,6 +1,7 @@
 #include "delivery/packet_copy.h"
 
 #include <algorithm>
+#include <array>
 
 #include "session/text.h"
 #include "session/textio.h"
@@ -117,15 +118,17 @@ bool copyFileDirect(platform::Host& host, std::string_view source, std::string_v
     if (!to.isOpen())
         return false;
     std::int64_t copied = 0;
+    std::array<char, kCopyBufferSize> buffer{};
     for (;;) {
-        std::string block = from.readBytes(kCopyBufferSize);
-        if (block.empty())
+        from.readBlock(buffer.data(), buffer.size());
+        const auto got = static_cast<std::size_t>(from.currentOffset() - copied);
+        if (got == 0)
             break;
-        if (!to.writeBlock(block)) {
+        if (!to.writeBlock(std::string_view(buffer.data(), got))) {
             to.closeAndRemove();
             return false;
         }
-        copied += static_cast<std::int64_t>(block.size());
+        copied += static_cast<std::int64_t>(got);
     }
     // A read that failed half way looks like the end of the file.
     if (copied != from.fileLength()) {
