@@ -10,11 +10,17 @@ namespace vkfreq::platform {
 
 namespace {
 
-bool isAsciiLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+bool isAsciiLetter(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
 
-char upperAscii(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+char upperAscii(char c) {
+    return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+}
 
-bool sameIgnoringCase(char a, char b) { return upperAscii(a) == upperAscii(b); }
+bool sameIgnoringCase(char a, char b) {
+    return upperAscii(a) == upperAscii(b);
+}
 
 constexpr std::string_view kDeviceNames[] = {"CON", "PRN", "AUX", "NUL", "CLOCK$"};
 constexpr std::string_view kNumberedDevices[] = {"COM", "LPT"};
@@ -25,11 +31,17 @@ bool hasControlByte(std::string_view name) {
 
 }  // namespace
 
-bool isNameSeparator(char c) { return c == '\\' || c == '/'; }
+bool isNameSeparator(char c) {
+    return c == '\\' || c == '/';
+}
 
-bool equalIgnoringCase(std::string_view a, std::string_view b) { return std::ranges::equal(a, b, sameIgnoringCase); }
+bool equalIgnoringCase(std::string_view a, std::string_view b) {
+    return std::ranges::equal(a, b, sameIgnoringCase);
+}
 
-bool hasWildcard(std::string_view component) { return component.find_first_of("*?") != std::string_view::npos; }
+bool hasWildcard(std::string_view component) {
+    return std::ranges::any_of(component, [](char c) { return c == '*' || c == '?'; });
+}
 
 bool isDeviceName(std::string_view component) {
     const std::string_view stem = component.substr(0, component.find('.'));
@@ -53,7 +65,8 @@ std::string driveFromEnvironment(char letter) {
 }
 
 bool matchesWildcard(std::string_view pattern, std::string_view name) {
-    if (pattern == "*.*") return true;
+    if (pattern == "*.*")
+        return true;
     constexpr std::size_t noStar = std::string_view::npos;
     std::size_t p = 0;
     std::size_t n = 0;
@@ -75,6 +88,20 @@ bool matchesWildcard(std::string_view pattern, std::string_view name) {
     }
     while (p < pattern.size() && pattern[p] == '*') ++p;
     return p == pattern.size();
+}
+
+std::size_t driveLength(std::string_view name) {
+    return name.size() >= 2 && isAsciiLetter(name[0]) && name[1] == ':' ? 2 : 0;
+}
+
+std::optional<std::string> DosNames::baseOf(std::string_view name) const {
+    if (driveLength(name) > 0) {
+        std::string base = drives_(upperAscii(name[0]));
+        if (base.empty())
+            return std::nullopt;
+        return base;
+    }
+    return std::string(!name.empty() && isNameSeparator(name.front()) ? "/" : "");
 }
 
 std::optional<SplitName> DosNames::split(std::string_view name) const {
@@ -114,7 +141,8 @@ std::optional<SplitName> DosNames::splitExplained(std::string_view name, std::st
     }
     while (!name.empty()) {
         const std::size_t end = std::min(name.find_first_of("\\/"), name.size());
-        if (end > 0) result.components.emplace_back(name.substr(0, end));
+        if (end > 0)
+            result.components.emplace_back(name.substr(0, end));
         name.remove_prefix(std::min(end + 1, name.size()));
     }
     if (result.components.empty()) {

@@ -9,11 +9,14 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
+
+#include "platform/directory_cache.h"
 
 namespace vkfreq::platform {
 
@@ -31,6 +34,8 @@ struct SplitName {
 };
 
 bool isNameSeparator(char c);
+// 2 for a name that begins with a drive ("C:"), else 0.
+std::size_t driveLength(std::string_view name);
 // Equal when ASCII letters are taken without case.
 bool equalIgnoringCase(std::string_view a, std::string_view b);
 bool hasWildcard(std::string_view component);
@@ -43,9 +48,35 @@ bool isDeviceName(std::string_view component);
 // letters equal in either case; "*.*" matches every name).
 bool matchesWildcard(std::string_view pattern, std::string_view name);
 
+// Where a name leads on the host.
+struct HostName {
+    std::string path;
+    // An entry stands there (under the name or a case variant of it), so an
+    // open that creates makes no new one.
+    bool existing = false;
+    // That entry may be a symbolic link, whose target a create would make.
+    bool mayBeLink = false;
+};
+
 class DosNames {
 public:
     explicit DosNames(DriveLookup drives = driveFromEnvironment) : drives_(std::move(drives)) {}
+
+    // From now on the directories looked into are kept (see DirectoryCache);
+    // the owner reports every change it makes to them.
+    void keepDirectories() { cache_ = std::make_unique<DirectoryCache>(); }
+    void added(std::string_view path) const {
+        if (cache_)
+            cache_->added(path);
+    }
+    void removed(std::string_view path) const {
+        if (cache_)
+            cache_->removed(path);
+    }
+    void forgetDirectories() const {
+        if (cache_)
+            cache_->forgetAll();
+    }
 
     // nullopt for a name that names nothing: empty, too long, holding a byte
     // below 32, ending with a separator, a device name as its last
@@ -53,10 +84,21 @@ public:
     std::optional<SplitName> split(std::string_view name) const;
     // Why split gives nullopt for `name`, in a few words; "" when it does not.
     std::string whyNamesNothing(std::string_view name) const;
+    // The directory `name` starts in: its drive's, the root or the current
+    // one; nullopt on a drive that is not ready.
+    std::optional<std::string> baseOf(std::string_view name) const;
 
     // The host path to open or create for `name`; '*' and '?' are plain
     // characters here.
+    std::optional<HostName> resolve(std::string_view name) const;
     std::optional<std::string> hostPath(std::string_view name) const;
+
+    // True when `pattern` names at least one regular file (also through a
+    // symbolic link). Wildcards count in the last component only.
+    bool namesRegularFile(std::string_view pattern) const;
+    // The host path of the first regular file `pattern` names; nullopt when
+    // it names none.
+    std::optional<std::string> firstRegularFile(std::string_view pattern) const;
 
     // Host paths of the regular files (also through symbolic links) that
     // `pattern` names, in byte order of their names. Wildcards count in the
@@ -70,8 +112,20 @@ public:
 
 private:
     std::optional<SplitName> splitExplained(std::string_view name, std::string& why) const;
+    struct Located;
+    std::optional<Located> locate(std::string_view name) const;
+    // The kept place of a name's directory part, resolved from the part above
+    // it; nullptr for one that names nothing.
+    DirectoryCache::Place* placeOf(std::string_view formed) const;
+    // The entry `component` leads to in `directory`: itself, or else the first
+    // case variant in byte order; itself when neither stands there.
+    std::string entryFor(const std::string& directory, const std::string& component) const;
+    std::string resolveParent(const SplitName& parts) const;
+    std::vector<std::string> entriesOf(const std::string& directory) const;
+    bool isRegularEntry(const std::string& directory, std::string_view entry) const;
 
     DriveLookup drives_;
+    std::unique_ptr<DirectoryCache> cache_;
 };
 
 }  // namespace vkfreq::platform

@@ -28,6 +28,7 @@ public:
     bool copyModificationTime(int fromSlot, int toSlot) override {
         return inner_.copyModificationTime(fromSlot, toSlot);
     }
+    std::optional<FileIdentity> fileIdentity(int slot) override { return inner_.fileIdentity(slot); }
 
     bool fileExists(std::string_view pattern) override { return inner_.fileExists(pattern); }
     bool isLink(std::string_view name) override { return inner_.isLink(name); }

@@ -13,6 +13,7 @@
 // Failures cross the seam as return values, never as exceptions.
 #pragma once
 
+#include <compare>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -63,6 +64,16 @@ inline constexpr std::size_t kMaxMeasuredNameLength = 64;
 // Largest conventional-memory block reported when the interpreter can run.
 inline constexpr std::int32_t kConventionalMemory = 655360;
 
+// Which file an open slot holds, and its size and last change as the open
+// found them: two opens with equal identities found the same contents.
+struct FileIdentity {
+    std::uint64_t device = 0;
+    std::uint64_t file = 0;
+    std::int64_t size = 0;
+    std::int64_t modified = 0;  // in the system's own units
+    auto operator<=>(const FileIdentity&) const = default;
+};
+
 class Host {
 public:
     virtual ~Host() = default;
@@ -92,6 +103,9 @@ public:
     virtual bool truncateTo(int slot, std::int64_t length) = 0;
     // Gives the file in `toSlot` the modification time of the one in `fromSlot`.
     virtual bool copyModificationTime(int fromSlot, int toSlot) = 0;
+    // The identity of the file open in the slot, as of its open; nullopt when
+    // the slot is not open or the system cannot tell.
+    virtual std::optional<FileIdentity> fileIdentity(int slot) = 0;
 
     // --- Names ------------------------------------------------------------
     // True when at least one regular file matches (wildcards in the last

@@ -10,7 +10,6 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <iostream>
 #include <limits>
 #include <system_error>
 #include <utility>
@@ -26,15 +25,20 @@ constexpr int kStandardError = 2;
 
 // Entering the alternate screen keeps the cursor where it was, so saving it
 // there saves the position of the screen left behind.
-constexpr std::string_view kSaveAndClear = "\x1b[?1049h\x1b" "7\x1b[2J\x1b[H";
-constexpr std::string_view kRestore = "\x1b[?1049l\x1b" "8";
+constexpr std::string_view kSaveAndClear =
+    "\x1b[?1049h\x1b"
+    "7\x1b[2J\x1b[H";
+constexpr std::string_view kRestore =
+    "\x1b[?1049l\x1b"
+    "8";
 constexpr std::string_view kBoxLineByte = "\xC4";
 constexpr std::string_view kBoxLineUtf8 = "\xE2\x94\x80";  // U+2500
 
 std::string joinArguments(int argc, char** argv) {
     std::string tail;
     for (int i = 1; i < argc; ++i) {
-        if (i > 1) tail += ' ';
+        if (i > 1)
+            tail += ' ';
         tail += argv[i];
     }
     tail.erase(0, tail.find_first_not_of(" \t"));
@@ -46,14 +50,32 @@ std::string environmentString(const char* name) {
     return value == nullptr ? std::string() : std::string(value);
 }
 
-bool isRegularFile(int fd) {
-    struct stat status {};
-    return ::fstat(fd, &status) == 0 && S_ISREG(status.st_mode);
+timespec modificationTime(const struct stat& status) {
+#if defined(__APPLE__)
+    return status.st_mtimespec;
+#else
+    return status.st_mtim;
+#endif
 }
 
-bool lockFile(int fd, bool exclusive) { return ::flock(fd, (exclusive ? LOCK_EX : LOCK_SH) | LOCK_NB) == 0; }
+// The identity of the regular file open on `fd`; nullopt for anything else.
+std::optional<FileIdentity> regularFileIdentity(int fd) {
+    struct stat status {};
+    if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode))
+        return std::nullopt;
+    const timespec modified = modificationTime(status);
+    return FileIdentity{static_cast<std::uint64_t>(status.st_dev), static_cast<std::uint64_t>(status.st_ino),
+                        static_cast<std::int64_t>(status.st_size),
+                        static_cast<std::int64_t>(modified.tv_sec) * 1000000000 + modified.tv_nsec};
+}
 
-bool isDiskFull(int error) { return error == ENOSPC || error == EDQUOT; }
+bool lockFile(int fd, bool exclusive) {
+    return ::flock(fd, (exclusive ? LOCK_EX : LOCK_SH) | LOCK_NB) == 0;
+}
+
+bool isDiskFull(int error) {
+    return error == ENOSPC || error == EDQUOT;
+}
 
 std::int64_t readRetrying(int fd, char* buffer, std::size_t count, std::int64_t offset) {
     ssize_t n = 0;
@@ -66,27 +88,23 @@ std::int64_t readRetrying(int fd, char* buffer, std::size_t count, std::int64_t 
 void writeAll(int fd, std::string_view text) {
     while (!text.empty()) {
         const ssize_t n = ::write(fd, text.data(), text.size());
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return;
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return;
         text.remove_prefix(static_cast<std::size_t>(n));
     }
-}
-
-timespec modificationTime(const struct stat& status) {
-#if defined(__APPLE__)
-    return status.st_mtimespec;
-#else
-    return status.st_mtim;
-#endif
 }
 
 // The locale variables in the order POSIX gives them precedence.
 bool localeIsUtf8() {
     for (const char* variable : {"LC_ALL", "LC_CTYPE", "LANG"}) {
         std::string value = environmentString(variable);
-        if (value.empty()) continue;
+        if (value.empty())
+            continue;
         for (char& c : value) {
-            if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+            if (c >= 'a' && c <= 'z')
+                c = static_cast<char>(c - 'a' + 'A');
         }
         return value.find("UTF-8") != std::string::npos || value.find("UTF8") != std::string::npos;
     }
@@ -109,7 +127,7 @@ int PosixHost::openFile(std::string_view name, OpenMode mode, bool shared, Links
         failed("all " + std::to_string(kFileSlots) + " file slots are in use");
         return -1;
     }
-    std::optional<std::string> path = names_.hostPath(name);
+    std::optional<HostName> path = names_.resolve(name);
     if (!path) {
         failed(names_.whyNamesNothing(name));
         return -1;
@@ -121,15 +139,21 @@ int PosixHost::openFile(std::string_view name, OpenMode mode, bool shared, Links
     // create the file it names either.
     const int flags = (writing ? O_RDWR | O_CREAT : O_RDONLY) | O_CLOEXEC | O_NOCTTY | O_NONBLOCK |
                       (links == Links::refuse ? O_NOFOLLOW : 0);
-    const int fd = ::open(path->c_str(), flags, 0666);
+    const int fd = ::open(path->path.c_str(), flags, 0666);
     if (fd < 0) {
         failed(links == Links::refuse && errno == ELOOP ? "a symbolic link, which is not followed here" : "");
         return -1;
     }
+    if (writing && !path->existing)
+        names_.added(path->path);
+    // Through a link the create may have made a file anywhere.
+    if (writing && path->mayBeLink && links == Links::follow)
+        names_.forgetDirectories();
     // Truncating only once the lock is held keeps a failing open from
     // emptying a file that another open has locked.
+    std::optional<FileIdentity> identity = regularFileIdentity(fd);
     std::string refusal;
-    if (!isRegularFile(fd)) {
+    if (!identity) {
         refusal = "not a regular file";
     } else if (!shared && !lockFile(fd, writing)) {
         refusal = "locked by another process";
@@ -141,33 +165,41 @@ int PosixHost::openFile(std::string_view name, OpenMode mode, bool shared, Links
         failed(std::move(refusal));
         return -1;
     }
-    slots_[static_cast<std::size_t>(slot - 1)] = Slot{fd, std::move(*path)};
+    if (mode == OpenMode::create)
+        identity->size = 0;
+    slots_[static_cast<std::size_t>(slot - 1)] = Slot{fd, std::move(path->path), *identity};
     return slot;
 }
 
 int PosixHost::freeChannel() const {
     for (int slot = 1; slot <= kFileSlots; ++slot) {
-        if (descriptorOf(slot) < 0) return slot;
+        if (descriptorOf(slot) < 0)
+            return slot;
     }
     return -1;
 }
 
 void PosixHost::closeFile(int slot) {
     const int fd = descriptorOf(slot);
-    if (fd < 0) return;
+    if (fd < 0)
+        return;
     ::close(fd);
     slots_[static_cast<std::size_t>(slot - 1)] = Slot{};
 }
 
 void PosixHost::closeAndRemove(int slot) {
-    if (descriptorOf(slot) < 0) return;
-    ::unlink(slots_[static_cast<std::size_t>(slot - 1)].path.c_str());
+    if (descriptorOf(slot) < 0)
+        return;
+    const std::string& path = slots_[static_cast<std::size_t>(slot - 1)].path;
+    if (::unlink(path.c_str()) == 0)
+        names_.removed(path);
     closeFile(slot);
 }
 
 std::int64_t PosixHost::readAt(int slot, std::int64_t offset, char* buffer, std::size_t count) {
     const int fd = descriptorOf(slot);
-    if (fd < 0 || offset < 0) return -1;
+    if (fd < 0 || offset < 0)
+        return -1;
     const std::int64_t got = readRetrying(fd, buffer, count, offset);
     if (got < 0)
         failed();
@@ -176,7 +208,8 @@ std::int64_t PosixHost::readAt(int slot, std::int64_t offset, char* buffer, std:
 
 std::int64_t PosixHost::writeAt(int slot, std::int64_t offset, const char* data, std::size_t count) {
     const int fd = descriptorOf(slot);
-    if (fd < 0 || offset < 0) return -1;
+    if (fd < 0 || offset < 0)
+        return -1;
     std::size_t written = 0;
     while (written < count) {
         const off_t at = static_cast<off_t>(offset) + static_cast<off_t>(written);
@@ -185,11 +218,13 @@ std::int64_t PosixHost::writeAt(int slot, std::int64_t offset, const char* data,
             written += static_cast<std::size_t>(n);
             continue;
         }
-        if (n < 0 && errno == EINTR) continue;
+        if (n < 0 && errno == EINTR)
+            continue;
         // What reached the file counts; a full disk is a short write, not an error.
         if (n < 0)
             failed();
-        if (written == 0 && n < 0 && !isDiskFull(errno)) return -1;
+        if (written == 0 && n < 0 && !isDiskFull(errno))
+            return -1;
         break;
     }
     return static_cast<std::int64_t>(written);
@@ -198,7 +233,8 @@ std::int64_t PosixHost::writeAt(int slot, std::int64_t offset, const char* data,
 std::int64_t PosixHost::lengthOf(int slot) {
     const int fd = descriptorOf(slot);
     struct stat status {};
-    if (fd < 0 || ::fstat(fd, &status) != 0) return -1;
+    if (fd < 0 || ::fstat(fd, &status) != 0)
+        return -1;
     return status.st_size;
 }
 
@@ -211,19 +247,29 @@ bool PosixHost::copyModificationTime(int fromSlot, int toSlot) {
     const int from = descriptorOf(fromSlot);
     const int to = descriptorOf(toSlot);
     struct stat status {};
-    if (from < 0 || to < 0 || ::fstat(from, &status) != 0) return false;
+    if (from < 0 || to < 0 || ::fstat(from, &status) != 0)
+        return false;
     const timespec times[2] = {{0, UTIME_OMIT}, modificationTime(status)};
     return ::futimens(to, times) == 0;
 }
 
+std::optional<FileIdentity> PosixHost::fileIdentity(int slot) {
+    if (descriptorOf(slot) < 0)
+        return std::nullopt;
+    return slots_[static_cast<std::size_t>(slot - 1)].identity;
+}
+
 int PosixHost::descriptorOf(int slot) const {
-    if (slot < 1 || slot > kFileSlots) return -1;
+    if (slot < 1 || slot > kFileSlots)
+        return -1;
     return slots_[static_cast<std::size_t>(slot - 1)].fd;
 }
 
 // --- Names ----------------------------------------------------------------
 
-bool PosixHost::fileExists(std::string_view pattern) { return !names_.matchingFiles(pattern).empty(); }
+bool PosixHost::fileExists(std::string_view pattern) {
+    return names_.namesRegularFile(pattern);
+}
 
 bool PosixHost::isLink(std::string_view name) {
     const std::optional<std::string> path = names_.hostPath(name);
@@ -237,16 +283,21 @@ bool PosixHost::isLink(std::string_view name) {
 
 void PosixHost::deleteFiles(std::string_view pattern) {
     for (const std::string& path : names_.matchingFiles(pattern)) {
-        if (::unlink(path.c_str()) != 0) return;
+        if (::unlink(path.c_str()) != 0)
+            return;
+        names_.removed(path);
     }
 }
 
 std::int32_t PosixHost::fileSize(std::string_view pattern) {
-    if (pattern.empty() || pattern.size() > kMaxMeasuredNameLength) return -1;
-    const std::vector<std::string> matches = names_.matchingFiles(pattern);
+    if (pattern.empty() || pattern.size() > kMaxMeasuredNameLength)
+        return -1;
+    const std::optional<std::string> match = names_.firstRegularFile(pattern);
     struct stat status {};
-    if (matches.empty() || ::stat(matches.front().c_str(), &status) != 0) return -1;
-    if (status.st_size > std::numeric_limits<std::int32_t>::max()) return -1;
+    if (!match || ::stat(match->c_str(), &status) != 0)
+        return -1;
+    if (status.st_size > std::numeric_limits<std::int32_t>::max())
+        return -1;
     return static_cast<std::int32_t>(status.st_size);
 }
 
@@ -257,7 +308,11 @@ bool PosixHost::renameFile(std::string_view from, std::string_view to) {
     // Only a file is renamed; a directory or a link of that name stays.
     if (!source || !target || ::lstat(source->c_str(), &status) != 0 || !S_ISREG(status.st_mode))
         return false;
-    return ::rename(source->c_str(), target->c_str()) == 0;
+    if (::rename(source->c_str(), target->c_str()) != 0)
+        return false;
+    names_.removed(*source);
+    names_.added(*target);
+    return true;
 }
 
 bool PosixHost::makeDirectory(std::string_view name) {
@@ -266,6 +321,7 @@ bool PosixHost::makeDirectory(std::string_view name) {
         failed(names_.whyNamesNothing(name));
         return false;
     }
+    names_.forgetDirectories();
     struct stat status {};
     if (::mkdir(path->c_str(), 0777) == 0)
         return true;
@@ -289,7 +345,9 @@ std::optional<std::vector<std::string>> PosixHost::regularFilesIn(std::string_vi
 
 // --- Process --------------------------------------------------------------
 
-std::string PosixHost::commandTail() { return commandTail_; }
+std::string PosixHost::commandTail() {
+    return commandTail_;
+}
 
 std::string PosixHost::environmentValue(std::string_view name) {
     return environmentString(std::string(name).c_str());
@@ -309,24 +367,29 @@ std::int32_t PosixHost::largestFreeMemory() {
 
 void PosixHost::runInterpreter(std::string_view commandLine) {
     std::string interpreter = runnableInterpreter();
-    if (interpreter.empty()) return;
+    if (interpreter.empty())
+        return;
     std::fflush(stdout);
-    std::cout.flush();
     std::string option = "/C";
     std::string line(commandLine);
     char* arguments[] = {interpreter.data(), option.data(), line.data(), nullptr};
     pid_t child = 0;
-    if (::posix_spawn(&child, interpreter.c_str(), nullptr, nullptr, arguments, environ) != 0) return;
+    if (::posix_spawn(&child, interpreter.c_str(), nullptr, nullptr, arguments, environ) != 0)
+        return;
     int status = 0;
     while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
     }
+    // The interpreter may have changed any directory.
+    names_.forgetDirectories();
 }
 
 std::optional<std::string> PosixHost::readDoorMemory(std::uint32_t address, std::size_t count) {
     const std::string image = environmentString("VKFREQ_DOOR_MEMORY");
-    if (image.empty()) return std::nullopt;
+    if (image.empty())
+        return std::nullopt;
     const int fd = ::open(image.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-    if (fd < 0) return std::nullopt;
+    if (fd < 0)
+        return std::nullopt;
     std::string bytes(count, '\0');
     std::size_t got = 0;
     while (got < count) {
@@ -336,7 +399,8 @@ std::optional<std::string> PosixHost::readDoorMemory(std::uint32_t address, std:
             ::close(fd);
             return std::nullopt;
         }
-        if (n == 0) break;
+        if (n == 0)
+            break;
         got += static_cast<std::size_t>(n);
     }
     ::close(fd);
@@ -345,9 +409,13 @@ std::optional<std::string> PosixHost::readDoorMemory(std::uint32_t address, std:
 
 // --- Screen ---------------------------------------------------------------
 
-void PosixHost::writeStandardOutput(std::string_view text) { writeAll(kStandardOutput, text); }
+void PosixHost::writeStandardOutput(std::string_view text) {
+    writeAll(kStandardOutput, text);
+}
 
-void PosixHost::writeStandardError(std::string_view text) { writeAll(kStandardError, text); }
+void PosixHost::writeStandardError(std::string_view text) {
+    writeAll(kStandardError, text);
+}
 
 std::string PosixHost::boxLineCharacter() {
     const bool utf8Terminal = ::isatty(kStandardError) == 1 && localeIsUtf8();
@@ -355,13 +423,15 @@ std::string PosixHost::boxLineCharacter() {
 }
 
 void PosixHost::saveAndClearScreen() {
-    if (::isatty(kStandardError) != 1) return;
+    if (::isatty(kStandardError) != 1)
+        return;
     writeAll(kStandardError, kSaveAndClear);
     screenSaved_ = true;
 }
 
 void PosixHost::restoreScreen() {
-    if (!screenSaved_) return;
+    if (!screenSaved_)
+        return;
     writeAll(kStandardError, kRestore);
     screenSaved_ = false;
 }

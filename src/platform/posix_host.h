@@ -17,6 +17,10 @@ class PosixHost final : public Host {
 public:
     PosixHost(int argc, char** argv);
     ~PosixHost() override;
+    // From now on, for the rest of the run, the directories names are looked
+    // up in are kept (see DirectoryCache); the host's own creates and
+    // removals go into them, and a command it runs drops them.
+    void keepDirectories() { names_.keepDirectories(); }
     PosixHost(const PosixHost&) = delete;
     PosixHost& operator=(const PosixHost&) = delete;
 
@@ -30,6 +34,7 @@ public:
     std::int64_t lengthOf(int slot) override;
     bool truncateTo(int slot, std::int64_t length) override;
     bool copyModificationTime(int fromSlot, int toSlot) override;
+    std::optional<FileIdentity> fileIdentity(int slot) override;
 
     bool fileExists(std::string_view pattern) override;
     bool isLink(std::string_view name) override;
@@ -59,6 +64,7 @@ private:
     struct Slot {
         int fd = -1;
         std::string path;  // the host path it was opened on, for closeAndRemove
+        FileIdentity identity;
     };
 
     // The descriptor of an open slot, or -1.

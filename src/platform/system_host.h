@@ -8,5 +8,8 @@
 namespace vkfreq::platform {
 
 std::unique_ptr<Host> makeSystemHost(int argc, char** argv);
+// The host of one run of the program: the system's, keeping what the run
+// reads for the rest of it.
+std::unique_ptr<Host> makeRunHost(int argc, char** argv);
 
 }  // namespace vkfreq::platform

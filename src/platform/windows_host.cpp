@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <initializer_list>
-#include <iostream>
 #include <limits>
 #include <string>
 #include <system_error>
@@ -52,17 +51,21 @@ OVERLAPPED at(std::int64_t offset) {
 std::int64_t readOnce(HANDLE file, std::int64_t offset, char* buffer, std::size_t count) {
     OVERLAPPED position = at(offset);
     DWORD got = 0;
-    if (::ReadFile(file, buffer, static_cast<DWORD>(std::min(count, kMaxTransfer)), &got, &position)) return got;
+    if (::ReadFile(file, buffer, static_cast<DWORD>(std::min(count, kMaxTransfer)), &got, &position))
+        return got;
     return ::GetLastError() == ERROR_HANDLE_EOF ? 0 : -1;
 }
 
-bool isDiskFull(DWORD error) { return error == ERROR_DISK_FULL || error == ERROR_HANDLE_DISK_FULL; }
+bool isDiskFull(DWORD error) {
+    return error == ERROR_DISK_FULL || error == ERROR_HANDLE_DISK_FULL;
+}
 
 void writeAll(DWORD standardHandle, std::string_view text) {
     const HANDLE out = ::GetStdHandle(standardHandle);
     while (!text.empty()) {
         DWORD written = 0;
-        if (!::WriteFile(out, text.data(), static_cast<DWORD>(std::min(text.size(), kMaxTransfer)), &written, nullptr) ||
+        if (!::WriteFile(out, text.data(), static_cast<DWORD>(std::min(text.size(), kMaxTransfer)), &written,
+                         nullptr) ||
             written == 0) {
             return;
         }
@@ -79,7 +82,8 @@ bool isConsole(HANDLE handle) {
 
 struct WindowsHost::SavedScreen {
     SMALL_RECT window{};
-    SMALL_RECT region{};  // the cells saved: 80 by 25 from the window's corner, as far as the buffer holds them
+    SMALL_RECT
+    region{};  // the cells saved: 80 by 25 from the window's corner, as far as the buffer holds them
     std::vector<CHAR_INFO> cells;
     COORD cursor{};
     CONSOLE_CURSOR_INFO cursorShape{};
@@ -146,20 +150,23 @@ int WindowsHost::openFile(std::string_view name, OpenMode mode, bool shared, Lin
 
 int WindowsHost::freeChannel() const {
     for (int slot = 1; slot <= kFileSlots; ++slot) {
-        if (handleOf(slot) == nullptr) return slot;
+        if (handleOf(slot) == nullptr)
+            return slot;
     }
     return -1;
 }
 
 void WindowsHost::closeFile(int slot) {
     const HANDLE file = handleOf(slot);
-    if (file == nullptr) return;
+    if (file == nullptr)
+        return;
     ::CloseHandle(file);
     slots_[static_cast<std::size_t>(slot - 1)] = Slot{};
 }
 
 void WindowsHost::closeAndRemove(int slot) {
-    if (handleOf(slot) == nullptr) return;
+    if (handleOf(slot) == nullptr)
+        return;
     // A file cannot be deleted while this handle, which does not share
     // deletion, holds it.
     const std::wstring path = std::move(slots_[static_cast<std::size_t>(slot - 1)].path);
@@ -169,7 +176,8 @@ void WindowsHost::closeAndRemove(int slot) {
 
 std::int64_t WindowsHost::readAt(int slot, std::int64_t offset, char* buffer, std::size_t count) {
     const HANDLE file = handleOf(slot);
-    if (file == nullptr || offset < 0) return -1;
+    if (file == nullptr || offset < 0)
+        return -1;
     const std::int64_t got = readOnce(file, offset, buffer, count);
     if (got < 0)
         failed();
@@ -178,19 +186,22 @@ std::int64_t WindowsHost::readAt(int slot, std::int64_t offset, char* buffer, st
 
 std::int64_t WindowsHost::writeAt(int slot, std::int64_t offset, const char* data, std::size_t count) {
     const HANDLE file = handleOf(slot);
-    if (file == nullptr || offset < 0) return -1;
+    if (file == nullptr || offset < 0)
+        return -1;
     std::size_t written = 0;
     while (written < count) {
         OVERLAPPED position = at(offset + static_cast<std::int64_t>(written));
         DWORD n = 0;
-        const bool ok =
-            ::WriteFile(file, data + written, static_cast<DWORD>(std::min(count - written, kMaxTransfer)), &n, &position);
+        const bool ok = ::WriteFile(
+            file, data + written, static_cast<DWORD>(std::min(count - written, kMaxTransfer)), &n, &position);
         written += n;
-        if (ok && n > 0) continue;
+        if (ok && n > 0)
+            continue;
         // What reached the file counts; a full disk is a short write, not an error.
         if (!ok)
             failed();
-        if (!ok && written == 0 && !isDiskFull(::GetLastError())) return -1;
+        if (!ok && written == 0 && !isDiskFull(::GetLastError()))
+            return -1;
         break;
     }
     return static_cast<std::int64_t>(written);
@@ -199,13 +210,15 @@ std::int64_t WindowsHost::writeAt(int slot, std::int64_t offset, const char* dat
 std::int64_t WindowsHost::lengthOf(int slot) {
     const HANDLE file = handleOf(slot);
     LARGE_INTEGER length{};
-    if (file == nullptr || !::GetFileSizeEx(file, &length)) return -1;
+    if (file == nullptr || !::GetFileSizeEx(file, &length))
+        return -1;
     return length.QuadPart;
 }
 
 bool WindowsHost::truncateTo(int slot, std::int64_t length) {
     const HANDLE file = handleOf(slot);
-    if (file == nullptr || length < 0) return false;
+    if (file == nullptr || length < 0)
+        return false;
     FILE_END_OF_FILE_INFO end{};
     end.EndOfFile.QuadPart = length;
     return ::SetFileInformationByHandle(file, FileEndOfFileInfo, &end, sizeof end) != 0;
@@ -219,14 +232,29 @@ bool WindowsHost::copyModificationTime(int fromSlot, int toSlot) {
            ::SetFileTime(to, nullptr, nullptr, &written);
 }
 
+std::optional<FileIdentity> WindowsHost::fileIdentity(int slot) {
+    const HANDLE file = handleOf(slot);
+    BY_HANDLE_FILE_INFORMATION info{};
+    if (file == nullptr || !::GetFileInformationByHandle(file, &info))
+        return std::nullopt;
+    return FileIdentity{
+        info.dwVolumeSerialNumber, (std::uint64_t{info.nFileIndexHigh} << 32) | info.nFileIndexLow,
+        static_cast<std::int64_t>((std::uint64_t{info.nFileSizeHigh} << 32) | info.nFileSizeLow),
+        static_cast<std::int64_t>((std::uint64_t{info.ftLastWriteTime.dwHighDateTime} << 32) |
+                                  info.ftLastWriteTime.dwLowDateTime)};
+}
+
 void* WindowsHost::handleOf(int slot) const {
-    if (slot < 1 || slot > kFileSlots) return nullptr;
+    if (slot < 1 || slot > kFileSlots)
+        return nullptr;
     return slots_[static_cast<std::size_t>(slot - 1)].handle;
 }
 
 // --- Names ----------------------------------------------------------------
 
-bool WindowsHost::fileExists(std::string_view pattern) { return !names_.matchingFiles(pattern).empty(); }
+bool WindowsHost::fileExists(std::string_view pattern) {
+    return !names_.matchingFiles(pattern).empty();
+}
 
 bool WindowsHost::isLink(std::string_view name) {
     const std::optional<std::wstring> path = names_.hostPath(name);
@@ -243,14 +271,17 @@ bool WindowsHost::isLink(std::string_view name) {
 
 void WindowsHost::deleteFiles(std::string_view pattern) {
     for (const MatchedFile& file : names_.matchingFiles(pattern)) {
-        if (!::DeleteFileW(file.path.c_str())) return;
+        if (!::DeleteFileW(file.path.c_str()))
+            return;
     }
 }
 
 std::int32_t WindowsHost::fileSize(std::string_view pattern) {
-    if (pattern.empty() || pattern.size() > kMaxMeasuredNameLength) return -1;
+    if (pattern.empty() || pattern.size() > kMaxMeasuredNameLength)
+        return -1;
     const std::vector<MatchedFile> matches = names_.matchingFiles(pattern);
-    if (matches.empty() || matches.front().size > std::numeric_limits<std::int32_t>::max()) return -1;
+    if (matches.empty() || matches.front().size > std::numeric_limits<std::int32_t>::max())
+        return -1;
     return static_cast<std::int32_t>(matches.front().size);
 }
 
@@ -274,7 +305,8 @@ bool WindowsHost::makeDirectory(std::string_view name) {
         failed(names_.whyNamesNothing(name));
         return false;
     }
-    if (::CreateDirectoryW(path->c_str(), nullptr)) return true;
+    if (::CreateDirectoryW(path->c_str(), nullptr))
+        return true;
     const DWORD error = ::GetLastError();
     const DWORD attributes = ::GetFileAttributesW(path->c_str());
     if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0)
@@ -296,11 +328,14 @@ std::optional<std::vector<std::string>> WindowsHost::regularFilesIn(std::string_
 
 // --- Process --------------------------------------------------------------
 
-std::string WindowsHost::commandTail() { return commandTail_; }
+std::string WindowsHost::commandTail() {
+    return commandTail_;
+}
 
 std::string WindowsHost::environmentValue(std::string_view name) {
     // The wide name would end at a NUL and find another variable.
-    if (name.find('\0') != std::string_view::npos) return {};
+    if (name.find('\0') != std::string_view::npos)
+        return {};
     return oemFromWide(environmentVariable(wideFromOem(name)).value_or(std::wstring()));
 }
 
@@ -308,17 +343,20 @@ std::wstring WindowsHost::runnableInterpreter() const {
     std::wstring interpreter = environmentVariable(L"COMSPEC").value_or(std::wstring());
     DWORD type = 0;
     // GetBinaryType holds only for a regular file in a format Windows runs.
-    if (interpreter.empty() || !::GetBinaryTypeW(interpreter.c_str(), &type)) return {};
+    if (interpreter.empty() || !::GetBinaryTypeW(interpreter.c_str(), &type))
+        return {};
     return interpreter;
 }
 
-std::int32_t WindowsHost::largestFreeMemory() { return runnableInterpreter().empty() ? 0 : kConventionalMemory; }
+std::int32_t WindowsHost::largestFreeMemory() {
+    return runnableInterpreter().empty() ? 0 : kConventionalMemory;
+}
 
 void WindowsHost::runInterpreter(std::string_view commandLine) {
     const std::wstring interpreter = runnableInterpreter();
-    if (interpreter.empty()) return;
+    if (interpreter.empty())
+        return;
     std::fflush(stdout);
-    std::cout.flush();
     // The interpreter reads its command line whole, so the line follows "/C"
     // as it stands, not quoted as one argument.
     std::wstring line = L"\"" + interpreter + L"\" /C " + wideFromOem(commandLine);
@@ -334,8 +372,8 @@ void WindowsHost::runInterpreter(std::string_view commandLine) {
         ::SetHandleInformation(standard, HANDLE_FLAG_INHERIT, HANDLE_FLAG_INHERIT);
     }
     PROCESS_INFORMATION child{};
-    if (!::CreateProcessW(interpreter.c_str(), line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup,
-                          &child)) {
+    if (!::CreateProcessW(interpreter.c_str(), line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr,
+                          &startup, &child)) {
         return;
     }
     ::WaitForSingleObject(child.hProcess, INFINITE);
@@ -345,20 +383,24 @@ void WindowsHost::runInterpreter(std::string_view commandLine) {
 
 std::optional<std::string> WindowsHost::readDoorMemory(std::uint32_t address, std::size_t count) {
     const std::wstring image = environmentVariable(L"VKFREQ_DOOR_MEMORY").value_or(std::wstring());
-    if (image.empty()) return std::nullopt;
-    const HANDLE file = ::CreateFileW(image.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                      nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE) return std::nullopt;
+    if (image.empty())
+        return std::nullopt;
+    const HANDLE file =
+        ::CreateFileW(image.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                      nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+        return std::nullopt;
     std::string bytes(count, '\0');
     std::size_t got = 0;
     while (got < count) {
-        const std::int64_t n =
-            readOnce(file, std::int64_t{address} + static_cast<std::int64_t>(got), bytes.data() + got, count - got);
+        const std::int64_t n = readOnce(file, std::int64_t{address} + static_cast<std::int64_t>(got),
+                                        bytes.data() + got, count - got);
         if (n < 0) {
             ::CloseHandle(file);
             return std::nullopt;
         }
-        if (n == 0) break;
+        if (n == 0)
+            break;
         got += static_cast<std::size_t>(n);
     }
     ::CloseHandle(file);
@@ -367,39 +409,49 @@ std::optional<std::string> WindowsHost::readDoorMemory(std::uint32_t address, st
 
 // --- Screen ---------------------------------------------------------------
 
-void WindowsHost::writeStandardOutput(std::string_view text) { writeAll(STD_OUTPUT_HANDLE, text); }
+void WindowsHost::writeStandardOutput(std::string_view text) {
+    writeAll(STD_OUTPUT_HANDLE, text);
+}
 
-void WindowsHost::writeStandardError(std::string_view text) { writeAll(STD_ERROR_HANDLE, text); }
+void WindowsHost::writeStandardError(std::string_view text) {
+    writeAll(STD_ERROR_HANDLE, text);
+}
 
 std::string WindowsHost::boxLineCharacter() {
     const HANDLE error = ::GetStdHandle(STD_ERROR_HANDLE);
-    if (!isConsole(error)) return std::string(kBoxLineByte);
+    if (!isConsole(error))
+        return std::string(kBoxLineByte);
     // A console shows the bytes written to it in its output code page: the
     // line character as that page spells it, when it has it.
     const UINT codePage = ::GetConsoleOutputCP();
     const bool utf8 = codePage == CP_UTF8;
     char bytes[4] = {};
     BOOL usedDefault = FALSE;
-    const int length = ::WideCharToMultiByte(codePage, utf8 ? 0 : WC_NO_BEST_FIT_CHARS, &kBoxLineCharacter, 1, bytes,
-                                             sizeof bytes, nullptr, utf8 ? nullptr : &usedDefault);
-    if (length <= 0 || usedDefault) return std::string(kBoxLineByte);
+    const int length = ::WideCharToMultiByte(codePage, utf8 ? 0 : WC_NO_BEST_FIT_CHARS, &kBoxLineCharacter, 1,
+                                             bytes, sizeof bytes, nullptr, utf8 ? nullptr : &usedDefault);
+    if (length <= 0 || usedDefault)
+        return std::string(kBoxLineByte);
     return std::string(bytes, static_cast<std::size_t>(length));
 }
 
 void WindowsHost::saveAndClearScreen() {
     const HANDLE error = ::GetStdHandle(STD_ERROR_HANDLE);
     CONSOLE_SCREEN_BUFFER_INFO buffer{};
-    if (!isConsole(error) || !::GetConsoleScreenBufferInfo(error, &buffer)) return;
+    if (!isConsole(error) || !::GetConsoleScreenBufferInfo(error, &buffer))
+        return;
     auto saved = std::make_unique<SavedScreen>();
     saved->window = buffer.srWindow;
     saved->cursor = buffer.dwCursorPosition;
     ::GetConsoleCursorInfo(error, &saved->cursorShape);
     const SHORT left = buffer.srWindow.Left;
     const SHORT top = buffer.srWindow.Top;
-    saved->region = {left, top, static_cast<SHORT>(left + kScreenColumns - 1), static_cast<SHORT>(top + kScreenRows - 1)};
+    saved->region = {left, top, static_cast<SHORT>(left + kScreenColumns - 1),
+                     static_cast<SHORT>(top + kScreenRows - 1)};
     saved->cells.resize(static_cast<std::size_t>(kScreenColumns) * kScreenRows);
     // The region comes back cut to what the buffer holds.
-    if (!::ReadConsoleOutputW(error, saved->cells.data(), {kScreenColumns, kScreenRows}, {0, 0}, &saved->region)) return;
+    if (!::ReadConsoleOutputW(error, saved->cells.data(), {kScreenColumns, kScreenRows}, {0, 0},
+                              &saved->region))
+        return;
     const DWORD width = static_cast<DWORD>(saved->region.Right - saved->region.Left + 1);
     for (SHORT row = saved->region.Top; row <= saved->region.Bottom; ++row) {
         DWORD done = 0;
@@ -411,7 +463,8 @@ void WindowsHost::saveAndClearScreen() {
 }
 
 void WindowsHost::restoreScreen() {
-    if (!savedScreen_) return;
+    if (!savedScreen_)
+        return;
     const HANDLE error = ::GetStdHandle(STD_ERROR_HANDLE);
     SavedScreen& saved = *savedScreen_;
     ::WriteConsoleOutputW(error, saved.cells.data(), {kScreenColumns, kScreenRows}, {0, 0}, &saved.region);

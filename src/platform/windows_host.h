@@ -36,6 +36,7 @@ public:
     std::int64_t lengthOf(int slot) override;
     bool truncateTo(int slot, std::int64_t length) override;
     bool copyModificationTime(int fromSlot, int toSlot) override;
+    std::optional<FileIdentity> fileIdentity(int slot) override;
 
     bool fileExists(std::string_view pattern) override;
     bool isLink(std::string_view name) override;

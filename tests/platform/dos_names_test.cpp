@@ -17,7 +17,9 @@ using vkfreq::testing::ScopedEnvironment;
 using vkfreq::testing::TempDir;
 
 // Drive C is ready, every other drive is not.
-std::string onlyDriveC(char letter) { return letter == 'C' ? "/drive/c" : ""; }
+std::string onlyDriveC(char letter) {
+    return letter == 'C' ? "/drive/c" : "";
+}
 
 struct SplitCase {
     const char* label;
@@ -62,7 +64,8 @@ TEST(DosNamesSplit, TakesNamesApartOrRefusesThem) {
         SCOPED_TRACE(c.label);
         const std::optional<SplitName> split = names.split(c.name);
         ASSERT_EQ(split.has_value(), c.namesSomething);
-        if (!split) continue;
+        if (!split)
+            continue;
         EXPECT_EQ(split->base, c.base);
         EXPECT_EQ(split->components, c.components);
     }
@@ -88,20 +91,38 @@ struct WildcardCase {
 
 TEST(DosNamesWildcard, MatchesLikeTheDirectorySearch) {
     const std::vector<WildcardCase> cases = {
-        {"*.*", "README", true},      {"*.*", "A.ZIP", true},       {"*.*", ".profile", true},
-        {"*.ZIP", "a.zip", true},     {"*.ZIP", "A.ZIPX", false},   {"*.zip", "ZIP", false},
-        {"A?C", "abc", true},         {"A?C", "AC", false},         {"A?C", "ABBC", false},
-        {"*AB", "AAB", true},         {"A*B*C", "AXBYC", true},     {"A*B*C", "AXBYCZ", false},
-        {"*", "X", true},             {"?", "\xC4", true},          {"\xC4*", "\xE4X", false},
-        {"FILE.ZIP", "file.zip", true}, {"FILE.ZIP", "FILE.ZI", false}, {"*.Z?P", "f.zip", true},
+        {"*.*", "README", true},
+        {"*.*", "A.ZIP", true},
+        {"*.*", ".profile", true},
+        {"*.ZIP", "a.zip", true},
+        {"*.ZIP", "A.ZIPX", false},
+        {"*.zip", "ZIP", false},
+        {"A?C", "abc", true},
+        {"A?C", "AC", false},
+        {"A?C", "ABBC", false},
+        {"*AB", "AAB", true},
+        {"A*B*C", "AXBYC", true},
+        {"A*B*C", "AXBYCZ", false},
+        {"*", "X", true},
+        {"?", "\xC4", true},
+        {"\xC4*", "\xE4X", false},
+        {"FILE.ZIP", "file.zip", true},
+        {"FILE.ZIP", "FILE.ZI", false},
+        {"*.Z?P", "f.zip", true},
     };
     for (const WildcardCase& c : cases) {
         EXPECT_EQ(matchesWildcard(c.pattern, c.name), c.matches) << c.pattern << " against " << c.name;
     }
 }
 
-class DosNamesOnDisk : public ::testing::Test {
+// Every lookup on disk gives the same whether the directories looked into
+// are kept or read each time.
+class DosNamesOnDisk : public ::testing::TestWithParam<bool> {
 protected:
+    DosNamesOnDisk() {
+        if (GetParam())
+            names.keepDirectories();
+    }
     std::string drive() const { return temp.file("c"); }
     std::string onDrive(const std::string& relative) const { return drive() + "/" + relative; }
 
@@ -109,7 +130,12 @@ protected:
     DosNames names{[this](char letter) { return letter == 'C' ? drive() : std::string(); }};
 };
 
-TEST_F(DosNamesOnDisk, LetterCaseFallsBackToTheFirstEntryInByteOrder) {
+INSTANTIATE_TEST_SUITE_P(Directories, DosNamesOnDisk, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& param) {
+                             return param.param ? "Kept" : "ReadEachTime";
+                         });
+
+TEST_P(DosNamesOnDisk, LetterCaseFallsBackToTheFirstEntryInByteOrder) {
     temp.write("c/PCB/CNAMES", "x");
     temp.write("c/PCB/Data", "x");
     temp.write("c/PCB/DATA", "x");
@@ -121,12 +147,12 @@ TEST_F(DosNamesOnDisk, LetterCaseFallsBackToTheFirstEntryInByteOrder) {
     temp.write("c/PCB/AXB", "x");
     const std::vector<std::pair<std::string, std::string>> cases = {
         {"C:\\pcb\\cnames", "PCB/CNAMES"},
-        {"C:\\PCB\\Data", "PCB/Data"},            // an exact entry wins over an earlier variant
-        {"C:\\PCB\\rEADME", "PCB/README"},        // "README" < "ReadMe" < "readme"
+        {"C:\\PCB\\Data", "PCB/Data"},                // an exact entry wins over an earlier variant
+        {"C:\\PCB\\rEADME", "PCB/README"},            // "README" < "ReadMe" < "readme"
         {"C:\\pcb\\NewFile.Txt", "PCB/NewFile.Txt"},  // nothing there: as written
         {"C:\\nodir\\sub\\X", "nodir/sub/X"},
-        {"C:\\PCB\\\xE4x", "PCB/\xE4x"},          // only a-z and A-Z fold
-        {"C:\\PCB\\a*b", "PCB/A*B"},              // '*' is a plain character here
+        {"C:\\PCB\\\xE4x", "PCB/\xE4x"},  // only a-z and A-Z fold
+        {"C:\\PCB\\a*b", "PCB/A*B"},      // '*' is a plain character here
     };
     for (const auto& [name, expected] : cases) {
         EXPECT_EQ(names.hostPath(name), onDrive(expected)) << name;
@@ -134,14 +160,14 @@ TEST_F(DosNamesOnDisk, LetterCaseFallsBackToTheFirstEntryInByteOrder) {
     EXPECT_EQ(names.hostPath(drive() + "/pcb/cnames"), onDrive("PCB/CNAMES")) << "host form folds too";
 }
 
-TEST_F(DosNamesOnDisk, RelativeNamesStartInTheWorkingDirectory) {
+TEST_P(DosNamesOnDisk, RelativeNamesStartInTheWorkingDirectory) {
     temp.write("PCB/CNAMES", "x");
     const vkfreq::testing::ScopedWorkingDirectory inTemp(temp.path());
     EXPECT_EQ(names.hostPath("pcb\\cnames"), "PCB/CNAMES");
     EXPECT_EQ(names.matchingFiles("pcb/*"), std::vector<std::string>{"PCB/CNAMES"});
 }
 
-TEST_F(DosNamesOnDisk, OnlyRegularFilesMatchInByteOrder) {
+TEST_P(DosNamesOnDisk, OnlyRegularFilesMatchInByteOrder) {
     temp.write("c/DL/B.ZIP", "b");
     temp.write("c/DL/a.zip", "a");
     temp.write("c/DL/C.TXT", "c");
@@ -166,6 +192,7 @@ TEST_F(DosNamesOnDisk, OnlyRegularFilesMatchInByteOrder) {
     };
     for (const auto& [pattern, expected] : cases) {
         EXPECT_EQ(names.matchingFiles(pattern), expected) << pattern;
+        EXPECT_EQ(names.namesRegularFile(pattern), !expected.empty()) << pattern;
     }
 }
 

@@ -12,6 +12,9 @@ namespace vkfreq::testing {
 // The system's own host, as makeSystemHost builds it for a program whose
 // command tail is `commandTail`.
 std::unique_ptr<platform::Host> makeSystemHost(std::string_view commandTail);
+// The host of one run of vkfreq, as its main builds it: the system's, keeping
+// what the run reads.
+std::unique_ptr<platform::Host> makeRunHost(std::string_view commandTail);
 
 // The system's host as a value, for fixtures and locals that hand out Host&.
 class SystemHost final : public platform::ForwardingHost {

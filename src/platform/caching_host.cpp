@@ -1,0 +1,220 @@
+#include "platform/caching_host.h"
+
+#include <algorithm>
+#include <cstring>
+#include <limits>
+
+namespace vkfreq::platform {
+
+CachingHost::~CachingHost() {
+    for (int slot = 1; slot <= kFileSlots; ++slot) closeFile(slot);
+}
+
+CachingHost::Slot* CachingHost::slotOf(int slot) {
+    if (slot < 1 || slot > kFileSlots)
+        return nullptr;
+    Slot& open = slots_[static_cast<std::size_t>(slot - 1)];
+    return open.inner < 0 ? nullptr : &open;
+}
+
+int CachingHost::openFile(std::string_view name, OpenMode mode, bool shared, Links links) {
+    const int slot = freeChannel();
+    if (slot < 0)
+        return -1;
+    const int inner = ForwardingHost::openFile(name, mode, shared, links);
+    if (inner < 0)
+        return -1;
+    Slot open;
+    open.inner = inner;
+    open.identity = ForwardingHost::fileIdentity(inner);
+    // The open emptied the file.
+    if (mode == OpenMode::create)
+        forgetFile(open.identity);
+    open.keepable = mode == OpenMode::readOnly && shared && open.identity.has_value();
+    if (open.keepable) {
+        const auto kept = kept_.find(*open.identity);
+        if (kept != kept_.end()) {
+            kept->second.lastUse = ++uses_;
+            open.contents = kept->second.contents;
+        } else if (open.identity->size > kKeptAtOnce && seenOnce_.insert(*open.identity).second) {
+            open.keepable = false;
+        }
+    }
+    open.tried = !open.keepable || open.contents != nullptr;
+    if (open.keepable)
+        ++readers_;
+    slots_[static_cast<std::size_t>(slot - 1)] = std::move(open);
+    return slot;
+}
+
+int CachingHost::freeChannel() const {
+    for (int slot = 1; slot <= kFileSlots; ++slot) {
+        if (slots_[static_cast<std::size_t>(slot - 1)].inner < 0)
+            return slot;
+    }
+    return -1;
+}
+
+void CachingHost::closeFile(int slot) {
+    Slot* open = slotOf(slot);
+    if (open == nullptr)
+        return;
+    ForwardingHost::closeFile(open->inner);
+    *open = Slot{};
+}
+
+void CachingHost::closeAndRemove(int slot) {
+    Slot* open = slotOf(slot);
+    if (open == nullptr)
+        return;
+    forgetFile(open->identity);
+    ForwardingHost::closeAndRemove(open->inner);
+    *open = Slot{};
+}
+
+void CachingHost::keep(Slot& slot) {
+    slot.tried = true;
+    // The file as long as it was at its open; one that has shrunk since reads
+    // short and is not kept.
+    const std::int64_t length = slot.identity->size;
+    if (length < 0 || length > kLargestKeptFile)
+        return;
+    auto contents = std::make_shared<Contents>();
+    contents->size = static_cast<std::size_t>(length);
+    contents->bytes = std::make_unique_for_overwrite<char[]>(contents->size);
+    std::size_t have = 0;
+    while (have < contents->size) {
+        const std::int64_t got = ForwardingHost::readAt(slot.inner, static_cast<std::int64_t>(have),
+                                                        contents->bytes.get() + have, contents->size - have);
+        if (got <= 0)
+            return;
+        have += static_cast<std::size_t>(got);
+    }
+    keptBytes_ += contents->size;
+    ++readers_;
+    kept_[*slot.identity] = Kept{contents, ++uses_};
+    slot.contents = std::move(contents);
+    dropUnusedBeyondLimit();
+}
+
+std::int64_t CachingHost::readAt(int slot, std::int64_t offset, char* buffer, std::size_t count) {
+    Slot* open = slotOf(slot);
+    if (open == nullptr || offset < 0)
+        return -1;
+    if (!open->tried)
+        keep(*open);
+    if (!open->contents)
+        return ForwardingHost::readAt(open->inner, offset, buffer, count);
+    const Contents& contents = *open->contents;
+    if (static_cast<std::uint64_t>(offset) >= contents.size)
+        return 0;
+    const std::size_t from = static_cast<std::size_t>(offset);
+    const std::size_t n = std::min(count, contents.size - from);
+    std::memcpy(buffer, contents.bytes.get() + from, n);
+    return static_cast<std::int64_t>(n);
+}
+
+std::int64_t CachingHost::writeAt(int slot, std::int64_t offset, const char* data, std::size_t count) {
+    Slot* open = slotOf(slot);
+    if (open == nullptr)
+        return -1;
+    if (open->forgotAt != readers_) {
+        forgetFile(open->identity);
+        open->forgotAt = readers_;
+    }
+    return ForwardingHost::writeAt(open->inner, offset, data, count);
+}
+
+std::int64_t CachingHost::lengthOf(int slot) {
+    Slot* open = slotOf(slot);
+    if (open == nullptr)
+        return -1;
+    if (open->contents)
+        return static_cast<std::int64_t>(open->contents->size);
+    return ForwardingHost::lengthOf(open->inner);
+}
+
+bool CachingHost::truncateTo(int slot, std::int64_t length) {
+    Slot* open = slotOf(slot);
+    if (open == nullptr)
+        return false;
+    forgetFile(open->identity);
+    return ForwardingHost::truncateTo(open->inner, length);
+}
+
+bool CachingHost::copyModificationTime(int fromSlot, int toSlot) {
+    Slot* from = slotOf(fromSlot);
+    Slot* to = slotOf(toSlot);
+    if (from == nullptr || to == nullptr)
+        return false;
+    forgetFile(to->identity);
+    return ForwardingHost::copyModificationTime(from->inner, to->inner);
+}
+
+std::optional<FileIdentity> CachingHost::fileIdentity(int slot) {
+    Slot* open = slotOf(slot);
+    return open == nullptr ? std::nullopt : open->identity;
+}
+
+void CachingHost::deleteFiles(std::string_view pattern) {
+    forgetAll();
+    ForwardingHost::deleteFiles(pattern);
+}
+
+bool CachingHost::renameFile(std::string_view from, std::string_view to) {
+    forgetAll();
+    return ForwardingHost::renameFile(from, to);
+}
+
+bool CachingHost::makeDirectory(std::string_view name) {
+    forgetAll();
+    return ForwardingHost::makeDirectory(name);
+}
+
+void CachingHost::runInterpreter(std::string_view commandLine) {
+    ForwardingHost::runInterpreter(commandLine);
+    forgetAll();
+}
+
+void CachingHost::forgetFile(const std::optional<FileIdentity>& identity) {
+    if (!identity)
+        return;
+    // Identities order by file first: the kept states of one file lie together.
+    constexpr std::int64_t kLeast = std::numeric_limits<std::int64_t>::min();
+    auto kept = kept_.lower_bound(FileIdentity{identity->device, identity->file, kLeast, kLeast});
+    while (kept != kept_.end() && kept->first.device == identity->device &&
+           kept->first.file == identity->file) {
+        keptBytes_ -= kept->second.contents->size;
+        kept = kept_.erase(kept);
+    }
+    // Opens of the file read it from the disk from now on.
+    for (Slot& open : slots_) {
+        if (open.identity && open.identity->device == identity->device &&
+            open.identity->file == identity->file) {
+            open.contents.reset();
+            open.tried = true;
+        }
+    }
+}
+
+void CachingHost::forgetAll() {
+    kept_.clear();
+    seenOnce_.clear();
+    keptBytes_ = 0;
+    for (Slot& open : slots_) {
+        open.contents.reset();
+        open.tried = true;
+    }
+}
+
+void CachingHost::dropUnusedBeyondLimit() {
+    while (keptBytes_ > kKeptBytesLimit && kept_.size() > 1) {
+        const auto oldest = std::min_element(kept_.begin(), kept_.end(), [](const auto& a, const auto& b) {
+            return a.second.lastUse < b.second.lastUse;
+        });
+        keptBytes_ -= oldest->second.contents->size;
+        kept_.erase(oldest);
+    }
+}
+
+}  // namespace vkfreq::platform

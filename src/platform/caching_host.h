@@ -1,0 +1,105 @@
+// A Host that keeps, for the rest of the run, the contents of the files the
+// run reads, so that a download path list read for every request, or a file
+// index searched for many names, is read from the disk once.
+//
+// A file opened for reading only and shared (the board's files, which other
+// nodes may change but this run never writes through such an open) is read
+// whole at its first read, and that open and every later one of the same
+// file, as its identity tells, is served from what was kept. A large file is
+// kept only once it is opened a second time: one read once, such as a file
+// copied into the packet, goes from the disk to its reader directly. A run sees the
+// board as it was when it first read each file, together with everything it
+// does itself: a write, a truncation or a removal through any open drops what
+// was kept of that file, and a deletion, a rename, a new directory or a child
+// process, which may change any file, drops everything. A read that fails, or a file
+// that changed between its open and its first read, is never kept. Opens,
+// names and everything else pass to the inner host unchanged.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <set>
+
+#include "platform/forwarding_host.h"
+
+namespace vkfreq::platform {
+
+class CachingHost final : public ForwardingHost {
+public:
+    // A file larger than this is read from the disk as it is asked for.
+    static constexpr std::int64_t kLargestKeptFile = std::int64_t{16} << 20;
+    // A file up to this size is kept at its first read; a larger one at its
+    // second open.
+    static constexpr std::int64_t kKeptAtOnce = std::int64_t{64} << 10;
+    // Beyond this many bytes kept, the longest unused files are dropped.
+    static constexpr std::size_t kKeptBytesLimit = std::size_t{32} << 20;
+
+    explicit CachingHost(Host& inner) : ForwardingHost(inner) {}
+    explicit CachingHost(std::unique_ptr<Host> inner) : ForwardingHost(*inner), owned_(std::move(inner)) {}
+    ~CachingHost() override;
+    CachingHost(const CachingHost&) = delete;
+    CachingHost& operator=(const CachingHost&) = delete;
+
+    int openFile(std::string_view name, OpenMode mode, bool shared, Links links = Links::follow) override;
+    int freeChannel() const override;
+    void closeFile(int slot) override;
+    void closeAndRemove(int slot) override;
+
+    std::int64_t readAt(int slot, std::int64_t offset, char* buffer, std::size_t count) override;
+    std::int64_t writeAt(int slot, std::int64_t offset, const char* data, std::size_t count) override;
+    std::int64_t lengthOf(int slot) override;
+    bool truncateTo(int slot, std::int64_t length) override;
+    bool copyModificationTime(int fromSlot, int toSlot) override;
+    std::optional<FileIdentity> fileIdentity(int slot) override;
+
+    void deleteFiles(std::string_view pattern) override;
+    bool renameFile(std::string_view from, std::string_view to) override;
+    bool makeDirectory(std::string_view name) override;
+    void runInterpreter(std::string_view commandLine) override;
+
+    // Bytes of file contents kept now.
+    std::size_t keptBytes() const { return keptBytes_; }
+
+private:
+    struct Contents {
+        std::unique_ptr<char[]> bytes;
+        std::size_t size = 0;
+    };
+    struct Slot {
+        int inner = -1;
+        bool keepable = false;  // opened for reading only, shared
+        bool tried = false;     // reading it whole was tried, or must not be
+        // The count of readers when this open last dropped its file's
+        // contents: a write drops them again only once a reader came since.
+        std::uint64_t forgotAt = 0;
+        std::optional<FileIdentity> identity;
+        std::shared_ptr<const Contents> contents;
+    };
+    struct Kept {
+        std::shared_ptr<const Contents> contents;
+        std::uint64_t lastUse = 0;
+    };
+
+    Slot* slotOf(int slot);
+    // Reads the slot's file whole and keeps it, when it may be kept.
+    void keep(Slot& slot);
+    // Drops what is kept of the file, whatever its size and time.
+    void forgetFile(const std::optional<FileIdentity>& identity);
+    void forgetAll();
+    void dropUnusedBeyondLimit();
+
+    std::unique_ptr<Host> owned_;
+    std::array<Slot, kFileSlots> slots_{};
+    std::map<FileIdentity, Kept> kept_;
+    // The large files opened once so far.
+    std::set<FileIdentity> seenOnce_;
+    std::size_t keptBytes_ = 0;
+    std::uint64_t uses_ = 0;
+    // Counts the opens that may keep contents and the contents kept.
+    std::uint64_t readers_ = 1;
+};
+
+}  // namespace vkfreq::platform

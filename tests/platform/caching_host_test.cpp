@@ -1,0 +1,206 @@
+// What a run keeps of the files it reads: read from the disk once, and never
+// kept past a change the run makes itself or a read that failed.
+#include "platform/caching_host.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "session/textio.h"
+#include "support/process_state.h"
+#include "support/recording_host.h"
+#include "support/system_host.h"
+#include "support/temp_dir.h"
+
+namespace vkfreq::platform {
+namespace {
+
+using vkfreq::testing::FaultKind;
+using vkfreq::testing::Operation;
+using vkfreq::testing::RecordingHost;
+using vkfreq::testing::ScopedEnvironment;
+using vkfreq::testing::ScopedWorkingDirectory;
+using vkfreq::testing::TempDir;
+
+class CachingHostTest : public ::testing::Test {
+protected:
+    // The file's lines as a reader of the board reads them.
+    std::vector<std::string> linesOf(std::string_view name) {
+        OpenFile file(host, name, OpenMode::readOnly, true);
+        std::vector<std::string> lines;
+        while (!file.atEnd()) lines.push_back(file.readLine());
+        return lines;
+    }
+    int diskReads() const { return disk.count(Operation::Kind::read); }
+
+    TempDir temp;
+    ScopedWorkingDirectory inTemp{temp.path()};
+    vkfreq::testing::SystemHost system;
+    RecordingHost disk{system};
+    CachingHost host{disk};
+};
+
+using Lines = std::vector<std::string>;
+
+TEST_F(CachingHostTest, AFileReadAgainIsReadFromTheDiskOnce) {
+    temp.write("DLPATH", "DL\\A\\\r\nDL\\B\\\r\n%INDEX\r\n");
+    for (int run = 0; run < 5; ++run) EXPECT_EQ(linesOf("DLPATH"), (Lines{"DL\\A\\", "DL\\B\\", "%INDEX"}));
+    EXPECT_EQ(diskReads(), 1);
+    EXPECT_EQ(disk.count(Operation::Kind::open), 5)
+        << "every open still finds the file as its name names it now";
+    EXPECT_EQ(host.keptBytes(), 22u);
+}
+
+// Only opens for reading that share the file are served from what was kept:
+// an open without sharing takes a lock each time, a writing one sees the disk.
+TEST_F(CachingHostTest, KeepsOnlyFilesOpenedSharedForReading) {
+    temp.write("F", "abc");
+    for (bool shared : {false, true}) {
+        for (int run = 0; run < 3; ++run) {
+            OpenFile file(host, "F", OpenMode::readOnly, shared);
+            EXPECT_EQ(file.readBytes(3), "abc");
+        }
+    }
+    OpenFile writing(host, "F", OpenMode::update, true);
+    EXPECT_EQ(writing.readBytes(3), "abc");
+    EXPECT_EQ(diskReads(), 3 + 1 + 1);
+}
+
+// Whatever the run itself does to a file it has read shows at once, through
+// an open made before the change and through those made after it. (A file
+// open elsewhere cannot be removed on every system: those cases close it;
+// the writers share the file, as a writer beside a reader must on Windows.)
+TEST_F(CachingHostTest, TheRunsOwnChangesShowAtOnce) {
+    struct Case {
+        const char* label;
+        void (*change)(Host& run);
+        Lines after;
+        bool openDuringChange = true;
+    };
+    const Case cases[] = {
+        {"a write through another open",
+         [](Host& run) {
+             OpenFile file(run, "LIST", OpenMode::update, true);
+             file.writeBlock("ONE");
+         },
+         {"ONE", "two"}},
+        {"a line appended",
+         [](Host& run) {
+             OpenFile file(run, "LIST", OpenMode::append, true);
+             file.writeLine("three");
+         },
+         {"one", "two", "three"}},
+        {"the file created anew", [](Host& run) { OpenFile(run, "LIST", OpenMode::create, true); }, {}},
+        {"the file cut short",
+         [](Host& run) {
+             OpenFile file(run, "LIST", OpenMode::update, true);
+             file.truncateTo(3);
+         },
+         {"one"}},
+        {"the file deleted and made again",
+         [](Host& run) {
+             run.deleteFiles("LIST");
+             OpenFile file(run, "LIST", OpenMode::append, false);
+             file.writeLine("new");
+         },
+         {"new"},
+         false},
+        {"a whole copy renamed over it",
+         [](Host& run) {
+             OpenFile(run, "COPY.TMP", OpenMode::create, false).writeLine("copied");
+             run.renameFile("COPY.TMP", "LIST");
+         },
+         {"copied"},
+         false},
+        {"a partial copy removed",
+         [](Host& run) {
+             OpenFile file(run, "LIST", OpenMode::update, false);
+             file.closeAndRemove();
+         },
+         {},
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        temp.write("LIST", "one\r\ntwo\r\n");
+        ASSERT_EQ(linesOf("LIST"), (Lines{"one", "two"}));
+        OpenFile before(host, "LIST", OpenMode::readOnly, true);
+        ASSERT_EQ(before.readLine(), "one");
+        if (!c.openDuringChange)
+            before.close();
+        c.change(host);
+        if (c.openDuringChange) {
+            before.seekTo(0);
+            Lines seenBefore;
+            while (!before.atEnd()) seenBefore.push_back(before.readLine());
+            EXPECT_EQ(seenBefore, c.after) << "through the open made before";
+        }
+        EXPECT_EQ(linesOf("LIST"), c.after) << "through a new open";
+    }
+}
+
+TEST_F(CachingHostTest, AReaderThatCameBetweenTwoWritesSeesTheLater) {
+    temp.write("LOG", "one\r\n");
+    OpenFile log(host, "LOG", OpenMode::append, true);
+    log.writeLine("two");
+    OpenFile reader(host, "LOG", OpenMode::readOnly, true);
+    log.writeLine("three");
+    Lines lines;
+    while (!reader.atEnd()) lines.push_back(reader.readLine());
+    EXPECT_EQ(lines, (Lines{"one", "two", "three"}));
+    EXPECT_EQ(linesOf("LOG"), (Lines{"one", "two", "three"}));
+}
+
+TEST_F(CachingHostTest, ForgetsEverythingWhenAChildMayHaveChangedTheDisk) {
+    ScopedEnvironment noInterpreter("COMSPEC", std::nullopt);
+    temp.write("F", "old");
+    ASSERT_EQ(linesOf("F"), Lines{"old"});
+    host.runInterpreter("COPY X F");
+    EXPECT_EQ(host.keptBytes(), 0u);
+    ASSERT_EQ(linesOf("F"), Lines{"old"});
+    EXPECT_EQ(diskReads(), 2);
+}
+
+// A failed read in reading a file whole keeps nothing; the read asked for is
+// made as it was asked, and a later one tries to keep the file again.
+TEST_F(CachingHostTest, NeverKeepsAReadThatFailed) {
+    temp.write("F", std::string(1000, 'x'));
+    for (FaultKind kind : {FaultKind::readError, FaultKind::shortRead}) {
+        SCOPED_TRACE(static_cast<int>(kind));
+        CachingHost fresh(disk);
+        {
+            OpenFile file(fresh, "F", OpenMode::readOnly, true);
+            disk.injectFault(disk.fileOperations() + 1, kind);
+            EXPECT_EQ(file.readBytes(1000), std::string(1000, 'x'));
+            EXPECT_EQ(fresh.keptBytes(), kind == FaultKind::readError ? 0u : 1000u);
+        }
+        OpenFile again(fresh, "F", OpenMode::readOnly, true);
+        EXPECT_EQ(again.readBytes(1000), std::string(1000, 'x'));
+        EXPECT_EQ(fresh.keptBytes(), 1000u);
+    }
+}
+
+TEST_F(CachingHostTest, AFileAnotherProcessChangedIsReadAgain) {
+    temp.write("F", "first");
+    ASSERT_EQ(linesOf("F"), Lines{"first"});
+    temp.write("F", "second");
+    EXPECT_EQ(linesOf("F"), Lines{"second"});
+}
+
+TEST_F(CachingHostTest, HasTheSlotsOfTheHostItWraps) {
+    temp.write("F", "x");
+    std::vector<OpenFile> open;
+    for (int slot = 1; slot <= kFileSlots; ++slot) {
+        EXPECT_EQ(host.freeChannel(), slot);
+        open.emplace_back(host, "F", OpenMode::readOnly, true);
+        EXPECT_EQ(open.back().readBytes(1), "x");
+    }
+    EXPECT_EQ(host.freeChannel(), -1);
+    EXPECT_EQ(host.openFile("F", OpenMode::readOnly, true), -1);
+    open[3].close();
+    EXPECT_EQ(host.freeChannel(), 4);
+}
+
+}  // namespace
+}  // namespace vkfreq::platform
