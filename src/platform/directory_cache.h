@@ -1,8 +1,8 @@
 // What a run keeps of the directories it looks names up in, on POSIX
 // systems, where the letter-case rule needs a directory's entries: each
-// directory is read once and its entries sorted for the rule, with the kind
-// of file each entry is. A name looked up again, for the next request or the
-// next record, asks the disk nothing.
+// directory is read once into a table of its entries, found by their names
+// without letter case, with the kind of file each entry is. A name looked up
+// again, for the next request or the next record, asks the disk nothing.
 //
 // The run's own creates and removals go into the kept entries at once; when
 // a child process has run, or a directory was made, everything is forgotten,
@@ -14,6 +14,7 @@
 
 #include <compare>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
@@ -34,7 +35,7 @@ public:
         removed,  // the run removed it: no lookup finds it
     };
     struct Entry {
-        std::string_view name;  // in the listing's own store
+        std::string_view name;  // in the cache's store of names
         // The first 8 bytes of the name with ASCII letters in upper case:
         // most names differ in them, so most lookups compare this number only.
         std::uint64_t head = 0;
@@ -45,14 +46,24 @@ public:
         std::uint64_t asked = 0;
     };
 
+    // The names the cache holds, in blocks that never move: a name stored
+    // stays where it is until the cache forgets everything.
+    class NameStore {
+    public:
+        std::string_view store(std::string_view name);
+        void clear();
+
+    private:
+        std::vector<std::unique_ptr<char[]>> blocks_;
+        std::size_t left_ = 0;
+    };
+
     // The entries of one directory as it lists them, found by the letter-case
     // rule through a table keyed by their heads.
     class Listing {
     public:
-        // While the directory is read: an entry as it lists it.
-        void addRead(std::string_view name, Kind kind);
-        // Once it is read whole.
-        void index();
+        // The entries as the directory lists them, their names in `names`.
+        Listing(std::vector<Entry> entries, NameStore& names);
 
         // The entry of exactly that name, else the first in byte order that
         // equals it but for the case of ASCII letters; nullptr when none.
@@ -66,18 +77,16 @@ public:
         void remove(std::string_view name);
 
     private:
+        void index();
         // Calls `visit` for each entry that equals `name` but for letter case.
         template <class Visit>
         void forCaseVariants(std::string_view name, Visit visit);
-        std::string_view store(std::string_view name);
 
         std::vector<Entry> entries_;
         // Open addressing: an entry's position + 1 in the first free slot from
         // where its head hashes to; 0 marks a free slot. At most half full.
         std::vector<std::uint32_t> slots_;
-        // The names, in blocks that never move.
-        std::vector<std::unique_ptr<char[]>> names_;
-        std::size_t namesLeft_ = 0;
+        NameStore* names_;
     };
 
     // The listing of the directory at host path `directory` ("" for the
@@ -115,29 +124,36 @@ private:
     };
     // Eight bytes at a time: a directory part is hashed for every lookup.
     struct TextHash {
-        using is_transparent = void;
         std::size_t operator()(std::string_view text) const;
     };
-    template <class Value>
-    using TextMap = std::unordered_map<std::string, Value, TextHash, std::equal_to<>>;
 
     void change(std::string_view path, const std::function<void(Listing&, std::string_view)>& apply);
-    void putPlace(std::size_t position);
+    struct Placed;
+    void putPlace(Placed& placed);
     void forgetPlaces();
 
-    std::map<Identity, std::unique_ptr<Listing>> listings_;
-    // A directory path to its listing; nullptr where no directory is.
-    TextMap<Listing*> paths_;
+    // Reads the entries of the directory open on `fd` into `read_`; false
+    // when it cannot be read whole.
+    bool readEntries(int fd);
+
+    NameStore names_;
+    std::map<Identity, Listing> listings_;
+    // A directory path (in names_) to its listing; nullptr where no
+    // directory is.
+    std::unordered_map<std::string_view, Listing*, TextHash> paths_;
     // The places kept by the directory parts that lead to them, found through
     // an open-addressed table of their hashes: every existence test looks one
     // up. Place records never move, so pointers to them stay valid.
     struct Placed {
         std::uint64_t hash;
-        std::string formed;
+        std::string_view formed;  // in names_
         Place place;
     };
-    std::vector<std::unique_ptr<Placed>> placed_;
-    std::vector<std::uint32_t> placeSlots_;  // position in placed_ + 1, 0 free
+    std::deque<Placed> placed_;
+    std::vector<Placed*> placeSlots_;  // nullptr for a free slot
+    // The entries of the directory being read, and room to read it in.
+    std::vector<Entry> read_;
+    std::unique_ptr<char[]> buffer_;
     std::uint64_t generation_ = 1;
 };
 

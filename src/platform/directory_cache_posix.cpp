@@ -6,10 +6,12 @@
 #include <algorithm>
 #include <bit>
 #include <cerrno>
+#include <cstddef>
 #include <cstring>
 #include <utility>
 
 #include "platform/directory_cache.h"
+#include "platform/text_hash.h"
 
 namespace vkfreq::platform {
 
@@ -74,43 +76,49 @@ std::string joined(std::string_view directory, std::string_view name) {
     return path;
 }
 
-DirectoryCache::Kind kindOf(const dirent& entry) {
+DirectoryCache::Kind kindOf(unsigned char type) {
 #ifdef DT_REG
-    if (entry.d_type == DT_REG)
+    if (type == DT_REG)
         return DirectoryCache::Kind::regularFile;
-    if (entry.d_type != DT_LNK && entry.d_type != DT_UNKNOWN)
+    if (type != DT_LNK && type != DT_UNKNOWN)
         return DirectoryCache::Kind::other;
 #endif
-    (void)entry;
+    (void)type;
     return DirectoryCache::Kind::unknown;
+}
+
+bool isDotEntry(std::string_view name) {
+    return name == "." || name == "..";
 }
 
 }  // namespace
 
 // --- Listing ----------------------------------------------------------------
 
-std::string_view DirectoryCache::Listing::store(std::string_view name) {
-    constexpr std::size_t kBlock = 1024;
-    if (name.size() > namesLeft_) {
+std::string_view DirectoryCache::NameStore::store(std::string_view name) {
+    constexpr std::size_t kBlock = 16384;
+    if (name.empty())
+        return {};
+    if (name.size() > left_) {
         const std::size_t size = std::max(kBlock, name.size());
-        names_.push_back(std::make_unique_for_overwrite<char[]>(size));
-        namesLeft_ = size;
+        blocks_.push_back(std::make_unique_for_overwrite<char[]>(size));
+        left_ = size;
     }
     // A block fills from its end: the room left is its front.
-    namesLeft_ -= name.size();
-    char* at = names_.back().get() + namesLeft_;
+    left_ -= name.size();
+    char* at = blocks_.back().get() + left_;
     std::memcpy(at, name.data(), name.size());
     return std::string_view(at, name.size());
 }
 
-void DirectoryCache::Listing::addRead(std::string_view name, Kind kind) {
-    // Room for the entries of most directories at once.
-    if (entries_.empty())
-        entries_.reserve(32);
-    Entry& entry = entries_.emplace_back();
-    entry.name = store(name);
-    entry.head = headOf(name);
-    entry.kind = kind;
+void DirectoryCache::NameStore::clear() {
+    blocks_.clear();
+    left_ = 0;
+}
+
+DirectoryCache::Listing::Listing(std::vector<Entry> entries, NameStore& names)
+    : entries_(std::move(entries)), names_(&names) {
+    index();
 }
 
 void DirectoryCache::Listing::index() {
@@ -185,7 +193,10 @@ void DirectoryCache::Listing::add(std::string_view name, Kind kind) {
             return;
         }
     }
-    addRead(name, kind);
+    Entry& entry = entries_.emplace_back();
+    entry.name = names_->store(name);
+    entry.head = headOf(name);
+    entry.kind = kind;
     if (2 * entries_.size() > slots_.size()) {
         index();
         return;
@@ -207,19 +218,56 @@ void DirectoryCache::Listing::remove(std::string_view name) {
 // --- DirectoryCache ---------------------------------------------------------
 
 std::size_t DirectoryCache::TextHash::operator()(std::string_view text) const {
-    constexpr std::uint64_t kMultiplier = 0x9E3779B97F4A7C15u;
-    std::uint64_t hash = text.size() * kMultiplier;
-    std::size_t at = 0;
-    for (; at + 8 <= text.size(); at += 8) {
-        std::uint64_t word = 0;
-        std::memcpy(&word, text.data() + at, 8);
-        hash = (hash ^ word) * kMultiplier;
-        hash ^= hash >> 29;
+    return static_cast<std::size_t>(hashText(text));
+}
+
+bool DirectoryCache::readEntries(int fd) {
+#ifdef __linux__
+    // Straight from the system into entries: no stream of the C library,
+    // which would take a buffer of its own for every directory.
+    constexpr std::size_t kBufferSize = 32768;
+    if (!buffer_)
+        buffer_ = std::make_unique_for_overwrite<char[]>(kBufferSize);
+    for (;;) {
+        const ssize_t got = ::getdents64(fd, buffer_.get(), kBufferSize);
+        if (got <= 0) {
+            ::close(fd);
+            return got == 0;
+        }
+        for (std::size_t at = 0; at < static_cast<std::size_t>(got);) {
+            const char* const record = buffer_.get() + at;
+            unsigned short length = 0;
+            std::memcpy(&length, record + offsetof(struct dirent64, d_reclen), sizeof length);
+            at += length;
+            const std::string_view name(record + offsetof(struct dirent64, d_name));
+            if (isDotEntry(name))
+                continue;
+            const auto type = static_cast<unsigned char>(record[offsetof(struct dirent64, d_type)]);
+            read_.push_back(Entry{names_.store(name), headOf(name), kindOf(type)});
+        }
     }
-    std::uint64_t tail = 0;
-    for (; at < text.size(); ++at) tail = tail << 8 | static_cast<unsigned char>(text[at]);
-    hash = (hash ^ tail) * kMultiplier;
-    return static_cast<std::size_t>(hash ^ (hash >> 32));
+#else
+    DIR* dir = ::fdopendir(fd);
+    if (dir == nullptr) {
+        ::close(fd);
+        return false;
+    }
+    errno = 0;
+    while (const dirent* entry = ::readdir(dir)) {
+        const std::string_view name = entry->d_name;
+        if (isDotEntry(name))
+            continue;
+#ifdef DT_REG
+        const unsigned char type = entry->d_type;
+#else
+        const unsigned char type = 0;
+#endif
+        read_.push_back(Entry{names_.store(name), headOf(name), kindOf(type)});
+    }
+    const bool complete = errno == 0;
+    ::closedir(dir);
+    return complete;
+#endif
 }
 
 DirectoryCache::Listing* DirectoryCache::listing(std::string_view directory) {
@@ -231,7 +279,7 @@ DirectoryCache::Listing* DirectoryCache::listing(std::string_view directory) {
     if (fd < 0) {
         // Only an answer is kept, never a failure.
         if (errno == ENOENT || errno == ENOTDIR)
-            paths_.emplace(directory, nullptr);
+            paths_.emplace(names_.store(directory), nullptr);
         return nullptr;
     }
     struct stat status {};
@@ -241,30 +289,18 @@ DirectoryCache::Listing* DirectoryCache::listing(std::string_view directory) {
     }
     const Identity identity{static_cast<std::uint64_t>(status.st_dev),
                             static_cast<std::uint64_t>(status.st_ino)};
+    Listing* listing = nullptr;
     if (const auto kept = listings_.find(identity); kept != listings_.end()) {
         ::close(fd);
-        paths_.emplace(directory, kept->second.get());
-        return kept->second.get();
+        listing = &kept->second;
+    } else {
+        read_.clear();
+        if (!readEntries(fd))
+            return nullptr;
+        listing = &listings_.try_emplace(identity, std::vector<Entry>(read_.begin(), read_.end()), names_)
+                       .first->second;
     }
-    DIR* dir = ::fdopendir(fd);
-    if (dir == nullptr) {
-        ::close(fd);
-        return nullptr;
-    }
-    auto read = std::make_unique<Listing>();
-    errno = 0;
-    while (const dirent* entry = ::readdir(dir)) {
-        const std::string_view name = entry->d_name;
-        if (name != "." && name != "..")
-            read->addRead(name, kindOf(*entry));
-    }
-    const bool complete = errno == 0;
-    ::closedir(dir);
-    if (!complete)
-        return nullptr;
-    read->index();
-    Listing* listing = (listings_[identity] = std::move(read)).get();
-    paths_.emplace(directory, listing);
+    paths_.emplace(names_.store(directory), listing);
     return listing;
 }
 
@@ -296,9 +332,9 @@ DirectoryCache::Place* DirectoryCache::resolvedDirectory(std::string_view formed
         return nullptr;
     const std::uint64_t hash = TextHash{}(formed);
     const std::size_t mask = placeSlots_.size() - 1;
-    for (std::size_t slot = hash & mask; placeSlots_[slot] != 0; slot = (slot + 1) & mask) {
-        Placed& placed = *placed_[placeSlots_[slot] - 1];
-        if (placed.hash != hash || placed.formed != formed)
+    for (std::size_t slot = hash & mask; placeSlots_[slot] != nullptr; slot = (slot + 1) & mask) {
+        Placed& placed = *placeSlots_[slot];
+        if (placed.hash != hash || !sameText(placed.formed, formed))
             continue;
         Place& place = placed.place;
         if (place.listing == nullptr && !place.absent) {
@@ -312,24 +348,24 @@ DirectoryCache::Place* DirectoryCache::resolvedDirectory(std::string_view formed
 
 DirectoryCache::Place& DirectoryCache::keepResolvedDirectory(std::string_view formed, std::string directory) {
     const std::uint64_t hash = TextHash{}(formed);
-    placed_.push_back(std::make_unique<Placed>(Placed{hash, std::string(formed), {std::move(directory)}}));
+    Placed& placed = placed_.emplace_back(Placed{hash, names_.store(formed), {std::move(directory)}});
     if (2 * placed_.size() > placeSlots_.size()) {
-        placeSlots_.assign(std::bit_ceil(std::max<std::size_t>(64, 4 * placed_.size())), 0);
-        for (std::size_t position = 0; position < placed_.size(); ++position) putPlace(position);
+        placeSlots_.assign(std::bit_ceil(std::max<std::size_t>(64, 4 * placed_.size())), nullptr);
+        for (Placed& each : placed_) putPlace(each);
     } else {
-        putPlace(placed_.size() - 1);
+        putPlace(placed);
     }
-    Place& place = placed_.back()->place;
+    Place& place = placed.place;
     place.listing = listing(place.directory);
     place.absent = place.listing == nullptr && isAbsent(place.directory);
     return place;
 }
 
-void DirectoryCache::putPlace(std::size_t position) {
+void DirectoryCache::putPlace(Placed& placed) {
     const std::size_t mask = placeSlots_.size() - 1;
-    std::size_t slot = placed_[position]->hash & mask;
-    while (placeSlots_[slot] != 0) slot = (slot + 1) & mask;
-    placeSlots_[slot] = static_cast<std::uint32_t>(position + 1);
+    std::size_t slot = placed.hash & mask;
+    while (placeSlots_[slot] != nullptr) slot = (slot + 1) & mask;
+    placeSlots_[slot] = &placed;
 }
 
 void DirectoryCache::forgetPlaces() {
@@ -373,6 +409,7 @@ void DirectoryCache::forgetAll() {
     listings_.clear();
     paths_.clear();
     forgetPlaces();
+    names_.clear();
     ++generation_;
 }
 

@@ -24,16 +24,13 @@ bool sameIgnoringCase(char a, char b) {
 
 constexpr std::string_view kDeviceNames[] = {"CON", "PRN", "AUX", "NUL", "CLOCK$"};
 constexpr std::string_view kNumberedDevices[] = {"COM", "LPT"};
+constexpr std::size_t kLongestDeviceName = 6;  // CLOCK$
 
 bool hasControlByte(std::string_view name) {
     return std::ranges::any_of(name, [](char c) { return static_cast<unsigned char>(c) < 32; });
 }
 
 }  // namespace
-
-bool isNameSeparator(char c) {
-    return c == '\\' || c == '/';
-}
 
 bool equalIgnoringCase(std::string_view a, std::string_view b) {
     return std::ranges::equal(a, b, sameIgnoringCase);
@@ -44,14 +41,30 @@ bool hasWildcard(std::string_view component) {
 }
 
 bool isDeviceName(std::string_view component) {
-    const std::string_view stem = component.substr(0, component.find('.'));
+    // Every name is tested: most are told apart by the length of their stem.
+    std::size_t stem = 0;
+    while (stem < component.size() && stem <= kLongestDeviceName && component[stem] != '.') ++stem;
+    if (stem != 3 && stem != 4 && stem != kLongestDeviceName)
+        return false;
+    // Every device name starts with one of these.
+    switch (upperAscii(component[0])) {
+        case 'A':
+        case 'C':
+        case 'L':
+        case 'N':
+        case 'P':
+            break;
+        default:
+            return false;
+    }
+    const std::string_view name = component.substr(0, stem);
     for (std::string_view device : kDeviceNames) {
-        if (equalIgnoringCase(stem, device))
+        if (equalIgnoringCase(name, device))
             return true;
     }
     for (std::string_view device : kNumberedDevices) {
-        if (stem.size() == device.size() + 1 && equalIgnoringCase(stem.substr(0, device.size()), device) &&
-            stem.back() >= '1' && stem.back() <= '9') {
+        if (stem == device.size() + 1 && equalIgnoringCase(name.substr(0, device.size()), device) &&
+            name.back() >= '1' && name.back() <= '9') {
             return true;
         }
     }

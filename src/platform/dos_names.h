@@ -33,7 +33,9 @@ struct SplitName {
     std::vector<std::string> components;  // at least one, none empty
 };
 
-bool isNameSeparator(char c);
+inline bool isNameSeparator(char c) {
+    return c == '\\' || c == '/';
+}
 // 2 for a name that begins with a drive ("C:"), else 0.
 std::size_t driveLength(std::string_view name);
 // Equal when ASCII letters are taken without case.
@@ -117,6 +119,8 @@ private:
     // The kept place of a name's directory part, resolved from the part above
     // it; nullptr for one that names nothing.
     DirectoryCache::Place* placeOf(std::string_view formed) const;
+    // The same for a part not kept yet.
+    DirectoryCache::Place* resolvePlace(std::string_view formed) const;
     // The entry `component` leads to in `directory`: itself, or else the first
     // case variant in byte order; itself when neither stands there.
     std::string entryFor(const std::string& directory, const std::string& component) const;
@@ -126,6 +130,8 @@ private:
 
     DriveLookup drives_;
     std::unique_ptr<DirectoryCache> cache_;
+    // The last component locate took apart last, found plain and no device.
+    mutable std::string checkedLast_;
 };
 
 }  // namespace vkfreq::platform

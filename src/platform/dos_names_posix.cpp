@@ -11,6 +11,7 @@
 
 #include "platform/dos_names.h"
 #include "platform/host.h"
+#include "platform/text_hash.h"
 
 namespace vkfreq::platform {
 
@@ -93,23 +94,35 @@ struct DosNames::Located {
 std::optional<DosNames::Located> DosNames::locate(std::string_view name) const {
     if (!cache_ || name.size() > kMaxNameLength)
         return std::nullopt;
-    // The directory part is checked when it is first resolved, by split.
-    const std::size_t start = plainLastComponentStart(name);
-    if (start == std::string_view::npos)
-        return std::nullopt;
-    const std::string_view last = name.substr(start);
-    // A device name names no file: split tells so.
-    if (last.empty() || isDotComponent(last) || isDeviceName(last))
-        return std::nullopt;
+    // The directory part is checked when it is first resolved, by split. The
+    // search tests one name in directory after directory: a last component
+    // checked before is not checked again.
+    std::size_t start = name.size() - checkedLast_.size();
+    if (checkedLast_.empty() || name.size() <= checkedLast_.size() || !isNameSeparator(name[start - 1]) ||
+        !sameText(name.substr(start), checkedLast_)) {
+        start = plainLastComponentStart(name);
+        if (start == std::string_view::npos)
+            return std::nullopt;
+        const std::string_view last = name.substr(start);
+        // A device name names no file: split tells so.
+        if (last.empty() || isDotComponent(last) || isDeviceName(last))
+            return std::nullopt;
+        if (start > 0 && isNameSeparator(name[start - 1]))
+            checkedLast_.assign(last);
+    }
     DirectoryCache::Place* place = placeOf(name.substr(0, start));
     if (place == nullptr)
         return std::nullopt;
-    return Located{place, last};
+    return Located{place, name.substr(start)};
 }
 
 DirectoryCache::Place* DosNames::placeOf(std::string_view formed) const {
     if (DirectoryCache::Place* kept = cache_->resolvedDirectory(formed))
         return kept;
+    return resolvePlace(formed);
+}
+
+DirectoryCache::Place* DosNames::resolvePlace(std::string_view formed) const {
     // The last component of the part, as split finds it: between separators,
     // or after the drive.
     std::size_t end = formed.size();

@@ -196,5 +196,38 @@ TEST_P(DosNamesOnDisk, OnlyRegularFilesMatchInByteOrder) {
     }
 }
 
+// The search tests one name in directory after directory: each test is
+// judged on its own, whatever name came before, and a directory too large to
+// be read in one piece is read whole.
+TEST_P(DosNamesOnDisk, NamesTestedOneAfterAnotherAreEachJudgedAlone) {
+    temp.write("c/D1/OTHER.ZIP", "x");
+    temp.write("c/D2/game.zip", "x");
+    temp.write("c/D3/CON", "x");
+    temp.write("c/BIG/First.Zip", "x");
+    for (int k = 0; k < 3000; ++k) temp.write("c/BIG/FILE" + std::to_string(k) + ".ZIP", "x");
+    struct Case {
+        const char* name;
+        bool exists;
+        const char* why;
+    } cases[] = {
+        {"C:\\D1\\GAME.ZIP", false, "not there"},
+        {"C:\\D2\\GAME.ZIP", true, "by the letter-case rule"},
+        {"C:\\BIG\\GAME.ZIP", false, "not among 3,001 entries"},
+        {"C:D2\\GAME.ZIP", true, "after the drive, without a separator"},
+        {"C:\\D2\\GAME.ZI?", true, "a wildcard"},
+        {"C:\\D2\\GAME.ZIP", true, "again"},
+        {"C:\\BIG\\FIRST.ZIP", true, "the first entry made"},
+        {"C:\\BIG\\FILE0.ZIP", true, "exactly"},
+        {"C:\\BIG\\FILE2999.ZIP", true, "the last entry made"},
+        {"C:\\D3\\CON", false, "a device name names no file"},
+        {"C:\\D1\\CON", false, "nor elsewhere"},
+        {"C:\\D3\\con.txt", false, "with an extension either"},
+        {"C:\\D1\\OTHER.ZIP", true, "exactly"},
+        {"C:\\D2\\OTHER.ZIP", false, "not there"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(names.namesRegularFile(c.name), c.exists) << c.name << ": " << c.why;
+}
+
 }  // namespace
 }  // namespace vkfreq::platform
