@@ -29,9 +29,34 @@ bool isSearchableName(std::string_view upperCaseName) {
     });
 }
 
-SearchResult findRequestedFile(platform::Host& host, ConferenceFile& conferences, std::int32_t conference,
-                               std::string_view upperCaseName, std::string_view userName,
-                               std::string_view nodeText, IntakeObserver& observer) {
+void PathListLines::cut(Cut& into, std::string text) {
+    into.text = std::move(text);
+    into.lines.clear();
+    TextLines lines(into.text);
+    while (!lines.atEnd()) into.lines.push_back(lines.readLine());
+}
+
+const std::vector<std::string_view>& PathListLines::linesOf(OpenFile& list) {
+    const std::optional<platform::FileIdentity> identity = list.identity();
+    if (identity) {
+        if (const auto kept = kept_.find(*identity); kept != kept_.end())
+            return kept->second.lines;
+    }
+    std::optional<std::string> text = list.readToEnd();
+    if (!identity || !text) {
+        cut(unkept_, std::move(text).value_or(std::string()));
+        return unkept_.lines;
+    }
+    // Cut where it is kept: its lines point into its text.
+    Cut& kept = kept_[*identity];
+    cut(kept, std::move(*text));
+    return kept.lines;
+}
+
+SearchResult findRequestedFile(platform::Host& host, ConferenceFile& conferences, PathListLines& pathLists,
+                               std::int32_t conference, std::string_view upperCaseName,
+                               std::string_view userName, std::string_view nodeText,
+                               IntakeObserver& observer) {
     SearchResult result;
     std::string pathList = conferences.pathListName(conference);
     bool listExists = host.fileExists(pathList);
@@ -54,11 +79,11 @@ SearchResult findRequestedFile(platform::Host& host, ConferenceFile& conferences
     // The list is read whole and cut as readLine cuts it: a list that cannot
     // be read yields no line.
     OpenFile list(host, pathList, platform::OpenMode::readOnly, true);
-    const std::string text = list.readToEnd().value_or(std::string());
+    const std::vector<std::string_view>& lines = pathLists.linesOf(list);
     list.close();
-    TextLines lines(text);
-    for (int lineNumber = 1; !lines.atEnd(); ++lineNumber) {
-        std::string_view line = lines.readLine();
+    for (std::size_t k = 0; k < lines.size(); ++k) {
+        const int lineNumber = static_cast<int>(k) + 1;
+        std::string_view line = lines[k];
         std::string_view directory = line;
         std::optional<std::string> hit;
         bool fromIndex = !line.empty() && line.front() == kIndexLineMark;

@@ -38,19 +38,24 @@ DownloadSecurityEntry readDownloadSecurityEntry(OpenFile& file) {
     return entry;
 }
 
-AccessDecision checkAccess(const std::vector<DownloadSecurityEntry>& entries, std::string_view directory,
-                           std::string_view upperCaseName, std::int16_t userSecurity) {
-    std::string wanted = upperCase(directory);
-    auto entry = std::find_if(entries.begin(), entries.end(),
-                              [&](const DownloadSecurityEntry& e) { return e.directory == wanted; });
-    if (entry == entries.end())
+DownloadSecurity::DownloadSecurity(std::vector<DownloadSecurityEntry> entries)
+    : entries_(std::move(entries)) {
+    firstFor_.reserve(entries_.size());
+    for (std::size_t k = 0; k < entries_.size(); ++k) firstFor_.try_emplace(entries_[k].directory, k + 1);
+}
+
+AccessDecision DownloadSecurity::check(std::string_view directory, std::string_view upperCaseName,
+                                       std::int16_t userSecurity) const {
+    const auto first = firstFor_.find(upperCase(directory));
+    if (first == firstFor_.end())
         return {};
-    auto number = static_cast<std::size_t>(entry - entries.begin()) + 1;
+    const std::size_t number = first->second;
+    const DownloadSecurityEntry& entry = entries_[number - 1];
     // The level guards matching names only; the mark holds for the whole
     // directory.
-    if (matchesPattern(entry->pattern, upperCaseName) && entry->minLevel > userSecurity)
+    if (matchesPattern(entry.pattern, upperCaseName) && entry.minLevel > userSecurity)
         return {false, false, number};
-    return {true, entry->free, number};
+    return {true, entry.free, number};
 }
 
 bool matchesPattern(std::string_view pattern, std::string_view upperCaseName) {

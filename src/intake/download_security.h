@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/host.h"
@@ -46,9 +47,22 @@ struct AccessDecision {
     std::size_t entryNumber = 0;  // the entry that decided, from 1; 0 when none names the directory
 };
 
-// The first entry for the directory decides; no entry allows, not free.
-AccessDecision checkAccess(const std::vector<DownloadSecurityEntry>& entries, std::string_view directory,
-                           std::string_view upperCaseName, std::int16_t userSecurity);
+// The entries of the file, the first one for each directory found through a
+// table: every found file is checked.
+class DownloadSecurity {
+public:
+    DownloadSecurity() = default;
+    explicit DownloadSecurity(std::vector<DownloadSecurityEntry> entries);
+
+    const std::vector<DownloadSecurityEntry>& entries() const { return entries_; }
+    // The first entry for the directory decides; no entry allows, not free.
+    AccessDecision check(std::string_view directory, std::string_view upperCaseName,
+                         std::int16_t userSecurity) const;
+
+private:
+    std::vector<DownloadSecurityEntry> entries_;
+    std::unordered_map<std::string, std::size_t> firstFor_;  // directory to entry number
+};
 
 // "*.*" matches every name; any other pattern matches where it occurs in the
 // name, "?" standing for any one character.

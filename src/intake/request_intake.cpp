@@ -52,8 +52,8 @@ void judge(platform::Host& host, const SessionContext& context, IntakeInputs& in
     }
     std::string upperName = upperCase(record.fileName);
     record.fullPath = upperName;
-    SearchResult found = findRequestedFile(host, inputs.conferences, conference, upperName, context.userName,
-                                           context.nodeText, observer);
+    SearchResult found = findRequestedFile(host, inputs.conferences, inputs.pathLists, conference, upperName,
+                                           context.userName, context.nodeText, observer);
     if (found.outcome == SearchOutcome::downloadPathNotAvailable) {
         record.state = RequestState::downloadPathNotAvailable;
         return;
@@ -65,11 +65,12 @@ void judge(platform::Host& host, const SessionContext& context, IntakeInputs& in
     record.fullPath = found.fullPath;
     // Restrictions that cannot be read may guard any directory: every found
     // file is refused rather than handed to every caller.
-    AccessDecision access = inputs.securityUnknown ? AccessDecision{false, false, 0}
-                                                   : checkAccess(inputs.security, found.directory, upperName,
-                                                                 context.userSecurity);
-    observer.accessChecked(access.entryNumber > 0 ? &inputs.security[access.entryNumber - 1] : nullptr,
-                           access.entryNumber, access.allowed, access.free);
+    AccessDecision access = inputs.securityUnknown
+                                ? AccessDecision{false, false, 0}
+                                : inputs.security.check(found.directory, upperName, context.userSecurity);
+    observer.accessChecked(
+        access.entryNumber > 0 ? &inputs.security.entries()[access.entryNumber - 1] : nullptr,
+        access.entryNumber, access.allowed, access.free);
     if (!access.allowed) {
         record.state = RequestState::insufficientSecurity;
         return;
@@ -94,8 +95,9 @@ IntakeInputs readIntakeInputs(platform::Host& host) {
     }
     ConferenceFile conferences(host, paths.conferenceFile + std::string(kConferenceFileSuffix));
     const bool unknown = !security.has_value();
-    return IntakeInputs{std::move(paths), std::move(security).value_or(std::vector<DownloadSecurityEntry>{}),
-                        unknown, std::move(conferences)};
+    return IntakeInputs{std::move(paths),
+                        DownloadSecurity(std::move(security).value_or(std::vector<DownloadSecurityEntry>{})),
+                        unknown, std::move(conferences), PathListLines()};
 }
 
 RequestRecord judgeRequest(platform::Host& host, const SessionContext& context, IntakeInputs& inputs,

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "intake/conference_file.h"
+#include "intake/download_path_search.h"
 #include "intake/download_security.h"
 #include "intake/intake_observer.h"
 #include "platform/host.h"
@@ -21,11 +22,12 @@ void runRequestIntake(platform::Host& host, const Session& session);
 // download security entries and the open conference file.
 struct IntakeInputs {
     BoardPaths paths;
-    std::vector<DownloadSecurityEntry> security;
+    DownloadSecurity security;
     // The download security file exists but cannot be read: the directories
     // it guards are unknown, so every found file is refused.
     bool securityUnknown = false;
     ConferenceFile conferences;
+    PathListLines pathLists;
 
     // Without readable records no request can be judged.
     bool canJudge() const { return conferences.isOpen() && conferences.recordSize() > 0; }

@@ -110,6 +110,10 @@ public:
     OpenFile& operator=(const OpenFile&) = delete;
 
     bool isOpen() const { return slot_ > 0; }
+    // Which file is open and as it was at the open, when the host can tell.
+    std::optional<platform::FileIdentity> identity() const {
+        return isOpen() ? host_->fileIdentity(slot_) : std::nullopt;
+    }
     // True once a read met an error of the file rather than its end: what
     // was read is then not the whole of what the file holds.
     bool readFailed() const { return readFailed_; }

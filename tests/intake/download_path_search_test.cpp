@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <string>
@@ -33,7 +34,8 @@ protected:
     SearchResult find(std::string_view upperCaseName) { return find(board.disk, upperCaseName); }
     SearchResult find(platform::Host& host, std::string_view upperCaseName) {
         ConferenceFile conferences(host, "CNAMES.@@@");
-        return findRequestedFile(host, conferences, 0, upperCaseName, kCallerName, "3");
+        PathListLines pathLists;
+        return findRequestedFile(host, conferences, pathLists, 0, upperCaseName, kCallerName, "3");
     }
 };
 
@@ -98,6 +100,49 @@ TEST_F(PathSearch, TakesDirectoryLinesExactlyAsWritten) {
 
     pathList({"DL/ "});
     EXPECT_EQ(find("GAME.ZIP").outcome, SearchOutcome::fileNotFound);
+}
+
+// The list of a conference is read and cut once for all the requests of a
+// run; a list that has changed since is read again, and a read that failed
+// is never kept.
+TEST_F(PathSearch, ReadsAPathListOnceUntilItChanges) {
+    pathList({"DL1/"});
+    board.addFile("DL2/GAME.ZIP");
+    RecordingHost host(board.disk);
+    PathListLines pathLists;
+    auto search = [&] {
+        ConferenceFile conferences(host, "CNAMES.@@@");
+        return findRequestedFile(host, conferences, pathLists, 0, "GAME.ZIP", kCallerName, "3").outcome;
+    };
+    auto readsOfTheList = [&] {
+        return std::count_if(host.operations().begin(), host.operations().end(), [](const auto& op) {
+            return op.kind == testing::Operation::Kind::read && op.file == "DLPATH.0";
+        });
+    };
+    EXPECT_EQ(search(), SearchOutcome::fileNotFound);
+    const auto reads = readsOfTheList();
+    EXPECT_EQ(search(), SearchOutcome::fileNotFound);
+    EXPECT_EQ(readsOfTheList(), reads) << "the lines were kept";
+
+    pathList({"DL1/", "DL2/"});
+    EXPECT_EQ(search(), SearchOutcome::found) << "a changed list is read again";
+
+    // The same search with the read of the list failing, then without.
+    pathLists = PathListLines();
+    host.clear();
+    ASSERT_EQ(search(), SearchOutcome::found);
+    const auto& operations = host.operations();
+    const auto read = std::find_if(operations.begin(), operations.end(), [](const auto& op) {
+        return op.kind == testing::Operation::Kind::read && op.file == "DLPATH.0";
+    });
+    ASSERT_NE(read, operations.end());
+    const auto number = std::count_if(operations.begin(), read + 1,
+                                      [](const auto& op) { return testing::isFileOperation(op.kind); });
+    pathLists = PathListLines();
+    host.clear();
+    host.injectFault(static_cast<int>(number), testing::FaultKind::readError);
+    EXPECT_EQ(search(), SearchOutcome::fileNotFound) << "a list that cannot be read yields no line";
+    EXPECT_EQ(search(), SearchOutcome::found);
 }
 
 TEST_F(PathSearch, NeedsTheConferencesPathList) {

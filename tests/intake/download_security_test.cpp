@@ -106,12 +106,14 @@ DownloadSecurityEntry entry(std::string directory, std::string pattern, std::int
     return made;
 }
 
-TEST(CheckAccess, TheFirstEntryForTheDirectoryDecides) {
-    const std::vector<DownloadSecurityEntry> entries = {
-        entry("DL\\FREE\\", "*.*", 50, true),     entry("DL\\MIXED\\", ".EXE", 100, true),
-        entry("DL\\TWICE\\", "*.*", 0, false),    entry("DL\\TWICE\\", "*.*", 0, true),
+TEST(DownloadSecurity, TheFirstEntryForTheDirectoryDecides) {
+    const DownloadSecurity security({
+        entry("DL\\FREE\\", "*.*", 50, true),
+        entry("DL\\MIXED\\", ".EXE", 100, true),
+        entry("DL\\TWICE\\", "*.*", 0, false),
+        entry("DL\\TWICE\\", "*.*", 0, true),
         entry("DL\\BLANK\\ ", "*.*", 100, false),
-    };
+    });
     struct Case {
         const char* label;
         const char* directory;
@@ -134,7 +136,7 @@ TEST(CheckAccess, TheFirstEntryForTheDirectoryDecides) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
-        AccessDecision decision = checkAccess(entries, c.directory, c.name, c.security);
+        AccessDecision decision = security.check(c.directory, c.name, c.security);
         EXPECT_EQ(decision.allowed, c.decision.allowed);
         EXPECT_EQ(decision.free, c.decision.free);
         EXPECT_EQ(decision.entryNumber, c.decision.entryNumber);

@@ -74,7 +74,7 @@ public:
         access.loaded = host_.fileExists(access.file);
         if (access.loaded && countLines(host_, access.file) < 0)
             access.unreadable = readFailure(host_, access.file);
-        access.entryCount = inputs_.security.size();
+        access.entryCount = inputs_.security.entries().size();
         access.entryNumber = number;
         access.allowed = allowed;
         access.freeFile = free;
