@@ -118,15 +118,15 @@ std::int64_t bytesLeftAfter(RequestState state, std::int64_t bytesRemaining, std
 }
 
 std::string deliveryPath(const RequestRecord& record) {
-    return trimLeft(trimRight(record.fullPath));
+    return trimBoth(record.fullPath);
 }
 
 std::string copyDestination(const SessionContext& context, const RequestRecord& record) {
-    return context.packetWorkDir + trimLeft(trimRight(record.fileName));
+    return context.packetWorkDir + trimBoth(record.fileName);
 }
 
 bool copiesOverAList(const SessionContext& context, const RequestRecord& record) {
-    const std::string name = upperCase(trimLeft(trimRight(record.fileName)));
+    const std::string name = upperCase(trimBoth(record.fileName));
     return name == kAttachedListFile || name == kSessionTextFile ||
            name == upperCase(requestFileName(context));
 }

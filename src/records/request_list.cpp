@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "platform/text_hash.h"
 #include "session/session_context.h"
 #include "session/text.h"
 
@@ -27,8 +28,9 @@ bool storedTextEquals(std::string_view stored, std::string_view text) {
 }
 
 std::size_t requestHash(std::string_view conference, std::string_view path) {
-    return std::hash<std::string_view>{}(path)*31 + static_cast<unsigned char>(conference[0]) * 257u +
-           static_cast<unsigned char>(conference[1]);
+    return static_cast<std::size_t>(
+        platform::hashText(path) ^
+        (static_cast<unsigned char>(conference[0]) * 257u + static_cast<unsigned char>(conference[1])));
 }
 
 std::string_view conferenceOf(std::string_view record) {
@@ -39,8 +41,12 @@ std::string_view pathOf(std::string_view record) {
 }
 
 constexpr auto kHeaderLength = static_cast<std::int32_t>(kHeaderSize);
-// The records a run is likely to append, which the kept list has room for.
-constexpr std::size_t kRoomForRequests = 256;
+// The records a run is likely to append to a list of `records`, which the
+// kept list has room for: a run's requests are mostly fewer than the list's
+// records, and a short list gets a few dozen.
+std::size_t roomForRequests(std::size_t records) {
+    return std::max<std::size_t>(32, records / 2);
+}
 
 // The header as the file holds it, or nullopt when bytes it holds could not be
 // read: a passing fault must never pass for another caller's list.
@@ -85,13 +91,17 @@ RequestRecord RequestRecord::decode(std::string_view bytes) {
 }
 
 std::string RequestRecord::encode() const {
-    std::string bytes;
-    bytes.reserve(kRecordSize);
-    bytes.push_back(static_cast<char>(deliveryStatus));
-    bytes.push_back(static_cast<char>(state));
-    bytes += packInt16(conference);
-    bytes += fixedWidth(fileName, kFileNameWidth);
-    bytes += fixedWidth(fullPath, kFullPathWidth);
+    // Made in place: intake encodes a record for every request.
+    std::string bytes(kRecordSize, kBlank);
+    bytes[kDeliveryStatusOffset] = static_cast<char>(deliveryStatus);
+    bytes[kStateOffset] = static_cast<char>(state);
+    const auto bits = static_cast<std::uint16_t>(conference);
+    bytes[kConferenceOffset] = static_cast<char>(bits & 0xFFu);
+    bytes[kConferenceOffset + 1] = static_cast<char>(bits >> 8);
+    const std::string_view name = std::string_view(fileName).substr(0, kFileNameWidth);
+    const std::string_view path = std::string_view(fullPath).substr(0, kFullPathWidth);
+    bytes.replace(kFileNameOffset, name.size(), name);
+    bytes.replace(kFullPathOffset, path.size(), path);
     return bytes;
 }
 
@@ -141,9 +151,10 @@ ListOwner RequestList::owner(std::string_view userName) {
 
 RequestList::Kept::Kept(std::string records) : records_(std::move(records)) {
     std::size_t size = 16;
-    while (size < 2 * (static_cast<std::size_t>(count()) + kRoomForRequests)) size *= 2;
+    const auto whole = static_cast<std::size_t>(count());
+    while (size < 2 * (whole + roomForRequests(whole))) size *= 2;
     slots_.assign(size, 0);
-    for (std::size_t k = 0; k < static_cast<std::size_t>(count()); ++k) index(k);
+    for (std::size_t k = 0; k < whole; ++k) index(k);
 }
 
 void RequestList::Kept::index(std::size_t record) {
@@ -189,7 +200,7 @@ RequestList::Kept* RequestList::kept() {
     const std::size_t size = static_cast<std::size_t>(wholeRecords(length)) * kRecordSize;
     // Room for a run's requests too, so that appending seldom moves them.
     std::string records;
-    records.reserve(size + kRoomForRequests * kRecordSize);
+    records.reserve(size + roomForRequests(size / kRecordSize) * kRecordSize);
     if (!file_.appendExactly(records, size))
         return nullptr;
     kept_.emplace(std::move(records));

@@ -161,7 +161,7 @@ std::string trimRight(std::string_view text) {
 }
 
 std::string trimBoth(std::string_view text) {
-    return trimLeft(trimRight(text));
+    return trimLeft(trimmedRight(text));
 }
 
 std::string cutAtNul(std::string_view text) {
