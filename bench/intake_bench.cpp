@@ -1,10 +1,14 @@
 // Intake of a large request file on a large board: 500 requests, a list that
 // already holds 5,000 records of the caller, a download path list of 200
 // lines, and a file index of 30,000 names. Reports the file operations of one
-// run beside its time.
+// run beside its time. Then U on the kit's large board as the program runs
+// it, keeping what it reads, with the operations that reach the system's
+// host counted below what the run keeps. bench/measure counts the
+// instructions and system calls of the real program on the same board.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -17,7 +21,10 @@
 #include "kit/download_path_list_writer.h"
 #include "kit/download_security_writer.h"
 #include "kit/file_index_builder.h"
+#include "kit/large_board.h"
 #include "kit/request_file_writer.h"
+#include "modes.h"
+#include "platform/caching_host.h"
 #include "platform/posix_host.h"
 #include "records/request_list.h"
 #include "session/session_context.h"
@@ -141,6 +148,67 @@ void intakeOfFiveHundredRequests(benchmark::State& state) {
     fs::current_path(saved);
 }
 BENCHMARK(intakeOfFiveHundredRequests)->Unit(benchmark::kMillisecond);
+
+// Runs mode U on a copy of the kit's large board, with the host a run of the
+// program has: the system's, keeping the directories it looks into, behind a
+// CachingHost. `keeping` false runs it on the system's host alone.
+class LargeBoardRun {
+public:
+    LargeBoardRun()
+        : root_(fs::temp_directory_path() /
+                ("vkfreq-large-bench-" + std::to_string(std::random_device{}()))) {
+        fs::create_directories(root_);
+        platform::PosixHost disk(0, nullptr);
+        board_ = kit::writeLargeBoard(disk, (root_ / "board").string(), kit::LargeBoardShape{});
+        fs::copy(root_ / "board", root_ / "pristine", fs::copy_options::recursive);
+    }
+    ~LargeBoardRun() { fs::remove_all(root_); }
+
+    void reset() const {
+        fs::remove_all(root_ / "board");
+        fs::copy(root_ / "pristine", root_ / "board", fs::copy_options::recursive);
+    }
+    // The reads that reached the system's host. Existence tests pass to it
+    // either way: it answers them from the directories it keeps.
+    int run(bool keeping) const {
+        for (const auto& [name, value] : board_.environment) ::setenv(name.c_str(), value.c_str(), 1);
+        const fs::path saved = fs::current_path();
+        fs::current_path(root_ / "board");
+        std::string tail = board_.commandLine('U');
+        std::string program = "vkfreq";
+        char* argv[] = {program.data(), tail.data(), nullptr};
+        platform::PosixHost system(2, argv);
+        testing::RecordingHost counting(system, testing::RecordingHost::Screen::quiet);
+        if (keeping) {
+            system.keepDirectories();
+            platform::CachingHost run(counting);
+            runProgram(run, modeTable());
+        } else {
+            runProgram(counting, modeTable());
+        }
+        fs::current_path(saved);
+        return counting.count(testing::Operation::Kind::read);
+    }
+
+private:
+    fs::path root_;
+    kit::LargeBoard board_;
+};
+
+void intakeOnTheLargeBoard(benchmark::State& state) {
+    const LargeBoardRun board;
+    for (auto _ : state) {
+        state.PauseTiming();
+        board.reset();
+        state.ResumeTiming();
+        board.run(true);
+    }
+    board.reset();
+    state.counters["reads"] = board.run(true);
+    board.reset();
+    state.counters["readsKeepingNothing"] = board.run(false);
+}
+BENCHMARK(intakeOnTheLargeBoard)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
 }  // namespace vkfreq
