@@ -24,11 +24,11 @@ std::string intakeLine(std::int16_t conference, std::string_view name, std::stri
         .text(lineSafe(name))
         .padToColumn(kIntakeMessageColumn)
         .text(message)
-        .str();
+        .take();
 }
 
 std::string deliveryLine(std::string_view nameField, std::string_view message) {
-    return LineText().text(kDeliveryIndent).zoned(lineSafe(nameField)).text(message).str();
+    return LineText().text(kDeliveryIndent).zoned(lineSafe(nameField)).text(message).take();
 }
 
 void ReportFile::openReport(std::string_view displayFile) {

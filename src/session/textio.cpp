@@ -315,6 +315,16 @@ std::string OpenFile::readBytes(std::size_t count) {
     if (!isOpen() || count == 0)
         return "";
     flush();
+    // Most reads are of a record or a few fields: they go through a buffer
+    // left unzeroed, and only the bytes read are copied out.
+    std::array<char, 4096> small;
+    if (count <= small.size()) {
+        const std::int64_t got = host_->readAt(slot_, position_, small.data(), count);
+        readFailed_ = readFailed_ || got < 0;
+        const std::size_t have = got > 0 ? static_cast<std::size_t>(got) : 0;
+        position_ += static_cast<std::int64_t>(have);
+        return std::string(small.data(), have);
+    }
     std::string bytes(count, kNul);
     std::int64_t got = host_->readAt(slot_, position_, bytes.data(), count);
     readFailed_ = readFailed_ || got < 0;

@@ -51,6 +51,8 @@ public:
     LineText& number(std::int32_t value);
 
     const std::string& str() const { return text_; }
+    // The text, moved out: the line is empty afterwards.
+    std::string take() { return std::move(text_); }
 
 private:
     std::string text_;
