@@ -7,8 +7,8 @@
 #include <string>
 #include <string_view>
 
-#include "records/request_list.h"
 #include "platform/host.h"
+#include "records/request_list.h"
 #include "session/board_paths.h"
 #include "session/textio.h"
 

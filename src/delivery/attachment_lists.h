@@ -8,8 +8,8 @@
 #include <cstdint>
 #include <string_view>
 
-#include "records/request_list.h"
 #include "platform/host.h"
+#include "records/request_list.h"
 #include "session/session_context.h"
 #include "session/textio.h"
 

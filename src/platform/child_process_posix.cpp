@@ -21,14 +21,17 @@ struct Pipe {
     int write = -1;
     bool open() {
         int fds[2];
-        if (::pipe2(fds, O_CLOEXEC) != 0) return false;
+        if (::pipe2(fds, O_CLOEXEC) != 0)
+            return false;
         read = fds[0];
         write = fds[1];
         return true;
     }
     void closeBoth() {
-        if (read >= 0) ::close(read);
-        if (write >= 0) ::close(write);
+        if (read >= 0)
+            ::close(read);
+        if (write >= 0)
+            ::close(write);
         read = write = -1;
     }
 };
@@ -37,13 +40,15 @@ struct Pipe {
 // everything the child needs is prepared before the fork. A child that
 // cannot become the program writes a byte to `failed`, which closes unwritten
 // when the exec succeeds.
-[[noreturn]] void execChild(const std::filesystem::path& directory, int out, int err, int failed, char* const* argv,
-                            char* const* envp) {
+[[noreturn]] void execChild(const std::filesystem::path& directory, int out, int err, int failed,
+                            char* const* argv, char* const* envp) {
     int nullInput = ::open("/dev/null", O_RDONLY);
-    if (nullInput >= 0) ::dup2(nullInput, STDIN_FILENO);
+    if (nullInput >= 0)
+        ::dup2(nullInput, STDIN_FILENO);
     ::dup2(out, STDOUT_FILENO);
     ::dup2(err, STDERR_FILENO);
-    if (directory.empty() || ::chdir(directory.c_str()) == 0) ::execve(argv[0], argv, envp);
+    if (directory.empty() || ::chdir(directory.c_str()) == 0)
+        ::execve(argv[0], argv, envp);
     const char byte = 1;
     [[maybe_unused]] const ssize_t ignored = ::write(failed, &byte, 1);
     ::_exit(127);
@@ -66,8 +71,10 @@ bool reapedBefore(pid_t child, std::chrono::steady_clock::time_point deadline, i
     constexpr auto kPollInterval = std::chrono::milliseconds(5);
     for (;;) {
         const pid_t reaped = ::waitpid(child, &status, WNOHANG);
-        if (reaped == child || (reaped < 0 && errno != EINTR)) return true;
-        if (std::chrono::steady_clock::now() >= deadline) return false;
+        if (reaped == child || (reaped < 0 && errno != EINTR))
+            return true;
+        if (std::chrono::steady_clock::now() >= deadline)
+            return false;
         std::this_thread::sleep_for(kPollInterval);
     }
 }
@@ -78,7 +85,8 @@ ChildResult runChildProcess(const ChildRequest& request) {
     ChildResult result;
     std::vector<std::string> argumentTexts{request.program.string()};
     argumentTexts.insert(argumentTexts.end(), request.arguments.begin(), request.arguments.end());
-    if (!request.commandTail.empty()) argumentTexts.push_back(request.commandTail);
+    if (!request.commandTail.empty())
+        argumentTexts.push_back(request.commandTail);
     std::vector<char*> argv;
     for (auto& text : argumentTexts) argv.push_back(text.data());
     argv.push_back(nullptr);
@@ -96,7 +104,8 @@ ChildResult runChildProcess(const ChildRequest& request) {
         return result;
     }
     pid_t child = ::fork();
-    if (child == 0) execChild(request.workingDirectory, out.write, err.write, failed.write, argv.data(), envp.data());
+    if (child == 0)
+        execChild(request.workingDirectory, out.write, err.write, failed.write, argv.data(), envp.data());
     ::close(out.write);
     ::close(err.write);
     out.write = err.write = -1;
@@ -116,16 +125,19 @@ ChildResult runChildProcess(const ChildRequest& request) {
     std::array<std::string*, 2> sinks{&result.standardOutput, &result.standardError};
     int openStreams = 2;
     while (openStreams > 0) {
-        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline -
+                                                                          std::chrono::steady_clock::now());
         if (left.count() <= 0) {
             ::kill(child, SIGKILL);
             result.timedOut = true;
             break;
         }
         int ready = ::poll(streams.data(), streams.size(), static_cast<int>(left.count()));
-        if (ready < 0 && errno != EINTR) break;
+        if (ready < 0 && errno != EINTR)
+            break;
         for (std::size_t i = 0; i < streams.size(); ++i) {
-            if (streams[i].fd < 0 || streams[i].revents == 0) continue;
+            if (streams[i].fd < 0 || streams[i].revents == 0)
+                continue;
             char buffer[4096];
             ssize_t got = ::read(streams[i].fd, buffer, sizeof buffer);
             if (got > 0) {
@@ -147,14 +159,16 @@ ChildResult runChildProcess(const ChildRequest& request) {
     }
     while (result.timedOut && ::waitpid(child, &status, 0) < 0 && errno == EINTR) {
     }
-    if (!result.timedOut && WIFEXITED(status)) result.exitCode = WEXITSTATUS(status);
+    if (!result.timedOut && WIFEXITED(status))
+        result.exitCode = WEXITSTATUS(status);
     return result;
 }
 
 std::filesystem::path siblingProgram(const std::string& name, const char* self) {
     std::error_code error;
     std::filesystem::path path = std::filesystem::canonical("/proc/self/exe", error);
-    if (error) path = std::filesystem::absolute(self);
+    if (error)
+        path = std::filesystem::absolute(self);
     return path.parent_path() / name;
 }
 

@@ -42,8 +42,10 @@ std::wstring quotedArgument(std::wstring_view argument) {
 // the command tail from after its closing quote.
 std::wstring commandLineOf(const ChildRequest& request) {
     std::wstring line = L"\"" + request.program.wstring() + L"\"";
-    for (const std::string& argument : request.arguments) line += L" " + quotedArgument(wideFromOem(argument));
-    if (!request.commandTail.empty()) line += L" " + wideFromOem(request.commandTail);
+    for (const std::string& argument : request.arguments)
+        line += L" " + quotedArgument(wideFromOem(argument));
+    if (!request.commandTail.empty())
+        line += L" " + wideFromOem(request.commandTail);
     return line;
 }
 
@@ -51,17 +53,21 @@ std::wstring commandLineOf(const ChildRequest& request) {
 // Windows wants the block sorted by name without regard to letter case.
 std::wstring environmentBlockOf(const ChildRequest& request) {
     std::vector<std::pair<std::wstring, std::wstring>> variables;
-    for (const auto& [name, value] : request.environment) variables.emplace_back(wideFromOem(name), wideFromOem(value));
+    for (const auto& [name, value] : request.environment)
+        variables.emplace_back(wideFromOem(name), wideFromOem(value));
     std::ranges::sort(variables, [](const auto& a, const auto& b) {
         return ::CompareStringOrdinal(a.first.c_str(), -1, b.first.c_str(), -1, TRUE) == CSTR_LESS_THAN;
     });
     std::wstring block;
     for (const auto& [name, value] : variables) block += name + L'=' + value + L'\0';
-    if (block.empty()) block += L'\0';
+    if (block.empty())
+        block += L'\0';
     return block + L'\0';
 }
 
-SECURITY_ATTRIBUTES inheritable() { return {sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE}; }
+SECURITY_ATTRIBUTES inheritable() {
+    return {sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
+}
 
 // One of the child's output streams: a pipe whose end the child writes to
 // (inheritable) and whose end we read from with overlapped reads, so one
@@ -73,7 +79,8 @@ public:
         stopReading();
         close(childEnd_);
         close(ourEnd_);
-        if (overlapped_.hEvent != nullptr) ::CloseHandle(overlapped_.hEvent);
+        if (overlapped_.hEvent != nullptr)
+            ::CloseHandle(overlapped_.hEvent);
     }
     OutputPipe(const OutputPipe&) = delete;
     OutputPipe& operator=(const OutputPipe&) = delete;
@@ -82,13 +89,16 @@ public:
         // Anonymous pipes cannot be read overlapped; a named pipe of a name
         // used once can.
         static std::atomic<unsigned> serial{0};
-        const std::wstring name = L"\\\\.\\pipe\\vkfreq-child-" + std::to_wstring(::GetCurrentProcessId()) + L"-" +
-                                  std::to_wstring(serial++);
-        ourEnd_ = ::CreateNamedPipeW(name.c_str(), PIPE_ACCESS_INBOUND | FILE_FLAG_OVERLAPPED | FILE_FLAG_FIRST_PIPE_INSTANCE,
-                                     PIPE_TYPE_BYTE | PIPE_WAIT | PIPE_REJECT_REMOTE_CLIENTS, 1, 0, 0, 0, nullptr);
-        if (ourEnd_ == INVALID_HANDLE_VALUE || overlapped_.hEvent == nullptr) return false;
+        const std::wstring name = L"\\\\.\\pipe\\vkfreq-child-" + std::to_wstring(::GetCurrentProcessId()) +
+                                  L"-" + std::to_wstring(serial++);
+        ourEnd_ = ::CreateNamedPipeW(
+            name.c_str(), PIPE_ACCESS_INBOUND | FILE_FLAG_OVERLAPPED | FILE_FLAG_FIRST_PIPE_INSTANCE,
+            PIPE_TYPE_BYTE | PIPE_WAIT | PIPE_REJECT_REMOTE_CLIENTS, 1, 0, 0, 0, nullptr);
+        if (ourEnd_ == INVALID_HANDLE_VALUE || overlapped_.hEvent == nullptr)
+            return false;
         SECURITY_ATTRIBUTES security = inheritable();
-        childEnd_ = ::CreateFileW(name.c_str(), GENERIC_WRITE, 0, &security, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+        childEnd_ = ::CreateFileW(name.c_str(), GENERIC_WRITE, 0, &security, OPEN_EXISTING,
+                                  FILE_ATTRIBUTE_NORMAL, nullptr);
         return childEnd_ != INVALID_HANDLE_VALUE;
     }
 
@@ -117,12 +127,14 @@ public:
 
 private:
     static void close(HANDLE& handle) {
-        if (handle != INVALID_HANDLE_VALUE) ::CloseHandle(handle);
+        if (handle != INVALID_HANDLE_VALUE)
+            ::CloseHandle(handle);
         handle = INVALID_HANDLE_VALUE;
     }
     // The buffer and OVERLAPPED belong to a pending read until it is done.
     void stopReading() {
-        if (!reading_) return;
+        if (!reading_)
+            return;
         DWORD ignored = 0;
         ::CancelIoEx(ourEnd_, &overlapped_);
         ::GetOverlappedResult(ourEnd_, &overlapped_, &ignored, TRUE);
@@ -137,7 +149,8 @@ private:
 };
 
 DWORD millisecondsLeft(std::chrono::steady_clock::time_point deadline) {
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
     return static_cast<DWORD>(std::clamp<std::chrono::milliseconds::rep>(left.count(), 0, INFINITE - 1));
 }
 
@@ -147,9 +160,10 @@ ChildResult runChildProcess(const ChildRequest& request) {
     ChildResult result;
     OutputPipe out, err;
     SECURITY_ATTRIBUTES security = inheritable();
-    const HANDLE nullInput = ::CreateFileW(L"NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, &security,
-                                           OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (nullInput == INVALID_HANDLE_VALUE) return result;
+    const HANDLE nullInput = ::CreateFileW(L"NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                           &security, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (nullInput == INVALID_HANDLE_VALUE)
+        return result;
     if (!out.open() || !err.open()) {
         ::CloseHandle(nullInput);
         return result;
@@ -168,13 +182,15 @@ ChildResult runChildProcess(const ChildRequest& request) {
     // The child's standard handles are ours; without a console of its own
     // none is made for it (by a console host process, which under load
     // sometimes fails the start).
-    const bool started = ::CreateProcessW(request.program.c_str(), line.data(), nullptr, nullptr, TRUE,
-                                          CREATE_UNICODE_ENVIRONMENT | DETACHED_PROCESS, environment.data(),
-                                          directory.empty() ? nullptr : directory.c_str(), &startup, &child) != 0;
+    const bool started =
+        ::CreateProcessW(request.program.c_str(), line.data(), nullptr, nullptr, TRUE,
+                         CREATE_UNICODE_ENVIRONMENT | DETACHED_PROCESS, environment.data(),
+                         directory.empty() ? nullptr : directory.c_str(), &startup, &child) != 0;
     ::CloseHandle(nullInput);
     out.closeChildEnd();
     err.closeChildEnd();
-    if (!started) return result;
+    if (!started)
+        return result;
     ::CloseHandle(child.hThread);
     result.started = true;
 
@@ -183,23 +199,26 @@ ChildResult runChildProcess(const ChildRequest& request) {
     std::array<std::string*, 2> sinks{&result.standardOutput, &result.standardError};
     std::vector<std::size_t> open;
     for (std::size_t i = 0; i < streams.size(); ++i) {
-        if (streams[i]->startRead()) open.push_back(i);
+        if (streams[i]->startRead())
+            open.push_back(i);
     }
     while (!open.empty() && !result.timedOut) {
         std::vector<HANDLE> events;
         for (std::size_t i : open) events.push_back(streams[i]->readDone());
-        const DWORD ready =
-            ::WaitForMultipleObjects(static_cast<DWORD>(events.size()), events.data(), FALSE, millisecondsLeft(deadline));
+        const DWORD ready = ::WaitForMultipleObjects(static_cast<DWORD>(events.size()), events.data(), FALSE,
+                                                     millisecondsLeft(deadline));
         if (ready == WAIT_TIMEOUT) {
             result.timedOut = true;
         } else if (ready >= WAIT_OBJECT_0 && ready < WAIT_OBJECT_0 + events.size()) {
             const auto which = open.begin() + static_cast<std::ptrdiff_t>(ready - WAIT_OBJECT_0);
-            if (!streams[*which]->finishRead(*sinks[*which]) || !streams[*which]->startRead()) open.erase(which);
+            if (!streams[*which]->finishRead(*sinks[*which]) || !streams[*which]->startRead())
+                open.erase(which);
         } else {
             break;
         }
     }
-    if (!result.timedOut && ::WaitForSingleObject(child.hProcess, millisecondsLeft(deadline)) == WAIT_TIMEOUT) {
+    if (!result.timedOut &&
+        ::WaitForSingleObject(child.hProcess, millisecondsLeft(deadline)) == WAIT_TIMEOUT) {
         result.timedOut = true;
     }
     if (result.timedOut) {
@@ -220,7 +239,8 @@ std::filesystem::path siblingProgram(const std::string& name, const char*) {
     std::wstring self(MAX_PATH, L'\0');
     DWORD length = 0;
     // The size is too small when the whole buffer is used.
-    while ((length = ::GetModuleFileNameW(nullptr, self.data(), static_cast<DWORD>(self.size()))) == self.size()) {
+    while ((length = ::GetModuleFileNameW(nullptr, self.data(), static_cast<DWORD>(self.size()))) ==
+           self.size()) {
         self.resize(2 * self.size());
     }
     self.resize(length);

@@ -16,13 +16,18 @@ constexpr std::wstring_view kExtendedPrefix = L"\\\\?\\";
 constexpr std::wstring_view kExtendedUncPrefix = L"\\\\?\\UNC\\";
 constexpr std::wstring_view kDevicePrefix = L"\\\\.\\";
 
-bool isSeparator(wchar_t c) { return c == L'\\' || c == L'/'; }
+bool isSeparator(wchar_t c) {
+    return c == L'\\' || c == L'/';
+}
 
-bool holdsColon(std::string_view component) { return component.find(':') != std::string_view::npos; }
+bool holdsColon(std::string_view component) {
+    return component.find(':') != std::string_view::npos;
+}
 
 std::wstring fullPathOf(const std::wstring& path) {
     const DWORD size = ::GetFullPathNameW(path.c_str(), 0, nullptr, nullptr);
-    if (size == 0) return {};
+    if (size == 0)
+        return {};
     std::wstring full(size, L'\0');
     const DWORD length = ::GetFullPathNameW(path.c_str(), size, full.data(), nullptr);
     full.resize(length < size ? length : 0);
@@ -34,7 +39,8 @@ std::vector<std::wstring> componentsOf(std::wstring_view path) {
     while (!path.empty()) {
         const auto end = std::ranges::find_if(path, isSeparator);
         const std::size_t length = static_cast<std::size_t>(end - path.begin());
-        if (length > 0) components.emplace_back(path.substr(0, length));
+        if (length > 0)
+            components.emplace_back(path.substr(0, length));
         path.remove_prefix(std::min(length + 1, path.size()));
     }
     return components;
@@ -60,32 +66,41 @@ std::optional<RootedPath> rootedPathOf(std::wstring_view full) {
     }
     std::vector<std::wstring> components = componentsOf(full);
     const std::size_t rootComponents = unc ? 2 : 1;
-    if (components.size() < rootComponents) return std::nullopt;
+    if (components.size() < rootComponents)
+        return std::nullopt;
     RootedPath path{std::wstring(unc ? kExtendedUncPrefix : kExtendedPrefix), {}};
     for (std::size_t i = 0; i < rootComponents; ++i) path.root += components[i] + L'\\';
-    path.components.assign(std::make_move_iterator(components.begin() + static_cast<std::ptrdiff_t>(rootComponents)),
-                           std::make_move_iterator(components.end()));
+    path.components.assign(
+        std::make_move_iterator(components.begin() + static_cast<std::ptrdiff_t>(rootComponents)),
+        std::make_move_iterator(components.end()));
     return path;
 }
 
-std::int64_t sizeOf(DWORD high, DWORD low) { return (std::int64_t{high} << 32) | low; }
+std::int64_t sizeOf(DWORD high, DWORD low) {
+    return (std::int64_t{high} << 32) | low;
+}
 
 // The size of the regular file at `path`, whose directory entry has
 // `attributes` and `size`; nullopt when it is no regular file.
 std::optional<std::int64_t> regularFileSize(const std::wstring& path, DWORD attributes, std::int64_t size) {
-    if ((attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE)) != 0) return std::nullopt;
-    if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0) return size;
+    if ((attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE)) != 0)
+        return std::nullopt;
+    if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0)
+        return size;
     // A symbolic link counts as what it leads to; opened without backup
     // semantics, a directory does not open.
     const HANDLE target = ::CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES,
                                         FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                                         OPEN_EXISTING, 0, nullptr);
-    if (target == INVALID_HANDLE_VALUE) return std::nullopt;
+    if (target == INVALID_HANDLE_VALUE)
+        return std::nullopt;
     BY_HANDLE_FILE_INFORMATION info{};
-    const bool regular = ::GetFileInformationByHandle(target, &info) && ::GetFileType(target) == FILE_TYPE_DISK &&
+    const bool regular = ::GetFileInformationByHandle(target, &info) &&
+                         ::GetFileType(target) == FILE_TYPE_DISK &&
                          (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
     ::CloseHandle(target);
-    if (!regular) return std::nullopt;
+    if (!regular)
+        return std::nullopt;
     return sizeOf(info.nFileSizeHigh, info.nFileSizeLow);
 }
 
@@ -94,28 +109,36 @@ std::optional<std::int64_t> regularFileSize(const std::wstring& path, DWORD attr
 std::string windowsDrive(char letter) {
     const std::optional<std::wstring> directory =
         environmentVariable(std::wstring(L"VKFREQ_DRIVE_") + static_cast<wchar_t>(letter));
-    if (!directory) return {letter, ':', '\\'};
+    if (!directory)
+        return {letter, ':', '\\'};
     return oemFromWide(*directory);
 }
 
 std::optional<WindowsNames::Resolved> WindowsNames::resolve(std::string_view name) const {
     const std::optional<SplitName> parts = syntax_.split(name);
-    if (!parts) return std::nullopt;
+    if (!parts)
+        return std::nullopt;
     const std::string& last = parts->components.back();
     // A last component "." or ".." names a directory; a colon could only
     // name a stream inside a file.
-    if (last == "." || last == ".." || std::ranges::any_of(parts->components, holdsColon)) return std::nullopt;
+    if (last == "." || last == ".." || std::ranges::any_of(parts->components, holdsColon))
+        return std::nullopt;
     // A name that begins with a separator starts at the root of the current
     // drive, which "\\" names (Wine reads "/" as the root of the Unix file system).
-    const std::wstring base = parts->base.empty() ? L"." : parts->base == "/" ? L"\\" : wideFromOem(parts->base);
+    const std::wstring base = parts->base.empty()  ? L"."
+                              : parts->base == "/" ? L"\\"
+                                                   : wideFromOem(parts->base);
     std::optional<RootedPath> path = rootedPathOf(fullPathOf(base));
-    if (!path) return std::nullopt;
+    if (!path)
+        return std::nullopt;
     std::vector<std::wstring>& directories = path->components;
     for (std::size_t i = 0; i + 1 < parts->components.size(); ++i) {
         const std::string& component = parts->components[i];
-        if (component == ".") continue;
+        if (component == ".")
+            continue;
         if (component == "..") {
-            if (!directories.empty()) directories.pop_back();
+            if (!directories.empty())
+                directories.pop_back();
             continue;
         }
         directories.push_back(wideFromOem(component));
@@ -127,7 +150,8 @@ std::optional<WindowsNames::Resolved> WindowsNames::resolve(std::string_view nam
 
 std::optional<std::wstring> WindowsNames::hostPath(std::string_view name) const {
     std::optional<Resolved> resolved = resolve(name);
-    if (!resolved) return std::nullopt;
+    if (!resolved)
+        return std::nullopt;
     return resolved->directory + wideFromOem(resolved->last);
 }
 
@@ -139,14 +163,17 @@ std::string WindowsNames::whyNamesNothing(std::string_view name) const {
 
 std::vector<MatchedFile> WindowsNames::matchingFiles(std::string_view pattern) const {
     const std::optional<Resolved> resolved = resolve(pattern);
-    if (!resolved) return {};
+    if (!resolved)
+        return {};
     if (!hasWildcard(resolved->last)) {
         std::wstring path = resolved->directory + wideFromOem(resolved->last);
         WIN32_FILE_ATTRIBUTE_DATA entry{};
-        if (!::GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &entry)) return {};
+        if (!::GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &entry))
+            return {};
         const std::optional<std::int64_t> size =
             regularFileSize(path, entry.dwFileAttributes, sizeOf(entry.nFileSizeHigh, entry.nFileSizeLow));
-        if (!size) return {};
+        if (!size)
+            return {};
         return {MatchedFile{std::move(path), *size}};
     }
     // Every entry is matched here rather than by the file system, whose
@@ -156,7 +183,8 @@ std::vector<MatchedFile> WindowsNames::matchingFiles(std::string_view pattern) c
     WIN32_FIND_DATAW entry{};
     const HANDLE search = ::FindFirstFileExW((resolved->directory + L'*').c_str(), FindExInfoBasic, &entry,
                                              FindExSearchNameMatch, nullptr, FIND_FIRST_EX_LARGE_FETCH);
-    if (search == INVALID_HANDLE_VALUE) return {};
+    if (search == INVALID_HANDLE_VALUE)
+        return {};
     do {
         const std::optional<std::string> entryName = exactOemFromWide(entry.cFileName);
         if (!entryName || !matchesWildcard(resolved->last, *entryName) || isDeviceName(*entryName))
@@ -164,7 +192,8 @@ std::vector<MatchedFile> WindowsNames::matchingFiles(std::string_view pattern) c
         std::wstring path = resolved->directory + entry.cFileName;
         const std::optional<std::int64_t> size =
             regularFileSize(path, entry.dwFileAttributes, sizeOf(entry.nFileSizeHigh, entry.nFileSizeLow));
-        if (size) matches.emplace_back(*entryName, MatchedFile{std::move(path), *size});
+        if (size)
+            matches.emplace_back(*entryName, MatchedFile{std::move(path), *size});
     } while (::FindNextFileW(search, &entry));
     ::FindClose(search);
     std::ranges::sort(matches, {}, &std::pair<std::string, MatchedFile>::first);
@@ -178,16 +207,21 @@ std::optional<std::vector<std::string>> WindowsNames::regularFilesIn(std::string
     // The directory is resolved as the parent of a last component that
     // matches every entry.
     std::string pattern(directory);
-    if (!pattern.empty() && pattern.back() != '\\' && pattern.back() != '/') pattern += '\\';
+    if (!pattern.empty() && pattern.back() != '\\' && pattern.back() != '/')
+        pattern += '\\';
     pattern += '*';
     const std::optional<Resolved> resolved = resolve(pattern);
-    if (!resolved) return std::nullopt;
+    if (!resolved)
+        return std::nullopt;
     const DWORD attributes = ::GetFileAttributesW(resolved->directory.c_str());
-    if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) return std::nullopt;
+    if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0)
+        return std::nullopt;
     std::vector<std::string> names;
     for (const MatchedFile& file : matchingFiles(pattern)) {
-        const std::optional<std::string> name = exactOemFromWide(file.path.substr(file.path.rfind(L'\\') + 1));
-        if (name) names.push_back(*name);
+        const std::optional<std::string> name =
+            exactOemFromWide(file.path.substr(file.path.rfind(L'\\') + 1));
+        if (name)
+            names.push_back(*name);
     }
     return names;
 }

@@ -7,9 +7,9 @@
 #include <thread>
 #include <vector>
 
-#include "records/users_sys.h"
 #include "door_board.h"
 #include "records/request_list.h"
+#include "records/users_sys.h"
 #include "session/text.h"
 #include "support/process_state.h"
 #include "support/system_host.h"

@@ -22,7 +22,6 @@
 #include <vector>
 
 #include "board_image.h"
-#include "sample_session.h"
 #include "completion/completion_recording.h"
 #include "delivery/batch_queue.h"
 #include "delivery/security_level_table.h"
@@ -31,6 +30,7 @@
 #include "records/report_file.h"
 #include "records/request_list.h"
 #include "records/users_sys.h"
+#include "sample_session.h"
 #include "session/board_paths.h"
 #include "session/session_context.h"
 #include "session/text.h"

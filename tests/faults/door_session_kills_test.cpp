@@ -28,7 +28,6 @@
 #include <vector>
 
 #include "board_image.h"
-#include "sample_session.h"
 #include "delivery/attachment_lists.h"
 #include "delivery/batch_queue.h"
 #include "delivery/packet_copy.h"
@@ -37,6 +36,7 @@
 #include "kit/sample_board.h"
 #include "records/request_list.h"
 #include "records/users_sys.h"
+#include "sample_session.h"
 #include "session/session_context.h"
 #include "session/text.h"
 #include "support/board_invariants.h"

@@ -36,8 +36,9 @@ TEST(ChildProcess, EachArgumentArrivesWhole) {
         run(probe({"plain", "two words", "", "say \"hi\"", "C:\\DIR\\", "a\\\\\"b", "tab\there"}));
     ASSERT_TRUE(result.started);
     EXPECT_EQ(result.exitCode, 0);
-    EXPECT_TRUE(result.standardOutput.starts_with("[plain]\n[two words]\n[]\n[say \"hi\"]\n[C:\\DIR\\]\n"
-                                                  "[a\\\\\"b]\n[tab\there]\ntail:"))
+    EXPECT_TRUE(
+        result.standardOutput.starts_with("[plain]\n[two words]\n[]\n[say \"hi\"]\n[C:\\DIR\\]\n"
+                                          "[a\\\\\"b]\n[tab\there]\ntail:"))
         << result.standardOutput;
 }
 

@@ -43,8 +43,10 @@ int flood(long count) {
 
 int main(int argc, char** argv) {
     const std::string command = argc > 1 ? argv[1] : "";
-    if (command == "flood" && argc == 3) return flood(std::atol(argv[2]));
-    if (command == "exit" && argc == 3) return std::atoi(argv[2]);
+    if (command == "flood" && argc == 3)
+        return flood(std::atol(argv[2]));
+    if (command == "exit" && argc == 3)
+        return std::atoi(argv[2]);
     if (command == "quiet-sleep") {
         std::fclose(stdout);
         std::fclose(stderr);

@@ -16,10 +16,11 @@ int main(int argc, char** argv) {
     const std::string tail = vkfreq::platform::makeSystemHost(argc, argv)->commandTail();
     const std::size_t blank = tail.find(' ');
     const std::string line = blank == std::string::npos ? "" : tail.substr(blank + 1);
-    std::ofstream("interpreter.log", std::ios::binary | std::ios::app) << "[" << tail.substr(0, blank) << "][" << line
-                                                                       << "]\n";
+    std::ofstream("interpreter.log", std::ios::binary | std::ios::app)
+        << "[" << tail.substr(0, blank) << "][" << line << "]\n";
     std::istringstream words(line);
-    std::vector<std::string> command{std::istream_iterator<std::string>(words), std::istream_iterator<std::string>()};
+    std::vector<std::string> command{std::istream_iterator<std::string>(words),
+                                     std::istream_iterator<std::string>()};
     if (command.size() == 3) {
         std::replace(command[2].begin(), command[2].end(), '\\', '/');
         std::ofstream(command[2], std::ios::binary) << "copied by " << command[0];

@@ -2,9 +2,17 @@
 
 namespace vkfreq::testing {
 
-std::filesystem::path vkfreqBinary() { return VKFREQ_BINARY; }
-std::filesystem::path vkboardBinary() { return VKBOARD_BINARY; }
-std::filesystem::path standInInterpreter() { return STAND_IN_INTERPRETER; }
-std::filesystem::path childProbe() { return CHILD_PROBE; }
+std::filesystem::path vkfreqBinary() {
+    return VKFREQ_BINARY;
+}
+std::filesystem::path vkboardBinary() {
+    return VKBOARD_BINARY;
+}
+std::filesystem::path standInInterpreter() {
+    return STAND_IN_INTERPRETER;
+}
+std::filesystem::path childProbe() {
+    return CHILD_PROBE;
+}
 
 }  // namespace vkfreq::testing

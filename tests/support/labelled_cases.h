@@ -21,7 +21,9 @@ inline std::string caseName(std::string_view label) {
 // Found through `using testing::PrintTo;` in the namespace of a case type,
 // so a case prints as its label instead of a dump of its bytes.
 template <typename Case>
-    requires requires(const Case& c) { std::string_view(c.label); }
+requires requires(const Case& c) {
+    std::string_view(c.label);
+}
 void PrintTo(const Case& c, std::ostream* out) {
     *out << c.label;
 }

@@ -9,7 +9,8 @@ namespace vkfreq::testing {
 
 std::optional<std::string> environmentVariable(const std::string& name) {
     const char* value = std::getenv(name.c_str());
-    if (value == nullptr) return std::nullopt;
+    if (value == nullptr)
+        return std::nullopt;
     return value;
 }
 
@@ -21,10 +22,13 @@ void setEnvironmentVariable(const std::string& name, const std::optional<std::st
     }
 }
 
-bool environmentNamesIgnoreCase() { return false; }
+bool environmentNamesIgnoreCase() {
+    return false;
+}
 
 RedirectedStandardOutput::RedirectedStandardOutput(const std::filesystem::path& file)
-    : saved_(::dup(STDOUT_FILENO)), file_(::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644)) {
+    : saved_(::dup(STDOUT_FILENO)),
+      file_(::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644)) {
     ::dup2(static_cast<int>(file_), STDOUT_FILENO);
 }
 

@@ -10,7 +10,8 @@ namespace vkfreq::testing {
 // runtime's copy of it.
 std::optional<std::string> environmentVariable(const std::string& name) {
     const std::optional<std::wstring> value = platform::environmentVariable(platform::wideFromOem(name));
-    if (!value) return std::nullopt;
+    if (!value)
+        return std::nullopt;
     return platform::oemFromWide(*value);
 }
 
@@ -19,14 +20,17 @@ void setEnvironmentVariable(const std::string& name, const std::optional<std::st
     ::SetEnvironmentVariableW(platform::wideFromOem(name).c_str(), value ? wideValue.c_str() : nullptr);
 }
 
-bool environmentNamesIgnoreCase() { return true; }
+bool environmentNamesIgnoreCase() {
+    return true;
+}
 
 // The file's handle is not inheritable, as one the program did not get from
 // its parent.
 RedirectedStandardOutput::RedirectedStandardOutput(const std::filesystem::path& file)
     : saved_(reinterpret_cast<std::intptr_t>(::GetStdHandle(STD_OUTPUT_HANDLE))),
-      file_(reinterpret_cast<std::intptr_t>(::CreateFileW(file.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                                                          nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr))) {
+      file_(reinterpret_cast<std::intptr_t>(::CreateFileW(file.c_str(), GENERIC_WRITE,
+                                                          FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                                          CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr))) {
     ::SetStdHandle(STD_OUTPUT_HANDLE, reinterpret_cast<HANDLE>(file_));
 }
 

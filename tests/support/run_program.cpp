@@ -11,7 +11,8 @@ namespace vkfreq::testing {
 namespace {
 
 // A run of `program` in `dir` whose environment holds PATH alone.
-platform::ChildRequest requestWithPath(const std::filesystem::path& program, const std::filesystem::path& dir) {
+platform::ChildRequest requestWithPath(const std::filesystem::path& program,
+                                       const std::filesystem::path& dir) {
     platform::ChildRequest request;
     request.program = program;
     request.workingDirectory = dir;

@@ -22,7 +22,8 @@ public:
     explicit SystemHost(std::string_view commandTail = {}) : SystemHost(makeSystemHost(commandTail)) {}
 
 private:
-    explicit SystemHost(std::unique_ptr<platform::Host> host) : ForwardingHost(*host), host_(std::move(host)) {}
+    explicit SystemHost(std::unique_ptr<platform::Host> host)
+        : ForwardingHost(*host), host_(std::move(host)) {}
 
     std::unique_ptr<platform::Host> host_;
 };

@@ -31,14 +31,17 @@ TempDir::~TempDir() {
     std::filesystem::remove_all(literalPath(path_), ignored);
 }
 
-std::string TempDir::file(std::string_view relative) const { return (path_ / relative).string(); }
+std::string TempDir::file(std::string_view relative) const {
+    return (path_ / relative).string();
+}
 
 void TempDir::write(std::string_view relative, std::string_view bytes) const {
     const std::filesystem::path target = path_ / relative;
     std::filesystem::create_directories(target.parent_path());
     std::ofstream out(literalPath(target), std::ios::binary | std::ios::trunc);
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    if (!out) throw std::runtime_error("cannot write " + target.string());
+    if (!out)
+        throw std::runtime_error("cannot write " + target.string());
 }
 
 std::string TempDir::read(std::string_view relative) const {

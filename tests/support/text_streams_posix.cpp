@@ -2,6 +2,8 @@
 
 namespace vkfreq::testing {
 
-std::string writtenText(std::string printed) { return printed; }
+std::string writtenText(std::string printed) {
+    return printed;
+}
 
 }  // namespace vkfreq::testing

@@ -5,10 +5,12 @@
 namespace vkfreq::tool {
 
 bool ParsedArguments::has(std::string_view option) const {
-    return std::any_of(options.begin(), options.end(), [&](const auto& entry) { return entry.first == option; });
+    return std::any_of(options.begin(), options.end(),
+                       [&](const auto& entry) { return entry.first == option; });
 }
 
-ParsedArguments parseArguments(std::span<const std::string> arguments, std::span<const std::string_view> allowed) {
+ParsedArguments parseArguments(std::span<const std::string> arguments,
+                               std::span<const std::string_view> allowed) {
     ParsedArguments parsed;
     bool optionsEnded = false;
     for (const std::string& argument : arguments) {

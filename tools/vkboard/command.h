@@ -51,6 +51,7 @@ struct ParsedArguments {
     bool has(std::string_view option) const;
 };
 // Throws CommandError for an option not in `allowed`.
-ParsedArguments parseArguments(std::span<const std::string> arguments, std::span<const std::string_view> allowed);
+ParsedArguments parseArguments(std::span<const std::string> arguments,
+                               std::span<const std::string_view> allowed);
 
 }  // namespace vkfreq::tool

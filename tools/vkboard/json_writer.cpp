@@ -10,7 +10,8 @@ void JsonWriter::separate() {
         return;
     }
     if (!hasItems_.empty()) {
-        if (hasItems_.back()) out_ << ',';
+        if (hasItems_.back())
+            out_ << ',';
         hasItems_.back() = true;
     }
 }

@@ -4,8 +4,8 @@
 #pragma once
 
 #include <ostream>
-#include <type_traits>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 namespace vkfreq::tool {

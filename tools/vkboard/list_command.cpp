@@ -2,8 +2,8 @@
 #include <ostream>
 
 #include "command.h"
-#include "records/request_list.h"
 #include "json_writer.h"
+#include "records/request_list.h"
 #include "request_names.h"
 #include "request_table.h"
 #include "session/text.h"
@@ -43,7 +43,8 @@ void printJson(std::ostream& out, const RequestListContents& list) {
 int runList(CommandContext& context, std::span<const std::string> arguments) {
     static constexpr std::string_view kOptions[] = {"--json"};
     ParsedArguments parsed = parseArguments(arguments, kOptions);
-    if (parsed.operands.size() > 1) throw CommandError("expects at most one FILE");
+    if (parsed.operands.size() > 1)
+        throw CommandError("expects at most one FILE");
     std::string name = parsed.operands.empty() ? std::string(kRequestListFile) : parsed.operands[0];
     RequestListContents list = readRequestList(context.host, name);
     const std::string notAList = whyNotARequestList(list);

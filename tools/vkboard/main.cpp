@@ -28,7 +28,8 @@ void printOverview(std::ostream& out) {
 
 const Command* findCommand(std::string_view name) {
     for (const Command& command : commands()) {
-        if (command.name == name) return &command;
+        if (command.name == name)
+            return &command;
     }
     return nullptr;
 }

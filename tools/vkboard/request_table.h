@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "records/request_list.h"
 #include "platform/host.h"
+#include "records/request_list.h"
 
 namespace vkfreq::tool {
 
