@@ -23,10 +23,11 @@ constexpr std::int16_t kSecurityLevels[] = {-32768, -1, 0, 20, 100, 32767};
 constexpr std::string_view kNames[] = {"A.ZIP", "README.TXT", "X"};
 
 void judgeEntries(const std::vector<DownloadSecurityEntry>& entries) {
+    const DownloadSecurity security(entries);
     for (std::size_t k = 0; k < std::min(entries.size(), kEntriesJudged); ++k) {
         for (std::string_view name : kNames) {
-            for (std::int16_t security : kSecurityLevels) {
-                const AccessDecision decision = checkAccess(entries, entries[k].directory, name, security);
+            for (std::int16_t level : kSecurityLevels) {
+                const AccessDecision decision = security.check(entries[k].directory, name, level);
                 require(decision.allowed || !decision.free, "a refused file is never free");
             }
         }
