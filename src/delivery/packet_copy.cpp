@@ -1,7 +1,7 @@
 #include "delivery/packet_copy.h"
 
 #include <algorithm>
-#include <array>
+#include <memory>
 
 #include "session/text.h"
 #include "session/textio.h"
@@ -118,13 +118,14 @@ bool copyFileDirect(platform::Host& host, std::string_view source, std::string_v
     if (!to.isOpen())
         return false;
     std::int64_t copied = 0;
-    std::array<char, kCopyBufferSize> buffer{};
+    // Every byte of it is written before it is read.
+    const auto buffer = std::make_unique_for_overwrite<char[]>(kCopyBlockSize);
     for (;;) {
-        from.readBlock(buffer.data(), buffer.size());
+        from.readBlock(buffer.get(), kCopyBlockSize);
         const auto got = static_cast<std::size_t>(from.currentOffset() - copied);
         if (got == 0)
             break;
-        if (!to.writeBlock(std::string_view(buffer.data(), got))) {
+        if (!to.writeBlock(std::string_view(buffer.get(), got))) {
             to.closeAndRemove();
             return false;
         }

@@ -22,7 +22,9 @@ inline constexpr std::size_t kLongestCommandLine = 126;
 inline constexpr std::string_view kHeaderPrefix = "DOS: ";
 inline constexpr std::size_t kHeaderCommandWidth = 74;
 inline constexpr std::size_t kHeaderRuleWidth = 80;
-inline constexpr std::size_t kCopyBufferSize = 2048;
+// Each read and write of the direct copy moves up to this many bytes: the
+// copy's result does not depend on it, its cost does (a block a system call).
+inline constexpr std::size_t kCopyBlockSize = 64 * 1024;
 // The direct copy is made under this name beside its destination and takes
 // the destination's name only when complete. Longer than any requested name
 // (12 characters), so it is never a copy's own name; short enough that beside
