@@ -36,8 +36,6 @@ int CachingHost::openFile(std::string_view name, OpenMode mode, bool shared, Lin
         if (kept != kept_.end()) {
             kept->second.lastUse = ++uses_;
             open.contents = kept->second.contents;
-        } else if (open.identity->size > kKeptAtOnce && seenOnce_.insert(*open.identity).second) {
-            open.keepable = false;
         }
     }
     open.tried = !open.keepable || open.contents != nullptr;
@@ -73,7 +71,6 @@ void CachingHost::closeAndRemove(int slot) {
 }
 
 void CachingHost::keep(Slot& slot) {
-    slot.tried = true;
     // The file as long as it was at its open; one that has shrunk since reads
     // short and is not kept.
     const std::int64_t length = slot.identity->size;
@@ -101,8 +98,16 @@ std::int64_t CachingHost::readAt(int slot, std::int64_t offset, char* buffer, st
     Slot* open = slotOf(slot);
     if (open == nullptr || offset < 0)
         return -1;
-    if (!open->tried)
-        keep(*open);
+    if (!open->tried) {
+        open->tried = true;
+        // The first reader of a large file, or one that takes a file whole
+        // at once, gets its bytes from the disk directly: a file read once,
+        // such as one copied into the packet, is never copied twice. It is
+        // kept when another open reads it.
+        const bool whole = offset == 0 && static_cast<std::int64_t>(count) >= open->identity->size;
+        if (!((whole || open->identity->size > kKeptAtOnce) && seenOnce_.insert(*open->identity).second))
+            keep(*open);
+    }
     if (!open->contents)
         return ForwardingHost::readAt(open->inner, offset, buffer, count);
     const Contents& contents = *open->contents;

@@ -5,9 +5,10 @@
 // A file opened for reading only and shared (the board's files, which other
 // nodes may change but this run never writes through such an open) is read
 // whole at its first read, and that open and every later one of the same
-// file, as its identity tells, is served from what was kept. A large file is
-// kept only once it is opened a second time: one read once, such as a file
-// copied into the packet, goes from the disk to its reader directly. A run sees the
+// file, as its identity tells, is served from what was kept. A large file, or
+// one whose first reader takes it whole at once, is kept only once a second
+// open reads it: one read once, such as a file copied into the packet, goes
+// from the disk to its reader directly. A run sees the
 // board as it was when it first read each file, together with everything it
 // does itself: a write, a truncation or a removal through any open drops what
 // was kept of that file, and a deletion, a rename, a new directory or a child
@@ -31,8 +32,8 @@ class CachingHost final : public ForwardingHost {
 public:
     // A file larger than this is read from the disk as it is asked for.
     static constexpr std::int64_t kLargestKeptFile = std::int64_t{16} << 20;
-    // A file up to this size is kept at its first read; a larger one at its
-    // second open.
+    // A file up to this size is kept at its first read, unless that read
+    // takes it whole; a larger one at the first read of a second open.
     static constexpr std::int64_t kKeptAtOnce = std::int64_t{64} << 10;
     // Beyond this many bytes kept, the longest unused files are dropped.
     static constexpr std::size_t kKeptBytesLimit = std::size_t{32} << 20;
@@ -94,7 +95,7 @@ private:
     std::unique_ptr<Host> owned_;
     std::array<Slot, kFileSlots> slots_{};
     std::map<FileIdentity, Kept> kept_;
-    // The large files opened once so far.
+    // The files read once so far without being kept.
     std::set<FileIdentity> seenOnce_;
     std::size_t keptBytes_ = 0;
     std::uint64_t uses_ = 0;

@@ -59,12 +59,51 @@ TEST_F(CachingHostTest, KeepsOnlyFilesOpenedSharedForReading) {
     for (bool shared : {false, true}) {
         for (int run = 0; run < 3; ++run) {
             OpenFile file(host, "F", OpenMode::readOnly, shared);
-            EXPECT_EQ(file.readBytes(3), "abc");
+            EXPECT_EQ(file.readBytes(2), "ab");
         }
     }
     OpenFile writing(host, "F", OpenMode::update, true);
-    EXPECT_EQ(writing.readBytes(3), "abc");
+    EXPECT_EQ(writing.readBytes(2), "ab");
     EXPECT_EQ(diskReads(), 3 + 1 + 1);
+}
+
+// A file read once is copied once: when the first reader takes it whole at
+// once, or it is large, that reader reads from the disk, and only a second
+// open that reads it keeps it.
+TEST_F(CachingHostTest, AFileTheFirstReaderTakesWholeOrALargeOneIsKeptAtTheSecond) {
+    struct Case {
+        const char* label;
+        std::size_t size;
+        std::size_t piece;  // each read asks for this much
+    };
+    const std::size_t large = CachingHost::kKeptAtOnce + 1000;
+    const Case cases[] = {
+        {"a small file read whole", 100, 100},
+        {"a small file read whole by a larger read", 100, 4096},
+        {"a large file read in pieces", large, 4096},
+        {"a large file read whole", large, large},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        CachingHost fresh(disk);
+        temp.write("F", std::string(c.size, 'x'));
+        const auto readWhole = [&] {
+            OpenFile file(fresh, "F", OpenMode::readOnly, true);
+            std::string bytes;
+            for (std::string piece; !(piece = file.readBytes(c.piece)).empty();) bytes += piece;
+            return bytes;
+        };
+        const int before = diskReads();
+        EXPECT_EQ(readWhole(), std::string(c.size, 'x'));
+        const int firstReader = diskReads() - before;
+        EXPECT_GE(firstReader, 1);
+        EXPECT_EQ(fresh.keptBytes(), 0u);
+        EXPECT_EQ(readWhole(), std::string(c.size, 'x'));
+        EXPECT_EQ(fresh.keptBytes(), c.size);
+        const int kept = diskReads();
+        EXPECT_EQ(readWhole(), std::string(c.size, 'x'));
+        EXPECT_EQ(diskReads(), kept) << "the third reader is served from what was kept";
+    }
 }
 
 // Whatever the run itself does to a file it has read shows at once, through
@@ -170,13 +209,14 @@ TEST_F(CachingHostTest, NeverKeepsAReadThatFailed) {
         SCOPED_TRACE(static_cast<int>(kind));
         CachingHost fresh(disk);
         {
+            // Not the whole file at once, so the first read keeps it.
             OpenFile file(fresh, "F", OpenMode::readOnly, true);
             disk.injectFault(disk.fileOperations() + 1, kind);
-            EXPECT_EQ(file.readBytes(1000), std::string(1000, 'x'));
+            EXPECT_EQ(file.readBytes(10), std::string(10, 'x'));
             EXPECT_EQ(fresh.keptBytes(), kind == FaultKind::readError ? 0u : 1000u);
         }
         OpenFile again(fresh, "F", OpenMode::readOnly, true);
-        EXPECT_EQ(again.readBytes(1000), std::string(1000, 'x'));
+        EXPECT_EQ(again.readBytes(10), std::string(10, 'x'));
         EXPECT_EQ(fresh.keptBytes(), 1000u);
     }
 }
