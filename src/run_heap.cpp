@@ -32,13 +32,20 @@ namespace {
 // handed out follow it, aligned as operator new must align them.
 struct alignas(__STDCPP_DEFAULT_NEW_ALIGNMENT__) Header {
     std::size_t sizeClass;
+    void* fromMalloc;  // what malloc gave for a large block
 };
 struct FreeBlock {
     FreeBlock* next;
 };
-static_assert(sizeof(FreeBlock) <= sizeof(Header));
+constexpr std::size_t kGrain = alignof(Header);
+static_assert(sizeof(Header) == kGrain && sizeof(FreeBlock) <= sizeof(Header));
 
-constexpr std::size_t kGrain = sizeof(Header);
+// malloc may align less than operator new must: 8 bytes on 32-bit Windows.
+char* alignedWithin(void* fromMalloc) {
+    const auto at = reinterpret_cast<std::uintptr_t>(fromMalloc);
+    return reinterpret_cast<char*>((at + kGrain - 1) & ~std::uintptr_t{kGrain - 1});
+}
+
 constexpr std::size_t kLargestSmall = 1024;
 constexpr std::size_t kClasses = kLargestSmall / kGrain;
 constexpr std::size_t kMallocBlock = kClasses;
@@ -59,9 +66,10 @@ void* allocate(std::size_t size) noexcept {
             const std::size_t bytes = sizeof(Header) + (sizeClass + 1) * kGrain;
             if (slabLeft < bytes) {
                 // What is left of the old slab is too small to matter.
-                slab = static_cast<char*>(std::malloc(kSlabSize));
-                if (slab == nullptr)
+                void* fromMalloc = std::malloc(kSlabSize + kGrain);
+                if (fromMalloc == nullptr)
                     return nullptr;
+                slab = alignedWithin(fromMalloc);
                 slabLeft = kSlabSize;
             }
             header = reinterpret_cast<Header*>(slab);
@@ -70,12 +78,14 @@ void* allocate(std::size_t size) noexcept {
         }
         header->sizeClass = sizeClass;
     } else {
-        if (size > SIZE_MAX - sizeof(Header))
+        if (size > SIZE_MAX - sizeof(Header) - kGrain)
             return nullptr;
-        header = static_cast<Header*>(std::malloc(sizeof(Header) + size));
-        if (header == nullptr)
+        void* fromMalloc = std::malloc(sizeof(Header) + size + kGrain);
+        if (fromMalloc == nullptr)
             return nullptr;
+        header = reinterpret_cast<Header*>(alignedWithin(fromMalloc));
         header->sizeClass = kMallocBlock;
+        header->fromMalloc = fromMalloc;
     }
     return header + 1;
 }
@@ -86,7 +96,7 @@ void release(void* block) noexcept {
     Header* header = static_cast<Header*>(block) - 1;
     const std::size_t sizeClass = header->sizeClass;
     if (sizeClass == kMallocBlock) {
-        std::free(header);
+        std::free(header->fromMalloc);
         return;
     }
     FreeBlock* free = reinterpret_cast<FreeBlock*>(header);
