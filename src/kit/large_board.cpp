@@ -91,17 +91,7 @@ private:
     int listedDirectory(int c, int d) const { return (c * kListStride + d) % shape_.poolDirectories; }
     int directoryLines() const { return shape_.pathListLines - 2; }
 
-    void directory(std::string_view relative) {
-        std::string path = root_;
-        std::string_view rest = relative;
-        while (!rest.empty()) {
-            std::size_t slash = rest.find('/');
-            path += "/" + std::string(rest.substr(0, slash));
-            if (!host_.makeDirectory(path))
-                throw std::runtime_error("cannot create the directory " + path);
-            rest = slash == std::string_view::npos ? std::string_view() : rest.substr(slash + 1);
-        }
-    }
+    void directory(std::string_view relative) { makeKitDirectories(host_, root_, relative); }
     void file(std::string_view relative, std::string_view bytes) {
         writeKitFile(host_, root_ + "/" + lowerCase(relative), bytes);
     }

@@ -44,18 +44,7 @@ public:
         for (char c : relative) name += c == '/' ? '\\' : c;
         return name;
     }
-    void directory(std::string_view relative) {
-        std::string path = root_;
-        std::string_view rest = relative;
-        while (!rest.empty()) {
-            std::size_t slash = rest.find('/');
-            path += "/" + std::string(rest.substr(0, slash));
-            if (!host_.makeDirectory(path)) {
-                throw std::runtime_error("cannot create the directory " + path + ": " + host_.lastFailure());
-            }
-            rest = slash == std::string_view::npos ? std::string_view() : rest.substr(slash + 1);
-        }
-    }
+    void directory(std::string_view relative) { makeKitDirectories(host_, root_, relative); }
     void file(std::string_view relative, std::string_view bytes) {
         writeKitFile(host_, root_ + "/" + std::string(relative), bytes);
     }
