@@ -19,7 +19,7 @@
 #include "kit/large_board.h"
 #include "kit/sample_board.h"
 #include "platform/posix_host.h"
-#include "session/textio.h"
+#include "text/textio.h"
 
 namespace {
 

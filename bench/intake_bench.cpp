@@ -23,13 +23,13 @@
 #include "kit/file_index_builder.h"
 #include "kit/large_board.h"
 #include "kit/request_file_writer.h"
-#include "modes.h"
 #include "platform/caching_host.h"
 #include "platform/posix_host.h"
+#include "program/modes.h"
 #include "records/request_list.h"
 #include "session/session_context.h"
-#include "session/text.h"
 #include "support/recording_host.h"
+#include "text/text.h"
 
 namespace vkfreq {
 namespace {

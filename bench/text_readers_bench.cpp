@@ -7,8 +7,8 @@
 #include <string>
 
 #include "platform/posix_host.h"
-#include "session/textio.h"
 #include "support/recording_host.h"
+#include "text/textio.h"
 
 namespace {
 

@@ -32,9 +32,9 @@
 #include "records/request_list.h"
 #include "records/users_sys.h"
 #include "session/session_context.h"
-#include "session/text.h"
-#include "session/textio.h"
 #include "support/board_invariants.h"
+#include "text/text.h"
+#include "text/textio.h"
 
 namespace vkfreq::fuzz {
 

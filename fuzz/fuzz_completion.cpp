@@ -6,7 +6,7 @@
 
 #include "board_harness.h"
 #include "completion/completion.h"
-#include "session/text.h"
+#include "text/text.h"
 
 namespace vkfreq::fuzz {
 namespace {

@@ -13,9 +13,9 @@
 #include "board_harness.h"
 #include "delivery/attachment_lists.h"
 #include "delivery/packet_copy.h"
-#include "intake/download_path_search.h"
+#include "intake/index_hit_log.h"
 #include "records/report_file.h"
-#include "session/text.h"
+#include "text/text.h"
 
 namespace vkfreq::fuzz {
 namespace {
@@ -62,7 +62,7 @@ DeliveryBoard& deliveryBoard() {
         for (std::string_view trap : kTrapFiles) kit::writeKitFile(made->host, trap, "0 ,0,TRAP,TRAP\r\n");
         made->intake = startMode(made->host, made->sample.commandLine('U'));
         made->delivery = startMode(made->host, made->sample.commandLine('D'));
-        made->hitLog = std::string(kIndexHitLogPrefix) + made->intake->context.nodeText;
+        made->hitLog = indexHitLogName(made->intake->context.nodeText);
         made->opening = readWholeFile(made->host, "DOOR/TEXT/F-VEKTA1").value_or("");
         made->closing = readWholeFile(made->host, "DOOR/TEXT/F-VEKTA2").value_or("");
         return made;

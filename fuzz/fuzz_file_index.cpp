@@ -7,8 +7,8 @@
 
 #include "board_harness.h"
 #include "intake/file_index.h"
-#include "session/text.h"
 #include "support/recording_host.h"
+#include "text/text.h"
 
 namespace vkfreq::fuzz {
 namespace {

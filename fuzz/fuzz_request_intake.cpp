@@ -9,10 +9,10 @@
 #include <cstdint>
 
 #include "board_harness.h"
-#include "intake/download_path_search.h"
-#include "intake/request_entry.h"
+#include "intake/index_hit_log.h"
+#include "intake/request_file.h"
 #include "records/report_file.h"
-#include "session/text.h"
+#include "text/text.h"
 
 namespace vkfreq::fuzz {
 namespace {
@@ -37,7 +37,7 @@ IntakeBoard& intakeBoard() {
         made->sample = enterSampleBoard(made->host, "intake", {});
         made->session = startMode(made->host, made->sample.commandLine('U'));
         runRequestIntake(made->host, *made->session);
-        made->hitLog = std::string(kIndexHitLogPrefix) + made->session->context.nodeText;
+        made->hitLog = indexHitLogName(made->session->context.nodeText);
         for (std::string name : {std::string(kRequestListFile), std::string(kReportFile), made->hitLog}) {
             made->written[name] = readWholeFile(made->host, name);
         }
@@ -56,7 +56,7 @@ std::size_t entriesRead(std::string_view requests) {
         return 0;
     do {
         ++count;
-        offset += request_entry::kEntrySize;
+        offset += request_file::kEntrySize;
     } while (offset < requests.size() && requests[offset] != kEndOfText);
     return count;
 }

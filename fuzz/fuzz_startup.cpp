@@ -7,7 +7,7 @@
 #include <cstdint>
 
 #include "board_harness.h"
-#include "session/text.h"
+#include "text/text.h"
 
 namespace vkfreq::fuzz {
 namespace {

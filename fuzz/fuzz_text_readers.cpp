@@ -9,8 +9,8 @@
 #include <cstdint>
 
 #include "board_harness.h"
-#include "session/text.h"
 #include "support/recording_host.h"
+#include "text/text.h"
 
 namespace vkfreq::fuzz {
 namespace {

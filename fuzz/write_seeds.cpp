@@ -10,13 +10,13 @@
 
 #include "board_harness.h"
 #include "delivery/batch_queue.h"
-#include "kit/door_api_writer.h"
+#include "kit/door_interface_writer.h"
 #include "kit/download_security_writer.h"
 #include "kit/file_index_builder.h"
 #include "kit/node_file_writer.h"
 #include "kit/request_file_writer.h"
 #include "kit/security_level_table_writer.h"
-#include "session/text.h"
+#include "text/text.h"
 
 namespace vkfreq::fuzz {
 namespace {

@@ -4,24 +4,18 @@
 #include <string_view>
 #include <vector>
 
+#include "completion/caller_log.h"
 #include "completion/completion_recording.h"
+#include "completion/protocol_log.h"
 #include "records/request_list.h"
 #include "records/users_sys.h"
-#include "session/board_paths.h"
-#include "session/text.h"
-#include "session/textio.h"
+#include "session/board_config.h"
+#include "text/text.h"
+#include "text/textio.h"
 
 namespace vkfreq {
 
 namespace {
-
-// A log line reports a sent file when its first letter, in upper case, is one
-// of these.
-constexpr std::string_view kSentCodes = "RSZ";
-
-bool reportsSentFile(std::string_view line) {
-    return !line.empty() && kSentCodes.find(upperCase(line.substr(0, 1))) != std::string_view::npos;
-}
 
 // Visits the records up to the list's end in list order until `visit`
 // returns false.
@@ -59,9 +53,7 @@ void bookLoggedFile(platform::Host& host, CompletionRun& run, RequestList& list,
 // Every line of the protocol's log takes part, the first one too: a protocol
 // that writes no heading line reports its first file there.
 void reconcileLog(platform::Host& host, const Session& session, CompletionRun& run, RequestList& list) {
-    std::string logVariableName =
-        session.door.fetchString(door::protocolLogVariableString(session.context.protocolIndex));
-    OpenFile protocolLog(host, host.environmentValue(logVariableName), platform::OpenMode::readOnly, false);
+    OpenFile protocolLog(host, protocolLogName(host, session), platform::OpenMode::readOnly, false);
     while (!protocolLog.atEnd()) {
         std::string line = protocolLog.readLine();
         if (reportsSentFile(line))

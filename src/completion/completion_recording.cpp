@@ -1,21 +1,10 @@
 #include "completion/completion_recording.h"
 
+#include "completion/caller_log.h"
 #include "records/users_sys.h"
-#include "session/text.h"
+#include "text/text.h"
 
 namespace vkfreq {
-
-std::string callerLogLine(std::string_view fileName) {
-    std::string line(caller_log::kTextColumn - 1, kBlank);
-    line += caller_log::kPrefix;
-    line += lineSafe(trimRight(fileName));
-    line += caller_log::kSuffix;
-    return fixedWidth(line, caller_log::kLineWidth);
-}
-
-std::string callerLogName(const BoardPaths& paths) {
-    return paths.callerLogBase + decimalText(paths.callerLogNumber);
-}
 
 void bookCompletion(platform::Host& host, CompletionRun& run, RequestList& list, const RequestRecord& record,
                     std::int32_t recordNumber) {

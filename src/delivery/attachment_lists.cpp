@@ -3,7 +3,7 @@
 #include <string>
 
 #include "session/display_file.h"
-#include "session/text.h"
+#include "text/text.h"
 
 namespace vkfreq {
 

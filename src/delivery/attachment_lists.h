@@ -11,7 +11,7 @@
 #include "platform/host.h"
 #include "records/request_list.h"
 #include "session/session_context.h"
-#include "session/textio.h"
+#include "text/textio.h"
 
 namespace vkfreq {
 

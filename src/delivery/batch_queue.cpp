@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <string>
 
-#include "session/text.h"
-#include "session/textio.h"
+#include "text/text.h"
+#include "text/textio.h"
 
 namespace vkfreq {
 

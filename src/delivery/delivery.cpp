@@ -11,9 +11,9 @@
 #include "records/report_file.h"
 #include "records/request_list.h"
 #include "records/users_sys.h"
-#include "session/board_paths.h"
+#include "session/board_config.h"
 #include "session/display_file.h"
-#include "session/text.h"
+#include "text/text.h"
 
 namespace vkfreq {
 

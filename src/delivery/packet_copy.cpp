@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <memory>
 
-#include "session/text.h"
-#include "session/textio.h"
+#include "text/text.h"
+#include "text/textio.h"
 
 namespace vkfreq {
 

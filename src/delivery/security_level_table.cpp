@@ -1,6 +1,6 @@
 #include "delivery/security_level_table.h"
 
-#include "session/text.h"
+#include "text/text.h"
 
 namespace vkfreq {
 

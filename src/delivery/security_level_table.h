@@ -10,7 +10,7 @@
 #include <string_view>
 
 #include "platform/host.h"
-#include "session/textio.h"
+#include "text/textio.h"
 
 namespace vkfreq {
 

@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "session/text.h"
+#include "text/text.h"
 
 namespace vkfreq {
 

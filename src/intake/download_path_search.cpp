@@ -5,21 +5,14 @@
 #include <optional>
 
 #include "intake/file_index.h"
-#include "session/text.h"
-#include "session/textio.h"
+#include "intake/index_hit_log.h"
+#include "text/text.h"
+#include "text/textio.h"
 
 namespace vkfreq {
 namespace {
 
 constexpr std::string_view kUnsafeNameBytes = ":\\/*?";
-
-void logIndexHit(platform::Host& host, std::string_view nodeText, std::string_view userName,
-                 std::string_view fullPath, bool exists) {
-    OpenFile log(host, std::string(kIndexHitLogPrefix) + std::string(nodeText), platform::OpenMode::append,
-                 false);
-    // One write, whole or not at all: a piece would run into the next line.
-    log.writeWholeLine(LineText().zoned(userName).zoned(lineSafe(fullPath)).number(exists ? -1 : 0).str());
-}
 
 }  // namespace
 
@@ -27,30 +20,6 @@ bool isSearchableName(std::string_view upperCaseName) {
     return std::none_of(upperCaseName.begin(), upperCaseName.end(), [](char c) {
         return static_cast<unsigned char>(c) < 32 || kUnsafeNameBytes.find(c) != std::string_view::npos;
     });
-}
-
-void PathListLines::cut(Cut& into, std::string text) {
-    into.text = std::move(text);
-    into.lines.clear();
-    TextLines lines(into.text);
-    while (!lines.atEnd()) into.lines.push_back(lines.readLine());
-}
-
-const std::vector<std::string_view>& PathListLines::linesOf(OpenFile& list) {
-    const std::optional<platform::FileIdentity> identity = list.identity();
-    if (identity) {
-        if (const auto kept = kept_.find(*identity); kept != kept_.end())
-            return kept->second.lines;
-    }
-    std::optional<std::string> text = list.readToEnd();
-    if (!identity || !text) {
-        cut(unkept_, std::move(text).value_or(std::string()));
-        return unkept_.lines;
-    }
-    // Cut where it is kept: its lines point into its text.
-    Cut& kept = kept_[*identity];
-    cut(kept, std::move(*text));
-    return kept.lines;
 }
 
 SearchResult findRequestedFile(platform::Host& host, ConferenceFile& conferences, PathListLines& pathLists,

@@ -4,21 +4,16 @@
 #pragma once
 
 #include <cstdint>
-#include <map>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "intake/conference_file.h"
+#include "intake/download_path_list.h"
 #include "intake/intake_observer.h"
 #include "platform/host.h"
-#include "session/textio.h"
+#include "text/textio.h"
 
 namespace vkfreq {
-
-inline constexpr char kIndexLineMark = '%';
-// The index hit log is this name followed by the node's text.
-inline constexpr std::string_view kIndexHitLogPrefix = "VK-FREQ.";
 
 enum class SearchOutcome { downloadPathNotAvailable, fileNotFound, found };
 
@@ -31,28 +26,6 @@ struct SearchResult {
 // A name that could reach outside the directory it is joined to, or that
 // holds bytes no file name has, never yields a file.
 bool isSearchableName(std::string_view upperCaseName);
-
-// The download path lists a run has read, each cut into its lines once: the
-// list of a conference is searched for every request made in it. A list is
-// known by its file's identity as the host tells it, so one that has changed
-// since is read and cut again; a list whose file the host cannot tell apart,
-// or whose read failed, is never kept.
-class PathListLines {
-public:
-    // The lines of the list open in `list`, as readLine cuts them; none when
-    // it cannot be read.
-    const std::vector<std::string_view>& linesOf(OpenFile& list);
-
-private:
-    struct Cut {
-        std::string text;
-        std::vector<std::string_view> lines;  // in text
-    };
-    static void cut(Cut& into, std::string text);
-
-    std::map<platform::FileIdentity, Cut> kept_;
-    Cut unkept_;
-};
 
 // Searches conference `conference` (in range) for the upper-case name. Every
 // directory an index yields is logged, with whether the file exists there.

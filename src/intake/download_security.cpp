@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "session/text.h"
-#include "session/textio.h"
+#include "text/text.h"
+#include "text/textio.h"
 
 namespace vkfreq {
 

@@ -4,8 +4,8 @@
 #include <array>
 #include <cstring>
 
-#include "session/text.h"
-#include "session/textio.h"
+#include "text/text.h"
+#include "text/textio.h"
 
 namespace vkfreq {
 

@@ -7,13 +7,13 @@
 #include "intake/conference_file.h"
 #include "intake/download_path_search.h"
 #include "intake/download_security.h"
-#include "intake/request_entry.h"
+#include "intake/request_file.h"
 #include "records/report_file.h"
 #include "records/request_list.h"
-#include "session/board_paths.h"
+#include "session/board_config.h"
 #include "session/display_file.h"
-#include "session/text.h"
-#include "session/textio.h"
+#include "text/text.h"
+#include "text/textio.h"
 
 namespace vkfreq {
 namespace {
@@ -103,10 +103,10 @@ IntakeInputs readIntakeInputs(platform::Host& host) {
 RequestRecord judgeRequest(platform::Host& host, const SessionContext& context, IntakeInputs& inputs,
                            RequestList* list, std::string_view entry, IntakeObserver& observer) {
     RequestRecord record;
-    record.fileName = trimRight(entry.substr(request_entry::kNameOffset, request_entry::kNameWidth));
-    if (entry.size() >= request_entry::kConferenceOffset + request_entry::kConferenceWidth) {
+    record.fileName = trimRight(entry.substr(request_file::kNameOffset, request_file::kNameWidth));
+    if (entry.size() >= request_file::kConferenceOffset + request_file::kConferenceWidth) {
         record.conference =
-            unpackInt16(entry.substr(request_entry::kConferenceOffset, request_entry::kConferenceWidth));
+            unpackInt16(entry.substr(request_file::kConferenceOffset, request_file::kConferenceWidth));
         judge(host, context, inputs, list, record, observer);
     }
     return record;
@@ -143,8 +143,8 @@ void runRequestIntake(platform::Host& host, const Session& session) {
     // alignment of every entry after it.
     std::int64_t entryOffset = 0;
     do {
-        intake.handle(requests.readBytes(request_entry::kEntrySize));
-        entryOffset += static_cast<std::int64_t>(request_entry::kEntrySize);
+        intake.handle(requests.readBytes(request_file::kEntrySize));
+        entryOffset += static_cast<std::int64_t>(request_file::kEntrySize);
         requests.seekTo(entryOffset);
     } while (!requests.atEnd());
 

@@ -11,7 +11,7 @@
 #include "intake/intake_observer.h"
 #include "platform/host.h"
 #include "records/request_list.h"
-#include "session/board_paths.h"
+#include "session/board_config.h"
 #include "session/session_context.h"
 
 namespace vkfreq {

@@ -5,18 +5,18 @@
 #include <string_view>
 
 #include "kit/text_fields.h"
-#include "session/board_paths.h"
-#include "session/text.h"
+#include "session/board_config.h"
+#include "text/text.h"
 
 namespace vkfreq::kit {
 
 std::string boardConfigBytes(const BoardConfigDescription& description) {
     const std::map<int, const std::string*> given = {
-        {board_dat::kCallerLogBaseLine, &description.callerLogBase},
-        {board_dat::kConferenceFileLine, &description.conferenceFile},
-        {board_dat::kSecurityLevelFileLine, &description.securityLevelFile},
-        {board_dat::kDownloadSecurityFileLine, &description.downloadSecurityFile},
-        {board_dat::kCallerLogNumberLine, &description.callerLogNumber},
+        {board_config::kCallerLogBaseLine, &description.callerLogBase},
+        {board_config::kConferenceFileLine, &description.conferenceFile},
+        {board_config::kSecurityLevelFileLine, &description.securityLevelFile},
+        {board_config::kDownloadSecurityFileLine, &description.downloadSecurityFile},
+        {board_config::kCallerLogNumberLine, &description.callerLogNumber},
     };
     if (description.lineCount < 0)
         throw std::invalid_argument("board configuration: a negative line count");

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <stdexcept>
 
-#include "session/text.h"
+#include "text/text.h"
 
 namespace vkfreq::kit {
 

@@ -2,9 +2,9 @@
 
 #include <stdexcept>
 
-#include "intake/download_path_search.h"
+#include "intake/download_path_list.h"
 #include "kit/text_fields.h"
-#include "session/text.h"
+#include "text/text.h"
 
 namespace vkfreq::kit {
 

@@ -1,7 +1,7 @@
 #include "kit/download_security_writer.h"
 
 #include "kit/text_fields.h"
-#include "session/text.h"
+#include "text/text.h"
 
 namespace vkfreq::kit {
 

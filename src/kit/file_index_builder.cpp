@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "kit/text_fields.h"
-#include "session/text.h"
+#include "text/text.h"
 
 namespace vkfreq::kit {
 

@@ -3,7 +3,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "session/textio.h"
+#include "text/textio.h"
 
 namespace vkfreq::kit {
 

@@ -4,7 +4,7 @@
 #include <string_view>
 
 #include "session/session_context.h"
-#include "session/text.h"
+#include "text/text.h"
 
 namespace vkfreq::kit {
 namespace {

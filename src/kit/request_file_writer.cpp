@@ -2,12 +2,12 @@
 
 #include <stdexcept>
 
-#include "intake/request_entry.h"
-#include "session/text.h"
+#include "intake/request_file.h"
+#include "text/text.h"
 
 namespace vkfreq::kit {
 
-using namespace request_entry;
+using namespace request_file;
 
 std::string requestEntryBytes(const RequestFileEntry& entry) {
     if (entry.name.size() > kNameWidth) {

@@ -7,7 +7,7 @@
 
 #include "kit/board_config_writer.h"
 #include "kit/conference_file_writer.h"
-#include "kit/door_api_writer.h"
+#include "kit/door_interface_writer.h"
 #include "kit/download_path_list_writer.h"
 #include "kit/download_security_writer.h"
 #include "kit/file_index_builder.h"
@@ -17,7 +17,7 @@
 #include "kit/security_level_table_writer.h"
 #include "kit/users_sys_writer.h"
 #include "session/door_interface.h"
-#include "session/text.h"
+#include "text/text.h"
 
 namespace vkfreq::kit {
 namespace {

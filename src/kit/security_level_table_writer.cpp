@@ -3,7 +3,7 @@
 #include <stdexcept>
 
 #include "kit/text_fields.h"
-#include "session/text.h"
+#include "text/text.h"
 
 namespace vkfreq::kit {
 

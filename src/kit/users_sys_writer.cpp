@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "session/text.h"
+#include "text/text.h"
 
 namespace vkfreq::kit {
 

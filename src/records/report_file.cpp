@@ -1,7 +1,7 @@
 #include "records/report_file.h"
 
 #include "session/display_file.h"
-#include "session/text.h"
+#include "text/text.h"
 
 namespace vkfreq {
 namespace {

@@ -8,7 +8,7 @@
 
 #include "platform/host.h"
 #include "records/request_list.h"
-#include "session/textio.h"
+#include "text/textio.h"
 
 namespace vkfreq {
 

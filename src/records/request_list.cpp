@@ -5,7 +5,7 @@
 
 #include "platform/text_hash.h"
 #include "session/session_context.h"
-#include "session/text.h"
+#include "text/text.h"
 
 namespace vkfreq {
 

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "platform/host.h"
-#include "session/textio.h"
+#include "text/textio.h"
 
 namespace vkfreq {
 

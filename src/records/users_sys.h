@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "platform/host.h"
-#include "session/textio.h"
+#include "text/textio.h"
 
 namespace vkfreq {
 

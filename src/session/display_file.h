@@ -7,7 +7,7 @@
 
 #include "platform/host.h"
 #include "session/session_context.h"
-#include "session/textio.h"
+#include "text/textio.h"
 
 namespace vkfreq {
 

@@ -1,6 +1,6 @@
 #include "session/door_api_file.h"
 
-#include "session/text.h"
+#include "text/text.h"
 
 namespace vkfreq {
 namespace {

@@ -10,17 +10,17 @@
 #include <vector>
 
 #include "kit/board_config_writer.h"
-#include "kit/door_api_writer.h"
+#include "kit/door_interface_writer.h"
 #include "kit/users_sys_writer.h"
 #include "records/request_list.h"
 #include "records/users_sys.h"
-#include "session/board_paths.h"
+#include "session/board_config.h"
 #include "session/door_interface.h"
 #include "session/session_context.h"
-#include "session/text.h"
 #include "support/process_state.h"
 #include "support/system_host.h"
 #include "support/temp_dir.h"
+#include "text/text.h"
 
 namespace vkfreq::testing {
 

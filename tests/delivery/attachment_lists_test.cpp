@@ -7,7 +7,7 @@
 
 #include "delivery_board.h"
 #include "session/display_file.h"
-#include "session/text.h"
+#include "text/text.h"
 
 namespace vkfreq {
 namespace {

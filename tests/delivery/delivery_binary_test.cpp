@@ -6,7 +6,7 @@
 #include <string>
 
 #include "delivery_board.h"
-#include "kit/door_api_writer.h"
+#include "kit/door_interface_writer.h"
 #include "kit/node_file_writer.h"
 #include "support/binaries.h"
 #include "support/run_program.h"

@@ -15,18 +15,18 @@
 
 #include "delivery/delivery.h"
 #include "kit/board_config_writer.h"
-#include "kit/door_api_writer.h"
+#include "kit/door_interface_writer.h"
 #include "kit/security_level_table_writer.h"
 #include "kit/users_sys_writer.h"
 #include "platform/forwarding_host.h"
 #include "platform/host.h"
 #include "records/request_list.h"
 #include "session/door_interface.h"
-#include "session/text.h"
 #include "support/labelled_cases.h"
 #include "support/process_state.h"
 #include "support/system_host.h"
 #include "support/temp_dir.h"
+#include "text/text.h"
 
 namespace vkfreq::testing {
 

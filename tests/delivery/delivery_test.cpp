@@ -10,8 +10,8 @@
 
 #include "delivery_board.h"
 #include "records/request_list.h"
-#include "session/text.h"
 #include "support/recording_host.h"
+#include "text/text.h"
 
 namespace vkfreq {
 namespace {

@@ -22,21 +22,21 @@
 #include <vector>
 
 #include "board_image.h"
-#include "completion/completion_recording.h"
+#include "completion/caller_log.h"
 #include "delivery/batch_queue.h"
 #include "delivery/security_level_table.h"
 #include "kit/sample_board.h"
-#include "modes.h"
+#include "program/modes.h"
 #include "records/report_file.h"
 #include "records/request_list.h"
 #include "records/users_sys.h"
 #include "sample_session.h"
-#include "session/board_paths.h"
+#include "session/board_config.h"
 #include "session/session_context.h"
-#include "session/text.h"
 #include "support/board_invariants.h"
 #include "support/recording_host.h"
 #include "support/system_host.h"
+#include "text/text.h"
 
 namespace vkfreq {
 namespace {

@@ -31,16 +31,16 @@
 #include "delivery/attachment_lists.h"
 #include "delivery/batch_queue.h"
 #include "delivery/packet_copy.h"
-#include "intake/download_path_search.h"
+#include "intake/index_hit_log.h"
 #include "killing_host.h"
 #include "kit/sample_board.h"
 #include "records/request_list.h"
 #include "records/users_sys.h"
 #include "sample_session.h"
 #include "session/session_context.h"
-#include "session/text.h"
 #include "support/board_invariants.h"
 #include "support/system_host.h"
+#include "text/text.h"
 
 namespace vkfreq {
 namespace {
@@ -86,7 +86,7 @@ const std::string kList(kRequestListFile);
 const std::string kUsers(kUsersFile);
 const std::string kQueue(kBatchQueueFile);
 const std::string kCallerLog(sample::kCallerLog);
-const std::string kIndexLog = std::string(kIndexHitLogPrefix) + std::to_string(sample::kNodeNumber);
+const std::string kIndexLog = indexHitLogName(std::to_string(sample::kNodeNumber));
 const std::string kWork = std::string(sample::kPacketWorkDir) + "/";
 const std::string kAttached = kWork + std::string(kAttachedListFile);
 const std::string kSessionText = kWork + std::string(kSessionTextFile);

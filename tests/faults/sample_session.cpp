@@ -7,7 +7,7 @@
 #include "board_image.h"
 #include "delivery/batch_queue.h"
 #include "kit/kit_file.h"
-#include "modes.h"
+#include "program/modes.h"
 #include "support/recording_host.h"
 #include "support/system_host.h"
 

@@ -6,7 +6,7 @@
 
 #include "intake_board.h"
 #include "kit/conference_file_writer.h"
-#include "session/text.h"
+#include "text/text.h"
 
 namespace vkfreq {
 namespace {

@@ -9,8 +9,8 @@
 
 #include "intake_board.h"
 #include "kit/file_index_builder.h"
-#include "session/text.h"
 #include "support/recording_host.h"
+#include "text/text.h"
 
 namespace vkfreq {
 namespace {

@@ -9,16 +9,16 @@
 
 #include "intake/download_path_search.h"
 #include "intake_board.h"
-#include "kit/door_api_writer.h"
+#include "kit/door_interface_writer.h"
 #include "kit/download_path_list_writer.h"
 #include "kit/file_index_builder.h"
 #include "kit/node_file_writer.h"
 #include "kit/request_file_writer.h"
 #include "records/report_file.h"
 #include "session/door_interface.h"
-#include "session/text.h"
 #include "support/recording_host.h"
 #include "support/run_program.h"
+#include "text/text.h"
 
 namespace vkfreq {
 namespace {

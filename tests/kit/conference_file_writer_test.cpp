@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "intake/conference_file.h"
-#include "session/text.h"
 #include "support/system_host.h"
 #include "support/temp_dir.h"
+#include "text/text.h"
 
 namespace vkfreq::kit {
 namespace {

@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "intake/download_security.h"
-#include "session/text.h"
 #include "support/system_host.h"
 #include "support/temp_dir.h"
+#include "text/text.h"
 
 namespace vkfreq::kit {
 namespace {

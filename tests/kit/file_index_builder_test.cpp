@@ -11,10 +11,10 @@
 #include <vector>
 
 #include "intake/file_index.h"
-#include "session/text.h"
 #include "support/labelled_cases.h"
 #include "support/system_host.h"
 #include "support/temp_dir.h"
+#include "text/text.h"
 
 namespace vkfreq::kit {
 namespace {

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "records/users_sys.h"
-#include "session/text.h"
+#include "text/text.h"
 
 namespace vkfreq::kit {
 namespace {

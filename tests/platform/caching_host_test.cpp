@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "session/textio.h"
 #include "support/process_state.h"
 #include "support/recording_host.h"
 #include "support/system_host.h"
 #include "support/temp_dir.h"
+#include "text/textio.h"
 
 namespace vkfreq::platform {
 namespace {

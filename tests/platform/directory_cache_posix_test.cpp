@@ -6,10 +6,10 @@
 #include <string>
 
 #include "platform/posix_host.h"
-#include "session/textio.h"
 #include "support/binaries.h"
 #include "support/process_state.h"
 #include "support/temp_dir.h"
+#include "text/textio.h"
 
 namespace vkfreq::platform {
 namespace {

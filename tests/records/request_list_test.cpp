@@ -5,8 +5,8 @@
 #include <string>
 
 #include "intake/intake_board.h"
-#include "session/text.h"
 #include "support/recording_host.h"
+#include "text/text.h"
 
 namespace vkfreq {
 namespace {

@@ -7,8 +7,8 @@
 
 #include "completion/completion_board.h"
 #include "kit/users_sys_writer.h"
-#include "session/text.h"
 #include "support/recording_host.h"
+#include "text/text.h"
 
 namespace vkfreq {
 namespace {

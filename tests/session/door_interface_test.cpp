@@ -4,12 +4,12 @@
 
 #include <string>
 
-#include "kit/door_api_writer.h"
-#include "session/text.h"
+#include "kit/door_interface_writer.h"
 #include "support/process_state.h"
 #include "support/recording_host.h"
 #include "support/system_host.h"
 #include "support/temp_dir.h"
+#include "text/text.h"
 
 namespace vkfreq {
 namespace {

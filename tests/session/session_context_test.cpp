@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "kit/door_api_writer.h"
+#include "kit/door_interface_writer.h"
 #include "kit/node_file_writer.h"
 #include "support/process_state.h"
 #include "support/recording_host.h"
@@ -312,47 +312,6 @@ TEST_F(StartupTest, TheStartupReadsItsFilesShared) {
     Outcome outcome = start("U");
     ASSERT_TRUE(outcome.session);
     EXPECT_EQ(outcome.session->context.userName, "JOHN DOE" + std::string(17, ' '));
-}
-
-TEST_F(StartupTest, ANodeFileThatCannotBeOpenedGivesAnEmptyName) {
-    writeNode(typicalNode());
-    testing::SystemHost disk;
-    testing::RecordingHost host(disk);
-    host.injectFault(1, testing::FaultKind::openRefused);
-    const NodeFileFields fields = readNodeFile(host);
-    EXPECT_FALSE(fields.graphicsMode);
-    EXPECT_EQ(fields.languageExtension, "");
-    EXPECT_EQ(fields.userName, "");
-    SessionContext context;
-    context.userName = fields.userName;
-    EXPECT_EQ(ownerName(context), std::string(25, ' '));
-}
-
-// Part of a name, or a name read around a failure, would name another
-// caller, whose list the modes would restart or delete: whichever read of the
-// node file fails or falls short, the name is whole or empty.
-TEST_F(StartupTest, ANodeFileReadInPartNamesNoCaller) {
-    writeNode(typicalNode());
-    const std::string name = "JOHN DOE" + std::string(17, ' ');
-    int operations = 0;
-    {
-        testing::SystemHost disk;
-        testing::RecordingHost host(disk);
-        ASSERT_EQ(readNodeFile(host).userName, name);
-        operations = host.fileOperations();
-    }
-    for (testing::FaultKind kind :
-         {testing::FaultKind::openRefused, testing::FaultKind::readError, testing::FaultKind::shortRead}) {
-        for (int n = 1; n <= operations; ++n) {
-            testing::SystemHost disk;
-            testing::RecordingHost host(disk);
-            host.injectFault(n, kind);
-            const std::string read = readNodeFile(host).userName;
-            EXPECT_TRUE(read == name || read.empty())
-                << static_cast<int>(kind) << " at " << n << ": " << read;
-            EXPECT_EQ(namesCaller(read), read == name);
-        }
-    }
 }
 
 }  // namespace

@@ -7,12 +7,12 @@
 #include <string>
 
 #include "kit/board_config_writer.h"
-#include "kit/door_api_writer.h"
+#include "kit/door_interface_writer.h"
 #include "kit/node_file_writer.h"
 #include "session/door_interface.h"
-#include "session/text.h"
 #include "support/run_program.h"
 #include "support/temp_dir.h"
+#include "text/text.h"
 
 namespace vkfreq {
 namespace {

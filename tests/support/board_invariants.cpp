@@ -4,7 +4,7 @@
 
 #include "delivery/attachment_lists.h"
 #include "kit/users_sys_writer.h"
-#include "session/text.h"
+#include "text/text.h"
 
 namespace vkfreq::testing {
 

@@ -9,10 +9,10 @@
 #include <vector>
 
 #include "kit/sample_board.h"
-#include "session/text.h"
 #include "support/system_host.h"
 #include "support/temp_dir.h"
-#include "tool_run.h"
+#include "text/text.h"
+#include "tools/tool_run.h"
 
 namespace vkfreq::testing {
 

@@ -5,11 +5,11 @@
 #include <string>
 #include <vector>
 
-#include "command.h"
+#include "common/command.h"
 #include "support/process_state.h"
 #include "support/system_host.h"
 #include "support/temp_dir.h"
-#include "tool_run.h"
+#include "tools/tool_run.h"
 
 namespace vkfreq::testing {
 namespace {

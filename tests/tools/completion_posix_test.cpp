@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "command.h"
+#include "common/command.h"
 #include "platform/child_process.h"
 #include "support/temp_dir.h"
 

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "command.h"
+#include "common/command.h"
 #include "support/run_program.h"
 #include "support/system_host.h"
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "command.h"
+#include "common/command.h"
 #include "platform/child_process.h"
 #include "platform/system_host.h"
 

@@ -1,0 +1,139 @@
+// `vkboard check` as a sysop runs it: the sample boards come out clean, the
+// report groups its findings by file and counts them, --json carries the
+// same findings, and the board's directory decides what the names mean.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "common/command.h"
+#include "common/text_output.h"
+#include "support/process_state.h"
+#include "support/temp_dir.h"
+#include "tools/check_board.h"
+#include "tools/tool_run.h"
+
+namespace vkfreq::testing {
+namespace {
+
+int countOf(const std::vector<ReportedFinding>& findings, std::string_view severity) {
+    return static_cast<int>(std::count_if(findings.begin(), findings.end(),
+                                          [&](const ReportedFinding& f) { return f.severity == severity; }));
+}
+
+std::string lastLine(const std::string& text) {
+    std::string trimmed = text.substr(0, text.find_last_not_of('\n') + 1);
+    return trimmed.substr(trimmed.rfind('\n') + 1);
+}
+
+std::size_t occurrences(const std::string& text, std::string_view piece) {
+    std::size_t count = 0;
+    for (std::size_t at = text.find(piece); at != std::string::npos; at = text.find(piece, at + 1)) ++count;
+    return count;
+}
+
+TEST(CheckCommand, BoardsTheDemoLeavesBehindHaveNothingWrongInEitherNameForm) {
+    for (bool dosNames : {false, true}) {
+        SCOPED_TRACE(dosNames ? "DOS names on drive C" : "relative names");
+        TempDir temp;
+        const std::filesystem::path board = temp.path() / "board";
+        std::vector<std::string> demo = {"demo", board.string()};
+        if (dosNames)
+            demo.push_back("--dos-names");
+        const platform::ChildResult made = runVkboard(temp.path(), demo);
+        ASSERT_EQ(made.exitCode, tool::kExitOk);
+        // The demo tells how to map the drive its files name, as this check does.
+        EXPECT_EQ(made.standardOutput.find("VKFREQ_DRIVE_C=") != std::string::npos, dosNames);
+        if (dosNames) {
+            EXPECT_NE(made.standardOutput.find("export VKFREQ_DRIVE_C='" + board.string() + "'"),
+                      std::string::npos);
+        }
+
+        ScopedEnvironment drive("VKFREQ_DRIVE_C", dosNames ? std::optional(board.string()) : std::nullopt);
+        const ToolOutput run = runToolCommand("check", {board.string()});
+        const std::vector<ReportedFinding> findings = findingsOf(run.out);
+        EXPECT_EQ(run.status, tool::kExitOk) << run.out;
+        EXPECT_EQ(countOf(findings, "error") + countOf(findings, "warning"), 0) << run.out;
+        EXPECT_GT(countOf(findings, "info"), 0) << run.out;
+    }
+}
+
+TEST(CheckCommand, ReportGroupsFindingsUnderTheirFileAndCountsThem) {
+    CheckBoard board;
+    board.replaceLine("PCBOARD.DAT", 91, "X1");
+    board.replaceLine("DLSEC", 2, "DL\\SYSOP\\,*.* ,100,-");
+    const ToolOutput run = board.check();
+    EXPECT_EQ(run.status, tool::kExitError);
+    EXPECT_NE(
+        run.out.find("\nPCBOARD.DAT\n  warning: line 30: the caller log \"LOGS\\CALLER0\" does not exist: "
+                     "mode R starts a new caller log there instead of adding to the board's; to do: correct "
+                     "line 30 or put the file in place\n"
+                     "  warning: line 91: "),
+        std::string::npos)
+        << run.out;
+    const std::vector<ReportedFinding> findings = findingsOf(run.out);
+    const auto pattern = std::find_if(findings.begin(), findings.end(), [](const ReportedFinding& finding) {
+        return finding.text.find("\"*.* \"") != std::string::npos;
+    });
+    ASSERT_NE(pattern, findings.end()) << run.out;
+    EXPECT_EQ(pattern->file, "DLSEC");
+    auto counted = [&](std::string_view severity) {
+        int count = countOf(findings, severity);
+        return std::to_string(count) + " " + std::string(severity) + (count == 1 ? "" : "s");
+    };
+    EXPECT_EQ(lastLine(run.out), counted("error") + ", " + counted("warning") + ", " + counted("info"));
+}
+
+TEST(CheckCommand, JsonCarriesTheSameFindingsAndTheStatus) {
+    CheckBoard board;
+    board.replaceLine("PCBOARD.DAT", 32, "NOPWRD");
+    board.replaceLine("DLSEC", 1, "DL\\FREE\\,*.*,0");
+    const ToolOutput text = board.check();
+    const ToolOutput json = board.check({"--json"});
+    const std::vector<ReportedFinding> findings = findingsOf(text.out);
+    EXPECT_EQ(json.status, text.status);
+    EXPECT_EQ(occurrences(json.out, "\"severity\":"), findings.size());
+    EXPECT_EQ(occurrences(json.out, "\"severity\":\"error\""),
+              static_cast<std::size_t>(countOf(findings, "error")));
+    EXPECT_NE(
+        json.out.find("{\"severity\":\"error\",\"file\":\"PCBOARD.DAT\",\"place\":\"line 32\",\"problem\":"
+                      "\"the security-level table \\\"NOPWRD\\\" does not exist: mode D delivers nothing\","),
+        std::string::npos)
+        << json.out;
+    EXPECT_NE(json.out.find("\"exitStatus\":2}"), std::string::npos) << json.out;
+}
+
+TEST(CheckCommand, NamesAreTakenFromTheBoardsDirectoryAsVkfreqTakesThem) {
+    // A board whose own path is longer than any name vkfreq can open: only
+    // names relative to its directory stay within the limit.
+    TempDir temp;
+    const std::filesystem::path deep = temp.path() / std::string(60, 'd') / std::string(60, 'e');
+    std::filesystem::create_directories(deep);
+    CheckBoard sample;
+    std::filesystem::copy(sample.root(), deep / "board", std::filesystem::copy_options::recursive);
+    const std::filesystem::path before = std::filesystem::current_path();
+
+    const ToolOutput run = runToolCommand("check", {(deep / "board").string()});
+    EXPECT_EQ(run.status, tool::kExitOk) << run.out;
+    EXPECT_EQ(std::filesystem::current_path(), before);
+
+    const platform::ChildResult here = runVkboard(deep / "board", {"check"});
+    EXPECT_EQ(here.exitCode, tool::kExitOk) << here.standardOutput;
+}
+
+TEST(CheckCommand, ADirThatIsNoDirectoryIsRefused) {
+    TempDir temp;
+    temp.write("file", "x");
+    EXPECT_THROW(runToolCommand("check", {temp.file("file")}), tool::CommandError);
+    const platform::ChildResult run = runVkboard(temp.path(), {"check", "missing", "--json"});
+    EXPECT_EQ(run.exitCode, tool::kExitError);
+    EXPECT_EQ(run.standardError,
+              "vkboard check: " + (temp.path() / "missing").string() + " is not a directory\n");
+    EXPECT_EQ(run.standardOutput, "");
+}
+
+}  // namespace
+}  // namespace vkfreq::testing

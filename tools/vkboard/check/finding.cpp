@@ -1,0 +1,74 @@
+#include "check/finding.h"
+
+#include <algorithm>
+
+#include "common/command.h"
+#include "common/file_text.h"
+#include "common/text_output.h"
+
+namespace vkfreq::tool {
+
+std::string_view severityName(Severity severity) {
+    switch (severity) {
+        case Severity::error:
+            return "error";
+        case Severity::warning:
+            return "warning";
+        case Severity::info:
+            break;
+    }
+    return "info";
+}
+
+void FindingList::add(Severity severity, std::string file, std::string place, std::string problem,
+                      std::string advice) {
+    findings_.push_back({severity, std::move(file), std::move(place), std::move(problem), std::move(advice)});
+}
+
+int FindingList::count(Severity severity) const {
+    return static_cast<int>(std::count_if(findings_.begin(), findings_.end(),
+                                          [&](const Finding& f) { return f.severity == severity; }));
+}
+
+int FindingList::exitStatus() const {
+    if (count(Severity::error) > 0)
+        return kExitError;
+    if (count(Severity::warning) > 0)
+        return kExitWarnings;
+    return kExitOk;
+}
+
+void checkLineEnds(FindingList& findings, Severity severity, const std::string& file, std::string_view text,
+                   const std::string& consequence) {
+    const BareLineFeeds bare = bareLineFeeds(text);
+    if (bare.count == 0)
+        return;
+    findings.add(severity, file, linePlace(bare.firstLine),
+                 counted(bare.count, "line ends", "lines end") +
+                     " with LF alone, from this line on: vkfreq needs "
+                     "CR LF line ends, and " +
+                     consequence,
+                 "end every line with CR LF");
+}
+
+CappedReport::CappedReport(FindingList& findings, Severity severity, std::string file, std::string what,
+                           int limit)
+    : findings_(findings),
+      severity_(severity),
+      file_(std::move(file)),
+      what_(std::move(what)),
+      limit_(limit) {}
+
+void CappedReport::add(std::string place, std::string problem, std::string advice) {
+    if (++count_ <= limit_)
+        findings_.add(severity_, file_, std::move(place), std::move(problem), std::move(advice));
+}
+
+void CappedReport::finish() {
+    if (count_ > limit_) {
+        findings_.add(severity_, file_, "",
+                      "and " + std::to_string(count_ - limit_) + " more of these: " + what_);
+    }
+}
+
+}  // namespace vkfreq::tool

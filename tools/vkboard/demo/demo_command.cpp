@@ -1,0 +1,269 @@
+// vkboard demo: writes the sample board, runs a whole door session on it the
+// way the door does (vkfreq U, D and R as child processes), and tells what
+// each mode did and wrote.
+#include <cstdlib>
+#include <filesystem>
+#include <iomanip>
+#include <ostream>
+#include <system_error>
+
+#include "common/command.h"
+#include "common/request_names.h"
+#include "common/request_table.h"
+#include "delivery/attachment_lists.h"
+#include "delivery/batch_queue.h"
+#include "intake/index_hit_log.h"
+#include "kit/kit_file.h"
+#include "kit/sample_board.h"
+#include "platform/child_process.h"
+#include "records/report_file.h"
+#include "records/request_list.h"
+#include "records/users_sys.h"
+#include "text/text.h"
+#include "text/textio.h"
+
+namespace vkfreq::tool {
+namespace {
+
+namespace fs = std::filesystem;
+using kit::SampleBoard;
+
+// Marks a directory as a sample board this command made, so a later demo may
+// replace it; no other directory is ever written into.
+constexpr std::string_view kMarkerFile = ".vkboard-sample-board";
+constexpr std::string_view kDefaultDirectory = "vkfreq-sample-board";
+
+std::string_view trimEndOfText(std::string_view text) {
+    while (!text.empty() && text.back() == kEndOfText) text.remove_suffix(1);
+    return text;
+}
+
+// The text in single quotes as a POSIX shell reads it back.
+std::string shellQuoted(std::string_view text) {
+    std::string quoted = "'";
+    for (char c : text) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return quoted + "'";
+}
+
+fs::path prepareDirectory(const std::string& requested) {
+    fs::path directory = fs::absolute(requested.empty() ? fs::path(kDefaultDirectory) : fs::path(requested));
+    std::error_code error;
+    if (fs::exists(directory, error)) {
+        if (!fs::exists(directory / kMarkerFile, error)) {
+            throw CommandError(directory.string() +
+                               " exists and is not a sample board; name a new directory");
+        }
+        fs::remove_all(directory, error);
+        if (error)
+            throw CommandError("cannot clear the earlier sample board " + directory.string() + ": " +
+                               error.message());
+    }
+    return directory;
+}
+
+class Demo {
+public:
+    Demo(CommandContext& context, SampleBoard board) : context_(context), board_(std::move(board)) {}
+
+    void run();
+
+private:
+    std::ostream& out() { return context_.out; }
+    std::string path(std::string_view relative) const { return board_.root + "/" + std::string(relative); }
+    std::string readFile(std::string_view relative) {
+        OpenFile file(context_.host, path(relative), platform::OpenMode::readOnly, true);
+        return file.readBytes(static_cast<std::size_t>(file.fileLength()));
+    }
+    bool exists(std::string_view relative) { return context_.host.fileExists(path(relative)); }
+
+    void heading(std::string_view title) {
+        out() << "\n== " << title << " " << std::string(70 - title.size(), '=') << "\n";
+    }
+    void showFile(std::string_view relative, std::string_view note = "");
+    void showTail(std::string_view relative, std::size_t fromOffset);
+    void showCounters(std::string_view when, const UsersSysFields& fields);
+    void runMode(char mode);
+    void introduce();
+    void account(const std::vector<RequestRecord>& afterIntake,
+                 const std::vector<RequestRecord>& afterDelivery);
+
+    CommandContext& context_;
+    SampleBoard board_;
+};
+
+void Demo::showFile(std::string_view relative, std::string_view note) {
+    out() << "\n--- " << relative;
+    if (!note.empty())
+        out() << " (" << note << ")";
+    out() << "\n";
+    if (!exists(relative)) {
+        out() << "    (not there)\n";
+        return;
+    }
+    showLines(out(), readFile(relative));
+}
+
+void Demo::showTail(std::string_view relative, std::size_t fromOffset) {
+    std::string text = readFile(relative);
+    out() << "\n--- " << relative << " (the lines this session added)\n";
+    showLines(out(), fromOffset < text.size() ? text.substr(fromOffset) : "");
+}
+
+void Demo::showCounters(std::string_view when, const UsersSysFields& fields) {
+    out() << "USERS.SYS " << when << ": completion flag " << int{fields.completionFlag} << ", downloads "
+          << fields.downloadCount << ", bytes downloaded " << fields.downloadBytes << ", bytes in all "
+          << fields.downloadBytesTotal << "\n";
+}
+
+void Demo::runMode(char mode) {
+    platform::ChildRequest request;
+    request.program = context_.vkfreqProgram;
+    const std::string line = board_.commandLine(mode);
+    request.commandTail = line;
+    request.workingDirectory = board_.root;
+    request.environment = board_.environment;
+    if (const char* searchPath = std::getenv("PATH"))
+        request.environment["PATH"] = searchPath;
+    platform::ChildResult result = platform::runChildProcess(request);
+    if (!result.started)
+        throw CommandError("cannot run " + context_.vkfreqProgram);
+    out() << "$ vkfreq " << line << "\n";
+    showLines(out(), result.standardOutput, "  | ");
+    if (result.timedOut)
+        throw CommandError("vkfreq " + line + " did not end in time");
+    if (result.exitCode != 0)
+        out() << "(exit status " << result.exitCode << ")\n";
+}
+
+void Demo::introduce() {
+    out() << "A sample board in " << board_.root << "\n"
+          << "Caller " << kit::sample_board::kCallerName << ", security "
+          << kit::sample_board::kCallerSecurity << ", node " << kit::sample_board::kNodeNumber << ", "
+          << (board_.options.batchTransfer ? "transferring with a batch protocol (Zmodem)"
+                                           : "taking the files in the mail packet")
+          << ".\nByte limit of security 20: 100 K, of which 20,000 bytes are already downloaded.\n";
+    if (board_.options.dosNames)
+        out() << "The board's files name drive C:, mapped to the board's directory.\n";
+    out() << "\nThe request file " << kit::sample_board::kRequestFile << " asks for:\n";
+    int number = 0;
+    for (const kit::SampleRequest& request : board_.requests) {
+        out() << std::setw(4) << ++number << "  conference " << std::setw(2) << request.conference << "  "
+              << std::left << std::setw(14) << (request.name.empty() ? "(blank)" : request.name) << std::right
+              << request.shows << "\n";
+    }
+}
+
+void Demo::account(const std::vector<RequestRecord>& afterIntake,
+                   const std::vector<RequestRecord>& afterDelivery) {
+    std::vector<RequestRecord> finalRecords = readRequestList(context_.host, path(kRequestListFile)).records;
+    heading("What became of each request");
+    for (std::size_t i = 0; i < finalRecords.size(); ++i) {
+        const RequestRecord& record = finalRecords[i];
+        std::string name = trimRight(record.fileName);
+        out() << std::setw(4) << i + 1 << "  " << std::left << std::setw(14)
+              << (name.empty() ? "(blank)" : name) << std::setw(26) << stateName(record.state) << std::right;
+        std::string story = "refused in intake";
+        if (i < afterIntake.size() && afterIntake[i].deliveryStatus == DeliveryStatus::pending) {
+            bool included =
+                i < afterDelivery.size() && afterDelivery[i].deliveryStatus == DeliveryStatus::included;
+            if (record.deliveryStatus == DeliveryStatus::completed) {
+                story = "delivered and booked";
+            } else if (included) {
+                story = "delivered, but the protocol did not report it sent";
+            } else {
+                story = "accepted, not delivered (see the delivery report)";
+            }
+        }
+        out() << story << "\n";
+    }
+}
+
+void Demo::run() {
+    introduce();
+    UsersSysFields before = decodeUsersSysFields(readFile(kUsersFile));
+    // New lines start where the Ctrl-Z that ends the caller log stood.
+    std::size_t callerLogStart = trimEndOfText(readFile(kit::sample_board::kCallerLog)).size();
+
+    heading("Mode U: the reply packet has arrived");
+    runMode('U');
+    std::vector<RequestRecord> afterIntake = readRequestList(context_.host, path(kRequestListFile)).records;
+    out() << "\n--- " << kRequestListFile << "\n";
+    printRequestTable(out(), readRequestList(context_.host, path(kRequestListFile)));
+    showFile(kReportFile, "the report the door puts into the next mail packet");
+    showFile(indexHitLogName(decimalText(kit::sample_board::kNodeNumber)),
+             "names found through a file index, with whether the file exists");
+
+    heading("Between the modes");
+    context_.host.deleteFiles(path(kit::sample_board::kRemovedBeforeDelivery));
+    out() << "The sysop removes " << kit::sample_board::kRemovedBeforeDelivery << ".\n";
+
+    heading("Mode D: the door builds the mail packet");
+    runMode('D');
+    std::vector<RequestRecord> afterDelivery = readRequestList(context_.host, path(kRequestListFile)).records;
+    out() << "\n--- " << kRequestListFile << "\n";
+    printRequestTable(out(), readRequestList(context_.host, path(kRequestListFile)));
+    showFile(kReportFile, "the delivery report");
+    std::string work = std::string(kit::sample_board::kPacketWorkDir) + "/";
+    showFile(work + std::string(kAttachedListFile), "what the door attaches; 0 delivered, -1 refused");
+    showFile(work + std::string(kSessionTextFile), "the caller's summary in the packet");
+    if (board_.options.batchTransfer) {
+        showFile(kBatchQueueFile, "the queue the batch protocol sends");
+        std::string log = kit::sampleProtocolLog(readFile(kBatchQueueFile), kit::sample_board::kUnsentFile);
+        kit::writeKitFile(context_.host, path(kit::sample_board::kProtocolLog), log);
+        out() << "\nThe protocol sends the queue and writes its log ("
+              << kit::sample_board::kProtocolLogVariable << "):\n";
+        showFile(kit::sample_board::kProtocolLog);
+    } else {
+        out() << "\nCopied into the packet work directory " << work << ":\n";
+        for (const RequestRecord& record : afterDelivery) {
+            std::string copy = work + trimBoth(record.fileName);
+            if (record.deliveryStatus == DeliveryStatus::included && exists(copy)) {
+                out() << "    " << std::left << std::setw(14) << trimBoth(record.fileName) << std::right
+                      << context_.host.fileSize(path(copy)) << " bytes\n";
+            }
+        }
+    }
+
+    heading("Mode R: the packet went out");
+    runMode('R');
+    out() << "\n--- " << kRequestListFile << "\n";
+    printRequestTable(out(), readRequestList(context_.host, path(kRequestListFile)));
+    if (board_.options.batchTransfer) {
+        out() << "\nA batch transfer writes no caller-log line; the protocol keeps its own log.\n";
+    } else {
+        showTail(kit::sample_board::kCallerLog, callerLogStart);
+    }
+    out() << "\n";
+    showCounters("before", before);
+    showCounters("after ", decodeUsersSysFields(readFile(kUsersFile)));
+
+    account(afterIntake, afterDelivery);
+    out() << "\nThe board stays in " << board_.root << "; `vkboard list "
+          << (fs::path(board_.root) / kRequestListFile).string() << "` shows the list again.\n";
+    if (board_.options.dosNames) {
+        // Without the mapping, drive C: is not ready: nothing of the board exists.
+        out() << "Its files name drive C:, so map the drive to it first, then check it:\n"
+              << "    export VKFREQ_DRIVE_C=" << shellQuoted(board_.root) << "     # sh, bash\n"
+              << "    set VKFREQ_DRIVE_C=" << board_.root << "     # Windows' command interpreter\n"
+              << "    vkboard check " << shellQuoted(board_.root) << "\n";
+    }
+}
+
+}  // namespace
+
+int runDemo(CommandContext& context, std::span<const std::string> arguments) {
+    static constexpr std::string_view kOptions[] = {"--batch", "--dos-names"};
+    ParsedArguments parsed = parseArguments(arguments, kOptions);
+    if (parsed.operands.size() > 1)
+        throw CommandError("expects at most one DIR");
+    fs::path directory = prepareDirectory(parsed.operands.empty() ? "" : parsed.operands[0]);
+    kit::SampleBoardOptions options;
+    options.batchTransfer = parsed.has("--batch");
+    options.dosNames = parsed.has("--dos-names");
+    SampleBoard board = kit::writeSampleBoard(context.host, directory.string(), options);
+    kit::writeKitFile(context.host, (directory / kMarkerFile).string(), "made by vkboard demo\n");
+    Demo(context, std::move(board)).run();
+    return kExitOk;
+}
+
+}  // namespace vkfreq::tool
