@@ -70,7 +70,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     try {
-        vkfreq::platform::PosixHost host(0, nullptr);
+        vkfreq::platform::PosixHost host{""};
         const std::string_view kind = argv[1];
         if (kind == "sample") {
             vkfreq::kit::SampleBoardOptions options;

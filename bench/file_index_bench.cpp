@@ -76,7 +76,7 @@ std::vector<std::string> requestedNames(bool held) {
 void lookupInAnExtendedIndexOfAMillionNames(benchmark::State& state) {
     const ExtendedIndex index;
     const std::vector<std::string> names = requestedNames(state.range(0) == 1);
-    platform::PosixHost posix(0, nullptr);
+    platform::PosixHost posix{""};
     std::size_t next = 0;
     for (auto _ : state) {
         benchmark::DoNotOptimize(lookupInIndex(posix, index.file(), names[next]));

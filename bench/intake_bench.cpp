@@ -23,8 +23,8 @@
 #include "kit/file_index_builder.h"
 #include "kit/large_board.h"
 #include "kit/request_file_writer.h"
-#include "platform/caching_host.h"
 #include "platform/posix_host.h"
+#include "platform/system_host.h"
 #include "program/modes.h"
 #include "records/request_list.h"
 #include "session/session_context.h"
@@ -123,7 +123,7 @@ void intakeOfFiveHundredRequests(benchmark::State& state) {
     Board board;
     fs::path saved = fs::current_path();
     fs::current_path(board.root());
-    platform::PosixHost posix(0, nullptr);
+    platform::PosixHost posix{""};
     SessionContext context;
     context.packetWorkDir = "PKT/";
     context.bbsId = "BOARD";
@@ -158,7 +158,7 @@ public:
         : root_(fs::temp_directory_path() /
                 ("vkfreq-large-bench-" + std::to_string(std::random_device{}()))) {
         fs::create_directories(root_);
-        platform::PosixHost disk(0, nullptr);
+        platform::PosixHost disk{""};
         board_ = kit::writeLargeBoard(disk, (root_ / "board").string(), kit::LargeBoardShape{});
         fs::copy(root_ / "board", root_ / "pristine", fs::copy_options::recursive);
     }
@@ -174,15 +174,10 @@ public:
         for (const auto& [name, value] : board_.environment) ::setenv(name.c_str(), value.c_str(), 1);
         const fs::path saved = fs::current_path();
         fs::current_path(root_ / "board");
-        std::string tail = board_.commandLine('U');
-        std::string program = "vkfreq";
-        char* argv[] = {program.data(), tail.data(), nullptr};
-        platform::PosixHost system(2, argv);
+        platform::PosixHost system(board_.commandLine('U'));
         testing::RecordingHost counting(system, testing::RecordingHost::Screen::quiet);
         if (keeping) {
-            system.keepDirectories();
-            platform::CachingHost run(counting);
-            runProgram(run, modeTable());
+            runProgram(*platform::makeRunHost(system, counting), modeTable());
         } else {
             runProgram(counting, modeTable());
         }

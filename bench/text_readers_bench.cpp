@@ -44,7 +44,7 @@ public:
 
     const std::string& name() const { return name_; }
 
-    vkfreq::platform::PosixHost host{0, nullptr};
+    vkfreq::platform::PosixHost host{""};
 
 private:
     std::filesystem::path directory_;

@@ -52,9 +52,9 @@ inline void require(bool holds, std::string_view broken) {
 
 // The real host with the door's command line and environment given by the
 // harness, and no screen: the modes' lines would only slow the fuzzer down.
-class HarnessHost final : public platform::ForwardingHost {
+class HarnessHost final : public platform::ForwardingHost, public platform::ForwardingToolHost {
 public:
-    HarnessHost() : ForwardingHost(disk_), disk_(1, programName()) {}
+    HarnessHost() : ForwardingHost(disk_), ForwardingToolHost(disk_), disk_("") {}
 
     void setCommandTail(std::string tail) { commandTail_ = std::move(tail); }
     std::map<std::string, std::string> environment;
@@ -76,12 +76,6 @@ public:
     void restoreScreen() override {}
 
 private:
-    static char** programName() {
-        static char name[] = "vkfreq";
-        static char* argv[] = {name, nullptr};
-        return argv;
-    }
-
     platform::PosixHost disk_;
     std::string commandTail_;
 };
@@ -197,8 +191,7 @@ inline std::optional<std::string> readWholeFile(platform::Host& host, std::strin
 }
 
 // Puts the file back as it was: its bytes, or absent.
-inline void restoreFile(platform::Host& host, std::string_view name,
-                        const std::optional<std::string>& bytes) {
+inline void restoreFile(HarnessHost& host, std::string_view name, const std::optional<std::string>& bytes) {
     if (bytes) {
         kit::writeKitFile(host, name, *bytes);
     } else {

@@ -68,14 +68,14 @@ bool namesFoundFile(RequestState state) {
 
 // A found file lies directly in one of the download directories, as a file of
 // that directory's own listing.
-void requireInDownloadArea(platform::Host& host, const std::string& fullPath) {
+void requireInDownloadArea(platform::ToolHost& host, const std::string& fullPath) {
     for (std::string_view directory : kDownloadDirectories) {
         if (!fullPath.starts_with(directory))
             continue;
         std::string name = upperCase(std::string_view(fullPath).substr(directory.size()));
         require(!name.empty() && name.find_first_of("\\/") == std::string::npos,
                 "a found file is named directly in its download directory");
-        std::optional<std::vector<std::string>> files = host.regularFilesIn(directory);
+        const platform::Outcome<std::vector<std::string>> files = host.regularFilesIn(directory);
         require(files && std::any_of(files->begin(), files->end(),
                                      [&](const std::string& file) { return upperCase(file) == name; }),
                 "a found file exists in its download directory");

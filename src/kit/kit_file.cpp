@@ -3,25 +3,27 @@
 #include <stdexcept>
 #include <string>
 
-#include "text/textio.h"
-
 namespace vkfreq::kit {
 
-void writeKitFile(platform::Host& host, std::string_view name, std::string_view bytes) {
-    OpenFile file(host, name, platform::OpenMode::create, false);
-    if (!file.isOpen() || !file.writeBlock(bytes)) {
-        throw std::runtime_error("cannot write " + std::string(name) + ": " + host.lastFailure());
-    }
+void writeKitFile(platform::ToolHost& host, std::string_view name, std::string_view bytes) {
+    const platform::Outcome<platform::Done> written = host.writeWholeFile(name, bytes);
+    if (!written)
+        throw std::runtime_error("cannot write " + std::string(name) + ": " + written.reason());
 }
 
-void makeKitDirectories(platform::Host& host, const std::string& root, std::string_view relative) {
+void makeKitDirectory(platform::ToolHost& host, std::string_view name) {
+    const platform::Outcome<platform::Done> made = host.makeDirectory(name);
+    if (!made)
+        throw std::runtime_error("cannot create the directory " + std::string(name) + ": " + made.reason());
+}
+
+void makeKitDirectories(platform::ToolHost& host, const std::string& root, std::string_view relative) {
     std::string path = root;
     std::string_view rest = relative;
     while (!rest.empty()) {
         const std::size_t slash = rest.find('/');
         path += "/" + std::string(rest.substr(0, slash));
-        if (!host.makeDirectory(path))
-            throw std::runtime_error("cannot create the directory " + path + ": " + host.lastFailure());
+        makeKitDirectory(host, path);
         rest = slash == std::string_view::npos ? std::string_view() : rest.substr(slash + 1);
     }
 }

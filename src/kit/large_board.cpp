@@ -59,7 +59,7 @@ std::string boardName(std::string_view relative) {
 
 class Writer {
 public:
-    Writer(platform::Host& host, std::string_view root, const LargeBoardShape& shape)
+    Writer(platform::ToolHost& host, std::string_view root, const LargeBoardShape& shape)
         : host_(host), root_(root), shape_(shape) {}
 
     void write() {
@@ -276,7 +276,7 @@ private:
         file(std::string(kRequestListFile), list);
     }
 
-    platform::Host& host_;
+    platform::ToolHost& host_;
     std::string root_;
     LargeBoardShape shape_;
 };
@@ -287,7 +287,7 @@ std::string LargeBoard::commandLine(char mode) const {
     return std::string(1, mode) + (shape.batchTransfer ? " /BATCH" : "");
 }
 
-LargeBoard writeLargeBoard(platform::Host& host, std::string_view root, const LargeBoardShape& shape) {
+LargeBoard writeLargeBoard(platform::ToolHost& host, std::string_view root, const LargeBoardShape& shape) {
     if (shape.conferences < 1 || shape.pathListLines < 4 || shape.poolDirectories < shape.pathListLines ||
         shape.poolDirectories > 99 * kDirectoriesPerCd || shape.filesPerDirectory < 1 ||
         shape.archiveNames < 2 || shape.requests < 1) {
@@ -295,8 +295,7 @@ LargeBoard writeLargeBoard(platform::Host& host, std::string_view root, const La
             "a large board needs at least one conference, four lines a list, a pool of "
             "directories no smaller than a list and at most 9,900, files and requests");
     }
-    if (!host.makeDirectory(root))
-        throw std::runtime_error("cannot create the directory " + std::string(root));
+    makeKitDirectory(host, root);
     Writer(host, root, shape).write();
     LargeBoard board;
     board.root = std::string(root);

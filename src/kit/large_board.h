@@ -13,7 +13,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/host.h"
+#include "platform/tool_host.h"
 
 namespace vkfreq::kit {
 
@@ -56,6 +56,6 @@ struct LargeBoard {
 // Writes the board into `root` (a host path; created when missing) through
 // the host. Throws std::runtime_error when a file cannot be written and
 // std::invalid_argument for a shape the board's formats cannot hold.
-LargeBoard writeLargeBoard(platform::Host& host, std::string_view root, const LargeBoardShape& shape);
+LargeBoard writeLargeBoard(platform::ToolHost& host, std::string_view root, const LargeBoardShape& shape);
 
 }  // namespace vkfreq::kit

@@ -35,7 +35,7 @@ std::string downloadFile(std::string_view name, std::size_t size) {
 
 class BoardWriter {
 public:
-    BoardWriter(platform::Host& host, std::string_view root, bool dosNames)
+    BoardWriter(platform::ToolHost& host, std::string_view root, bool dosNames)
         : host_(host), root_(root), prefix_(dosNames ? "C:\\" : "") {}
 
     // A name as the board's files hold it: "DL\MAIN\" or "C:\DL\MAIN\".
@@ -50,7 +50,7 @@ public:
     }
 
 private:
-    platform::Host& host_;
+    platform::ToolHost& host_;
     std::string root_;
     std::string prefix_;
 };
@@ -182,11 +182,9 @@ std::string SampleBoard::commandLine(char mode) const {
     return std::string(1, mode) + (options.batchTransfer ? " /BATCH" : "");
 }
 
-SampleBoard writeSampleBoard(platform::Host& host, std::string_view root, const SampleBoardOptions& options) {
-    if (!host.makeDirectory(root)) {
-        throw std::runtime_error("cannot create the directory " + std::string(root) + ": " +
-                                 host.lastFailure());
-    }
+SampleBoard writeSampleBoard(platform::ToolHost& host, std::string_view root,
+                             const SampleBoardOptions& options) {
+    makeKitDirectory(host, root);
     BoardWriter board(host, root, options.dosNames);
     writeDoor(board);
     writeBoardFiles(board);

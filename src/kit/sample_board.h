@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/host.h"
+#include "platform/tool_host.h"
 #include "records/users_sys.h"
 
 namespace vkfreq::kit {
@@ -66,7 +66,8 @@ struct SampleBoard {
 
 // Writes the board into `root` (a host path; created when missing) through
 // the host. Throws std::runtime_error when a file cannot be written.
-SampleBoard writeSampleBoard(platform::Host& host, std::string_view root, const SampleBoardOptions& options);
+SampleBoard writeSampleBoard(platform::ToolHost& host, std::string_view root,
+                             const SampleBoardOptions& options);
 
 // The log a batch protocol leaves after sending the queued files (the lines
 // of VKDSZ.LST): a sent line for each, but an error line for those whose

@@ -171,11 +171,6 @@ bool CachingHost::renameFile(std::string_view from, std::string_view to) {
     return ForwardingHost::renameFile(from, to);
 }
 
-bool CachingHost::makeDirectory(std::string_view name) {
-    forgetAll();
-    return ForwardingHost::makeDirectory(name);
-}
-
 void CachingHost::runInterpreter(std::string_view commandLine) {
     ForwardingHost::runInterpreter(commandLine);
     forgetAll();

@@ -39,7 +39,6 @@ public:
     static constexpr std::size_t kKeptBytesLimit = std::size_t{32} << 20;
 
     explicit CachingHost(Host& inner) : ForwardingHost(inner) {}
-    explicit CachingHost(std::unique_ptr<Host> inner) : ForwardingHost(*inner), owned_(std::move(inner)) {}
     ~CachingHost() override;
     CachingHost(const CachingHost&) = delete;
     CachingHost& operator=(const CachingHost&) = delete;
@@ -58,7 +57,6 @@ public:
 
     void deleteFiles(std::string_view pattern) override;
     bool renameFile(std::string_view from, std::string_view to) override;
-    bool makeDirectory(std::string_view name) override;
     void runInterpreter(std::string_view commandLine) override;
 
     // Bytes of file contents kept now.
@@ -92,7 +90,6 @@ private:
     void forgetAll();
     void dropUnusedBeyondLimit();
 
-    std::unique_ptr<Host> owned_;
     std::array<Slot, kFileSlots> slots_{};
     std::map<FileIdentity, Kept> kept_;
     // The files read once so far without being kept.

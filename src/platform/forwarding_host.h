@@ -4,6 +4,7 @@
 #pragma once
 
 #include "platform/host.h"
+#include "platform/tool_host.h"
 
 namespace vkfreq::platform {
 
@@ -37,10 +38,6 @@ public:
     bool renameFile(std::string_view from, std::string_view to) override {
         return inner_.renameFile(from, to);
     }
-    bool makeDirectory(std::string_view name) override { return inner_.makeDirectory(name); }
-    std::optional<std::vector<std::string>> regularFilesIn(std::string_view directory) override {
-        return inner_.regularFilesIn(directory);
-    }
 
     std::string commandTail() override { return inner_.commandTail(); }
     std::string environmentValue(std::string_view name) override { return inner_.environmentValue(name); }
@@ -57,14 +54,31 @@ public:
     void saveAndClearScreen() override { inner_.saveAndClearScreen(); }
     void restoreScreen() override { inner_.restoreScreen(); }
 
-    std::optional<std::string> hostPathOf(std::string_view name) override { return inner_.hostPathOf(name); }
-    std::string lastFailure() override { return inner_.lastFailure(); }
-
 protected:
     Host& inner() { return inner_; }
 
 private:
     Host& inner_;
+};
+
+// The same for the tools' calls.
+class ForwardingToolHost : public ToolHost {
+public:
+    explicit ForwardingToolHost(ToolHost& inner) : inner_(inner) {}
+
+    Outcome<Done> makeDirectory(std::string_view name) override { return inner_.makeDirectory(name); }
+    Outcome<std::vector<std::string>> regularFilesIn(std::string_view directory) override {
+        return inner_.regularFilesIn(directory);
+    }
+    Outcome<std::string> hostPathOf(std::string_view name) override { return inner_.hostPathOf(name); }
+    Outcome<Done> openToRead(std::string_view name) override { return inner_.openToRead(name); }
+    Outcome<std::string> readWholeFile(std::string_view name) override { return inner_.readWholeFile(name); }
+    Outcome<Done> writeWholeFile(std::string_view name, std::string_view bytes) override {
+        return inner_.writeWholeFile(name, bytes);
+    }
+
+private:
+    ToolHost& inner_;
 };
 
 }  // namespace vkfreq::platform

@@ -1,6 +1,7 @@
 // The one seam between vkfreq and the operating system.
 //
-// Every file, process and screen operation of the program goes through a Host.
+// Every file, process and screen operation of the program goes through a Host;
+// the tools that make and explain boards ask a few more (tool_host.h).
 // The system's own (PosixHost, WindowsHost) calls the OS; tests wrap it (the
 // test support's RecordingHost) to count operations and to make a chosen one
 // fail. Nothing above this layer calls the OS, and nothing above it knows
@@ -128,13 +129,6 @@ public:
     // one, never a piece, however the process ends. Both lie in the same
     // directory. False when nothing was renamed.
     virtual bool renameFile(std::string_view from, std::string_view to) = 0;
-    // Creates the directory (not its parents); true when it exists afterwards.
-    virtual bool makeDirectory(std::string_view name) = 0;
-    // The names of the regular files (also through symbolic links) in the
-    // directory `directory` names, which may end with a separator, in byte
-    // order; nullopt when it names no directory that can be read. Only the
-    // tools that build boards list directories; the program never does.
-    virtual std::optional<std::vector<std::string>> regularFilesIn(std::string_view directory) = 0;
 
     // --- Process ----------------------------------------------------------
     virtual std::string commandTail() = 0;
@@ -164,15 +158,6 @@ public:
     virtual void saveAndClearScreen() = 0;
     // Restores what saveAndClearScreen saved.
     virtual void restoreScreen() = 0;
-
-    // --- For the tools that explain a board; the program never asks -------
-    // The host path `name` stands for, as openFile would take it: its drive
-    // mapped, each component's letter case as the disk has it. nullopt when
-    // the name names no file; lastFailure then says why.
-    virtual std::optional<std::string> hostPathOf(std::string_view name) = 0;
-    // Why the last operation that failed did, in the system's words ("No
-    // such file or directory"), or why its name names no file.
-    virtual std::string lastFailure() = 0;
 };
 
 }  // namespace vkfreq::platform

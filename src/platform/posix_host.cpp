@@ -34,17 +34,6 @@ constexpr std::string_view kRestore =
 constexpr std::string_view kBoxLineByte = "\xC4";
 constexpr std::string_view kBoxLineUtf8 = "\xE2\x94\x80";  // U+2500
 
-std::string joinArguments(int argc, char** argv) {
-    std::string tail;
-    for (int i = 1; i < argc; ++i) {
-        if (i > 1)
-            tail += ' ';
-        tail += argv[i];
-    }
-    tail.erase(0, tail.find_first_not_of(" \t"));
-    return tail;
-}
-
 std::string environmentString(const char* name) {
     const char* value = std::getenv(name);
     return value == nullptr ? std::string() : std::string(value);
@@ -113,7 +102,11 @@ bool localeIsUtf8() {
 
 }  // namespace
 
-PosixHost::PosixHost(int argc, char** argv) : commandTail_(joinArguments(argc, argv)) {}
+PosixHost::PosixHost(std::string_view arguments) {
+    const std::size_t start = arguments.find_first_not_of(" \t");
+    if (start != std::string_view::npos)
+        commandTail_ = arguments.substr(start);
+}
 
 PosixHost::~PosixHost() {
     for (int slot = 1; slot <= kFileSlots; ++slot) closeFile(slot);
@@ -315,34 +308,6 @@ bool PosixHost::renameFile(std::string_view from, std::string_view to) {
     return true;
 }
 
-bool PosixHost::makeDirectory(std::string_view name) {
-    const std::optional<std::string> path = names_.hostPath(name);
-    if (!path) {
-        failed(names_.whyNamesNothing(name));
-        return false;
-    }
-    names_.forgetDirectories();
-    struct stat status {};
-    if (::mkdir(path->c_str(), 0777) == 0)
-        return true;
-    const int error = errno;
-    if (::stat(path->c_str(), &status) == 0 && S_ISDIR(status.st_mode))
-        return true;
-    failed(std::generic_category().message(error));
-    return false;
-}
-
-std::optional<std::vector<std::string>> PosixHost::regularFilesIn(std::string_view directory) {
-    errno = 0;
-    std::optional<std::vector<std::string>> names = names_.regularFilesIn(directory);
-    if (!names) {
-        const int error = errno;
-        std::string why = names_.whyNamesNothing(std::string(directory) + "/*");
-        failed(!why.empty() || error == 0 ? why : std::generic_category().message(error));
-    }
-    return names;
-}
-
 // --- Process --------------------------------------------------------------
 
 std::string PosixHost::commandTail() {
@@ -438,22 +403,44 @@ void PosixHost::restoreScreen() {
 
 // --- For the tools --------------------------------------------------------
 
-std::optional<std::string> PosixHost::hostPathOf(std::string_view name) {
-    std::optional<std::string> path = names_.hostPath(name);
+Outcome<Done> PosixHost::makeDirectory(std::string_view name) {
+    const std::optional<std::string> path = names_.hostPath(name);
     if (!path)
-        failed(names_.whyNamesNothing(name));
-    return path;
+        return Outcome<Done>::failure(names_.whyNamesNothing(name));
+    names_.forgetDirectories();
+    struct stat status {};
+    if (::mkdir(path->c_str(), 0777) == 0)
+        return Done{};
+    const int error = errno;
+    if (::stat(path->c_str(), &status) == 0 && S_ISDIR(status.st_mode))
+        return Done{};
+    return Outcome<Done>::failure(std::generic_category().message(error));
 }
 
-std::string PosixHost::lastFailure() {
-    return lastFailure_;
+Outcome<std::vector<std::string>> PosixHost::regularFilesIn(std::string_view directory) {
+    errno = 0;
+    std::optional<std::vector<std::string>> names = names_.regularFilesIn(directory);
+    if (names)
+        return std::move(*names);
+    const int error = errno;
+    std::string why = names_.whyNamesNothing(std::string(directory) + "/*");
+    if (why.empty())
+        why = error != 0 ? std::generic_category().message(error) : "it failed";
+    return Outcome<std::vector<std::string>>::failure(std::move(why));
+}
+
+Outcome<std::string> PosixHost::hostPathOf(std::string_view name) {
+    std::optional<std::string> path = names_.hostPath(name);
+    if (!path)
+        return Outcome<std::string>::failure(names_.whyNamesNothing(name));
+    return std::move(*path);
 }
 
 void PosixHost::failed(std::string reason) {
     const int error = errno;
     if (reason.empty())
         reason = error != 0 ? std::generic_category().message(error) : "it failed";
-    lastFailure_ = std::move(reason);
+    keepFailure(std::move(reason));
 }
 
 }  // namespace vkfreq::platform

@@ -9,18 +9,20 @@
 #include <string>
 
 #include "platform/dos_names.h"
-#include "platform/host.h"
+#include "platform/native_host.h"
 
 namespace vkfreq::platform {
 
-class PosixHost final : public Host {
+class PosixHost final : public NativeHost {
 public:
-    PosixHost(int argc, char** argv);
+    // `arguments`: the program's arguments joined by single blanks; the
+    // command tail is what follows their leading blanks and tabs.
+    explicit PosixHost(std::string_view arguments);
     ~PosixHost() override;
     // From now on, for the rest of the run, the directories names are looked
     // up in are kept (see DirectoryCache); the host's own creates and
     // removals go into them, and a command it runs drops them.
-    void keepDirectories() { names_.keepDirectories(); }
+    void keepDirectories() override { names_.keepDirectories(); }
     PosixHost(const PosixHost&) = delete;
     PosixHost& operator=(const PosixHost&) = delete;
 
@@ -41,8 +43,6 @@ public:
     void deleteFiles(std::string_view pattern) override;
     std::int32_t fileSize(std::string_view pattern) override;
     bool renameFile(std::string_view from, std::string_view to) override;
-    bool makeDirectory(std::string_view name) override;
-    std::optional<std::vector<std::string>> regularFilesIn(std::string_view directory) override;
 
     std::string commandTail() override;
     std::string environmentValue(std::string_view name) override;
@@ -57,8 +57,9 @@ public:
     void saveAndClearScreen() override;
     void restoreScreen() override;
 
-    std::optional<std::string> hostPathOf(std::string_view name) override;
-    std::string lastFailure() override;
+    Outcome<Done> makeDirectory(std::string_view name) override;
+    Outcome<std::vector<std::string>> regularFilesIn(std::string_view directory) override;
+    Outcome<std::string> hostPathOf(std::string_view name) override;
 
 private:
     struct Slot {
@@ -78,7 +79,6 @@ private:
     DosNames names_;
     std::array<Slot, kFileSlots> slots_{};
     bool screenSaved_ = false;
-    std::string lastFailure_;
 };
 
 }  // namespace vkfreq::platform

@@ -78,6 +78,17 @@ bool isConsole(HANDLE handle) {
     return ::GetConsoleMode(handle, &mode) != 0;
 }
 
+// The system's message for an error, without the full stop and line end
+// it ends with.
+std::string systemMessage(DWORD error) {
+    std::string message = std::system_category().message(static_cast<int>(error));
+    while (!message.empty() && (message.back() == '\r' || message.back() == '\n' || message.back() == '.' ||
+                                message.back() == ' ')) {
+        message.pop_back();
+    }
+    return message;
+}
+
 }  // namespace
 
 struct WindowsHost::SavedScreen {
@@ -299,33 +310,6 @@ bool WindowsHost::renameFile(std::string_view from, std::string_view to) {
     return ::MoveFileExW(source->c_str(), target->c_str(), MOVEFILE_REPLACE_EXISTING) != 0;
 }
 
-bool WindowsHost::makeDirectory(std::string_view name) {
-    const std::optional<std::wstring> path = names_.hostPath(name);
-    if (!path) {
-        failed(names_.whyNamesNothing(name));
-        return false;
-    }
-    if (::CreateDirectoryW(path->c_str(), nullptr))
-        return true;
-    const DWORD error = ::GetLastError();
-    const DWORD attributes = ::GetFileAttributesW(path->c_str());
-    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0)
-        return true;
-    ::SetLastError(error);
-    failed();
-    return false;
-}
-
-std::optional<std::vector<std::string>> WindowsHost::regularFilesIn(std::string_view directory) {
-    std::optional<std::vector<std::string>> names = names_.regularFilesIn(directory);
-    if (!names) {
-        const std::string pattern = std::string(directory) + "\\*";
-        failed(names_.hostPath(pattern) ? "no directory of that name can be read"
-                                        : names_.whyNamesNothing(pattern));
-    }
-    return names;
-}
-
 // --- Process --------------------------------------------------------------
 
 std::string WindowsHost::commandTail() {
@@ -477,12 +461,32 @@ void WindowsHost::restoreScreen() {
 
 // --- For the tools --------------------------------------------------------
 
-std::optional<std::string> WindowsHost::hostPathOf(std::string_view name) {
+Outcome<Done> WindowsHost::makeDirectory(std::string_view name) {
     const std::optional<std::wstring> path = names_.hostPath(name);
-    if (!path) {
-        failed(names_.whyNamesNothing(name));
-        return std::nullopt;
-    }
+    if (!path)
+        return Outcome<Done>::failure(names_.whyNamesNothing(name));
+    if (::CreateDirectoryW(path->c_str(), nullptr))
+        return Done{};
+    const DWORD error = ::GetLastError();
+    const DWORD attributes = ::GetFileAttributesW(path->c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0)
+        return Done{};
+    return Outcome<Done>::failure(systemMessage(error));
+}
+
+Outcome<std::vector<std::string>> WindowsHost::regularFilesIn(std::string_view directory) {
+    std::optional<std::vector<std::string>> names = names_.regularFilesIn(directory);
+    if (names)
+        return std::move(*names);
+    const std::string pattern = std::string(directory) + "\\*";
+    return Outcome<std::vector<std::string>>::failure(
+        names_.hostPath(pattern) ? "no directory of that name can be read" : names_.whyNamesNothing(pattern));
+}
+
+Outcome<std::string> WindowsHost::hostPathOf(std::string_view name) {
+    const std::optional<std::wstring> path = names_.hostPath(name);
+    if (!path)
+        return Outcome<std::string>::failure(names_.whyNamesNothing(name));
     // Shown as Windows writes paths, without the extended prefix.
     std::wstring_view shown = *path;
     if (shown.starts_with(L"\\\\?\\UNC\\"))
@@ -492,20 +496,8 @@ std::optional<std::string> WindowsHost::hostPathOf(std::string_view name) {
     return oemFromWide(shown);
 }
 
-std::string WindowsHost::lastFailure() {
-    return lastFailure_;
-}
-
 void WindowsHost::failed(std::string reason) {
-    if (reason.empty()) {
-        reason = std::system_category().message(static_cast<int>(::GetLastError()));
-        // The system's messages end with a full stop and a line end.
-        while (!reason.empty() && (reason.back() == '\r' || reason.back() == '\n' || reason.back() == '.' ||
-                                   reason.back() == ' ')) {
-            reason.pop_back();
-        }
-    }
-    lastFailure_ = std::move(reason);
+    keepFailure(reason.empty() ? systemMessage(::GetLastError()) : std::move(reason));
 }
 
 }  // namespace vkfreq::platform

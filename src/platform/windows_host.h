@@ -12,12 +12,12 @@
 #include <memory>
 #include <string>
 
-#include "platform/host.h"
+#include "platform/native_host.h"
 #include "platform/windows_names.h"
 
 namespace vkfreq::platform {
 
-class WindowsHost final : public Host {
+class WindowsHost final : public NativeHost {
 public:
     // `commandLine` is the process's whole command line, program name first,
     // as GetCommandLineW gives it.
@@ -43,8 +43,6 @@ public:
     void deleteFiles(std::string_view pattern) override;
     std::int32_t fileSize(std::string_view pattern) override;
     bool renameFile(std::string_view from, std::string_view to) override;
-    bool makeDirectory(std::string_view name) override;
-    std::optional<std::vector<std::string>> regularFilesIn(std::string_view directory) override;
 
     std::string commandTail() override;
     std::string environmentValue(std::string_view name) override;
@@ -60,8 +58,9 @@ public:
     void saveAndClearScreen() override;
     void restoreScreen() override;
 
-    std::optional<std::string> hostPathOf(std::string_view name) override;
-    std::string lastFailure() override;
+    Outcome<Done> makeDirectory(std::string_view name) override;
+    Outcome<std::vector<std::string>> regularFilesIn(std::string_view directory) override;
+    Outcome<std::string> hostPathOf(std::string_view name) override;
 
 private:
     struct Slot {
@@ -81,7 +80,6 @@ private:
     WindowsNames names_;
     std::array<Slot, kFileSlots> slots_{};
     std::unique_ptr<SavedScreen> savedScreen_;
-    std::string lastFailure_;
 };
 
 }  // namespace vkfreq::platform

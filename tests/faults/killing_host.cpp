@@ -52,10 +52,4 @@ bool KillingHost::renameFile(std::string_view from, std::string_view to) {
     return result;
 }
 
-bool KillingHost::makeDirectory(std::string_view name) {
-    const bool result = inner().makeDirectory(name);
-    written();
-    return result;
-}
-
 }  // namespace vkfreq::testing

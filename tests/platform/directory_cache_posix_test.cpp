@@ -25,7 +25,7 @@ protected:
     TempDir temp;
     ScopedWorkingDirectory inTemp{temp.path()};
     ScopedEnvironment driveC{"VKFREQ_DRIVE_C", temp.path().string()};
-    PosixHost host{0, nullptr};
+    PosixHost host{""};
 };
 
 TEST_F(KeptDirectories, TheRunsOwnCreatesAndRemovalsShowAtOnce) {

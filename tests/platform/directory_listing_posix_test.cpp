@@ -49,10 +49,10 @@ TEST(DirectoryListing, GivesTheRegularFilesInByteOrderOrNothing) {
         {"a file is no directory", "dl/main/C", std::nullopt},
         {"drive not ready", "D:\\DL\\MAIN\\", std::nullopt},
     };
-    PosixHost host(0, nullptr);
+    PosixHost host{""};
     for (const ListingCase& c : cases) {
         SCOPED_TRACE(c.label);
-        EXPECT_EQ(host.regularFilesIn(c.directory), c.files);
+        EXPECT_EQ(host.regularFilesIn(c.directory).value(), c.files);
     }
 }
 

@@ -40,7 +40,7 @@ TEST(DirectoryListing, GivesTheRegularFilesInByteOrderOrNothing) {
     WindowsHost host(L"vkfreq");
     for (const ListingCase& c : cases) {
         SCOPED_TRACE(c.label);
-        EXPECT_EQ(host.regularFilesIn(c.directory), c.files);
+        EXPECT_EQ(host.regularFilesIn(c.directory).value(), c.files);
     }
 }
 

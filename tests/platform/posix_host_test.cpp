@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/system_host.h"
 #include "support/posix_descriptor.h"
 #include "support/process_state.h"
 #include "support/temp_dir.h"
@@ -27,11 +28,11 @@ using vkfreq::testing::ScopedEnvironment;
 using vkfreq::testing::ScopedWorkingDirectory;
 using vkfreq::testing::TempDir;
 
-PosixHost hostWithArguments(std::vector<std::string> arguments) {
+std::unique_ptr<NativeHost> hostWithArguments(std::vector<std::string> arguments) {
     std::vector<char*> argv;
     for (std::string& argument : arguments) argv.push_back(argument.data());
     argv.push_back(nullptr);
-    return PosixHost(static_cast<int>(arguments.size()), argv.data());
+    return makeSystemHost(static_cast<int>(arguments.size()), argv.data());
 }
 
 // Every test runs in a directory of its own, so names stay short and relative.
@@ -49,7 +50,7 @@ protected:
 
     TempDir temp;
     ScopedWorkingDirectory inTemp{temp.path()};
-    PosixHost host = hostWithArguments({"vkfreq"});
+    PosixHost host{""};
 };
 
 // --- Open files -------------------------------------------------------------
@@ -238,45 +239,44 @@ TEST_F(PosixHostTest, HostPathsAreTheTranslationsOpensUse) {
     temp.write("board/DL/Main/A.ZIP", "a");
     const ScopedEnvironment driveC("VKFREQ_DRIVE_C", temp.file("board"));
     const ScopedEnvironment driveD("VKFREQ_DRIVE_D", std::nullopt);
-    EXPECT_EQ(host.hostPathOf("board\\dl\\MAIN\\a.zip"), "board/DL/Main/A.ZIP");
-    EXPECT_EQ(host.hostPathOf("C:\\DL\\MAIN\\NEW.ZIP"), temp.file("board") + "/DL/Main/NEW.ZIP");
-    EXPECT_EQ(host.hostPathOf("D:\\DL\\A.ZIP"), std::nullopt);
-    EXPECT_EQ(host.lastFailure(), "drive D: is not ready");
+    EXPECT_EQ(host.hostPathOf("board\\dl\\MAIN\\a.zip").value(), "board/DL/Main/A.ZIP");
+    EXPECT_EQ(host.hostPathOf("C:\\DL\\MAIN\\NEW.ZIP").value(), temp.file("board") + "/DL/Main/NEW.ZIP");
+    const platform::Outcome<std::string> onDriveD = host.hostPathOf("D:\\DL\\A.ZIP");
+    EXPECT_EQ(onDriveD.value(), std::nullopt);
+    EXPECT_EQ(onDriveD.reason(), "drive D: is not ready");
 }
 
-TEST_F(PosixHostTest, TellsWhyTheLastOperationFailed) {
+TEST_F(PosixHostTest, ToolCallsSayWhyTheyFailed) {
     temp.write("LOCKED", "x");
     std::filesystem::create_directory(temp.path() / "ADIR");
     const int holder = host.openFile("LOCKED", OpenMode::update, false);
     ASSERT_GT(holder, 0);
     struct Case {
         const char* label;
-        std::function<bool()> fails;
-        std::string reason;
+        std::function<std::string()> reason;
+        std::string expected;
     };
     const std::vector<Case> cases = {
-        {"a missing file", [&] { return host.openFile("MISSING", OpenMode::readOnly, true) < 0; },
-         "No such file or directory"},
-        {"a directory", [&] { return host.openFile("ADIR", OpenMode::readOnly, true) < 0; },
-         "not a regular file"},
-        {"a lock held", [&] { return host.openFile("LOCKED", OpenMode::readOnly, false) < 0; },
+        {"a missing file", [&] { return host.openToRead("MISSING").reason(); }, "No such file or directory"},
+        {"a directory", [&] { return host.readWholeFile("ADIR").reason(); }, "not a regular file"},
+        {"a lock held", [&] { return host.writeWholeFile("LOCKED", "y").reason(); },
          "locked by another process"},
-        {"a name too long", [&] { return host.openFile(std::string(80, 'N'), OpenMode::create, true) < 0; },
+        {"a name too long", [&] { return host.writeWholeFile(std::string(80, 'N'), "").reason(); },
          "the name is longer than 79 characters"},
-        {"a control byte", [&] { return host.openFile("A\tB", OpenMode::create, true) < 0; },
+        {"a control byte", [&] { return host.writeWholeFile("A\tB", "").reason(); },
          "the name holds a byte below 32"},
-        {"a name ending with a separator", [&] { return host.openFile("ADIR/", OpenMode::create, true) < 0; },
+        {"a name ending with a separator", [&] { return host.writeWholeFile("ADIR/", "").reason(); },
          "the name ends with a separator"},
-        {"a directory under a missing one", [&] { return !host.makeDirectory("NONE/SUB"); },
+        {"a directory under a missing one", [&] { return host.makeDirectory("NONE/SUB").reason(); },
          "No such file or directory"},
-        {"listing a missing directory", [&] { return !host.regularFilesIn("NONE"); },
+        {"listing a missing directory", [&] { return host.regularFilesIn("NONE").reason(); },
          "No such file or directory"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
-        ASSERT_TRUE(c.fails());
-        EXPECT_EQ(host.lastFailure(), c.reason);
+        EXPECT_EQ(c.reason(), c.expected);
     }
+    EXPECT_EQ(temp.read("LOCKED"), "x");
 }
 
 // The device names of DOS name no file, as on DOS and Windows they would
@@ -380,14 +380,14 @@ TEST(PosixHostProcess, CommandTailJoinsTheArguments) {
         {{"vkfreq", " ", "\t"}, ""},
     };
     for (const auto& [arguments, tail] : cases) {
-        EXPECT_EQ(hostWithArguments(arguments).commandTail(), tail) << arguments.size() << " arguments";
+        EXPECT_EQ(hostWithArguments(arguments)->commandTail(), tail) << arguments.size() << " arguments";
     }
 }
 
 TEST(PosixHostProcess, EnvironmentValuesByExactName) {
     const ScopedEnvironment set("VKFREQ_TEST_VALUE", "Node 3");
     const ScopedEnvironment unset("VKFREQ_TEST_UNSET", std::nullopt);
-    PosixHost host = hostWithArguments({"vkfreq"});
+    PosixHost host{""};
     EXPECT_EQ(host.environmentValue("VKFREQ_TEST_VALUE"), "Node 3");
     EXPECT_EQ(host.environmentValue("vkfreq_test_value"), "");
     EXPECT_EQ(host.environmentValue("VKFREQ_TEST_UNSET"), "");

@@ -290,24 +290,24 @@ TEST_F(WindowsHostTest, ADriveSetEmptyIsNotReady) {
     EXPECT_TRUE(host.fileExists("FILE.TXT"));
 }
 
-TEST_F(WindowsHostTest, HostPathsAndWhyAnOperationFailed) {
+TEST_F(WindowsHostTest, HostPathsAndWhyAToolCallFailed) {
     temp.write("SUB/FILE.TXT", "x");
     const ScopedVariable mapped(L"VKFREQ_DRIVE_Q", temp.path().wstring());
     const ScopedVariable empty(L"VKFREQ_DRIVE_P", L"");
     const std::string native = temp.path().string();
-    EXPECT_EQ(host.hostPathOf("Q:\\SUB\\FILE.TXT"), native + "\\SUB\\FILE.TXT");
-    EXPECT_EQ(host.hostPathOf("sub/file.txt"), native + "\\sub\\file.txt");
-    EXPECT_EQ(host.hostPathOf("P:\\FILE.TXT"), std::nullopt);
-    EXPECT_EQ(host.lastFailure(), "drive P: is not ready");
-    EXPECT_EQ(host.openFile(std::string(80, 'N'), OpenMode::create, true), -1);
-    EXPECT_EQ(host.lastFailure(), "the name is longer than 79 characters");
+    EXPECT_EQ(host.hostPathOf("Q:\\SUB\\FILE.TXT").value(), native + "\\SUB\\FILE.TXT");
+    EXPECT_EQ(host.hostPathOf("sub/file.txt").value(), native + "\\sub\\file.txt");
+    const Outcome<std::string> onDriveP = host.hostPathOf("P:\\FILE.TXT");
+    EXPECT_EQ(onDriveP.value(), std::nullopt);
+    EXPECT_EQ(onDriveP.reason(), "drive P: is not ready");
+    EXPECT_EQ(host.writeWholeFile(std::string(80, 'N'), "").reason(),
+              "the name is longer than 79 characters");
     // The system's own words, whatever its language.
-    EXPECT_EQ(host.openFile("MISSING", OpenMode::readOnly, true), -1);
-    const std::string missing = host.lastFailure();
+    const std::string missing = host.openToRead("MISSING").reason();
     EXPECT_FALSE(missing.empty());
     EXPECT_NE(missing.back(), '\n');
-    EXPECT_FALSE(host.makeDirectory("NONE\\SUB"));
-    EXPECT_FALSE(host.lastFailure().empty());
+    EXPECT_NE(missing.back(), '.');
+    EXPECT_FALSE(host.makeDirectory("NONE\\SUB").reason().empty());
 }
 
 // A device name names no file: the interpreter, handed the same DOS name,

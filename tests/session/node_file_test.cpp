@@ -17,8 +17,9 @@ namespace {
 class NodeFileTest : public ::testing::Test {
 protected:
     void writeNode() {
-        dir.write(std::string(kNodeFile),
-                  kit::nodeFileBytes({.graphicsLetter = 'Y', .languageExtension = ".SPA", .userName = "JOHN DOE"}));
+        dir.write(
+            std::string(kNodeFile),
+            kit::nodeFileBytes({.graphicsLetter = 'Y', .languageExtension = ".SPA", .userName = "JOHN DOE"}));
     }
 
     testing::TempDir dir;

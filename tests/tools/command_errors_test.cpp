@@ -38,13 +38,11 @@ struct ErrorCase {
 // missing directory: the reason the messages carry.
 std::string missingFileReason() {
     SystemHost host;
-    EXPECT_EQ(host.openFile("NONE.API", platform::OpenMode::readOnly, true), -1);
-    return host.lastFailure();
+    return host.openToRead("NONE.API").reason();
 }
 std::string missingDirectoryReason() {
     SystemHost host;
-    EXPECT_FALSE(host.regularFilesIn("none"));
-    return host.lastFailure();
+    return host.regularFilesIn("none").reason();
 }
 
 TEST(VkboardProgram, BadArgumentsAndUnreadableInputsEndWithOneLineAndStatus2) {

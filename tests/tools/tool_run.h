@@ -31,7 +31,7 @@ inline ToolOutput runToolCommand(std::string_view name, const std::vector<std::s
         std::ostringstream out;
         std::ostringstream err;
         std::istringstream in(input);
-        tool::CommandContext context{host, out, err, "", in};
+        tool::CommandContext context{host, host, out, err, "", in};
         ToolOutput result;
         result.status = command.run(context, arguments);
         result.out = out.str();

@@ -60,7 +60,7 @@ int main(int argc, char** argv) {
     }
     auto host = vkfreq::platform::makeSystemHost(argc, argv);
     // The vkfreq that belongs with this vkboard: the one beside it.
-    vkfreq::tool::CommandContext context{*host, std::cout, std::cerr,
+    vkfreq::tool::CommandContext context{*host, *host, std::cout, std::cerr,
                                          vkfreq::platform::siblingProgram("vkfreq", argv[0]).string()};
     try {
         return command->run(context, rest);

@@ -17,14 +17,14 @@ int runApi(CommandContext& context, std::span<const std::string> arguments) {
         if (operands.size() > 2)
             throw CommandError("dump expects at most one FILE");
         const std::string name = operands.size() == 2 ? operands[1] : std::string(kDoorInterfaceFile);
-        context.out << describeDoorApi(readInput(context.host, context.in, name));
+        context.out << describeDoorApi(readInput(context.tools, context.in, name));
         return kExitOk;
     }
     if (action == "write") {
         if (operands.size() != 3)
             throw CommandError("write expects OUT and DESCRIPTION (- for standard input)");
-        const std::string bytes = doorApiFromText(readInput(context.host, context.in, operands[2]));
-        kit::writeKitFile(context.host, operands[1], bytes);
+        const std::string bytes = doorApiFromText(readInput(context.tools, context.in, operands[2]));
+        kit::writeKitFile(context.tools, operands[1], bytes);
         return kExitOk;
     }
     throw CommandError(action.empty() ? "expects dump or write"

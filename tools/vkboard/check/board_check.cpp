@@ -15,9 +15,9 @@
 
 namespace vkfreq::tool {
 
-FindingList checkBoard(platform::Host& host) {
+FindingList checkBoard(platform::Host& host, platform::ToolHost& tools) {
     FindingList findings;
-    BoardFacts facts(host);
+    BoardFacts facts(host, tools);
     facts.session = startSession(host);
     checkBoardConfig(facts, findings);
     checkConferenceFile(facts, findings);

@@ -6,10 +6,11 @@
 
 #include "check/finding.h"
 #include "platform/host.h"
+#include "platform/tool_host.h"
 
 namespace vkfreq::tool {
 
 // Runs every check in the current directory.
-FindingList checkBoard(platform::Host& host);
+FindingList checkBoard(platform::Host& host, platform::ToolHost& tools);
 
 }  // namespace vkfreq::tool

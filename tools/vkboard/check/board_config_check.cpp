@@ -25,6 +25,7 @@ struct NamedFile {
 
 void checkBoardConfig(BoardFacts& facts, FindingList& findings) {
     platform::Host& host = facts.host;
+    platform::ToolHost& tools = facts.tools;
     const std::string file(kBoardConfigurationFile);
     if (!host.fileExists(file)) {
         findings.add(Severity::error, file, "", "is missing: every mode of vkfreq ends at once without it",
@@ -34,10 +35,10 @@ void checkBoardConfig(BoardFacts& facts, FindingList& findings) {
     const int lines = countLines(host, file);
     if (lines < 0) {
         findings.add(Severity::error, file, "",
-                     "cannot be read (" + readFailure(host, file) + "): every line counts as empty");
+                     "cannot be read (" + readFailure(tools, file) + "): every line counts as empty");
         return;
     }
-    const BareLineFeeds bare = bareLineFeeds(readWholeFile(host, file));
+    const BareLineFeeds bare = bareLineFeeds(readWholeFile(tools, file));
     if (bare.count > 0) {
         // Every line after the first CR-less end runs into one: what lines 30
         // to 91 name is nothing a finding per line could tell.
@@ -85,7 +86,7 @@ void checkBoardConfig(BoardFacts& facts, FindingList& findings) {
                                      : "";
             findings.add(entry.severity, file, place,
                          "the " + what + " " + quoted(entry.named) + " does not exist" + blanks +
-                             driveHint(host, entry.named) + ": " + std::string(entry.consequence),
+                             driveHint(tools, entry.named) + ": " + std::string(entry.consequence),
                          "correct line " + std::to_string(entry.line) + " or put the file in place");
         }
     }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/host.h"
+#include "platform/tool_host.h"
 #include "session/board_config.h"
 #include "session/session_context.h"
 
@@ -23,9 +24,11 @@ struct DownloadArea {
 
 // What the checks learn and pass on.
 struct BoardFacts {
-    explicit BoardFacts(platform::Host& boardHost) : host(boardHost) {}
+    BoardFacts(platform::Host& boardHost, platform::ToolHost& boardTools)
+        : host(boardHost), tools(boardTools) {}
 
     platform::Host& host;
+    platform::ToolHost& tools;                  // the same system, for what only the tools ask
     std::optional<BoardPaths> paths;            // when PCBOARD.DAT exists
     std::optional<Session> session;             // the session vkfreq would start here
     std::vector<std::string> pathLists;         // existing download path lists, each once

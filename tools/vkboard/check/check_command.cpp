@@ -79,7 +79,7 @@ int runCheck(CommandContext& context, std::span<const std::string> arguments) {
     FindingList findings;
     {
         WorkingDirectory board(directory);
-        findings = checkBoard(context.host);
+        findings = checkBoard(context.host, context.tools);
     }
     if (parsed.has("--json")) {
         printJson(context.out, directory, findings);

@@ -36,6 +36,7 @@ void checkConferenceFile(BoardFacts& facts, FindingList& findings) {
     if (!facts.paths || facts.paths->conferenceFile.empty())
         return;
     platform::Host& host = facts.host;
+    platform::ToolHost& tools = facts.tools;
     const std::string file = facts.paths->conferenceFile + std::string(kConferenceFileSuffix);
     if (!host.fileExists(file))
         return;  // told with PCBOARD.DAT
@@ -43,7 +44,7 @@ void checkConferenceFile(BoardFacts& facts, FindingList& findings) {
     if (!conferences.isOpen()) {
         findings.add(
             Severity::error, file, "",
-            "cannot be opened (" + openFailure(host, file) + "): mode U ends before its first request");
+            "cannot be opened (" + openFailure(tools, file) + "): mode U ends before its first request");
         return;
     }
     const std::int16_t recordSize = conferences.recordSize();
@@ -85,7 +86,7 @@ void checkConferenceFile(BoardFacts& facts, FindingList& findings) {
         } else if (!host.fileExists(list)) {
             findings.add(Severity::info, file, place,
                          "the download path list " + quoted(list) + " does not exist" +
-                             driveHint(host, list) + ": requests in conference " +
+                             driveHint(tools, list) + ": requests in conference " +
                              std::to_string(conference) + " get " + std::string(kNoPathOutcome));
         } else if (std::find(facts.pathLists.begin(), facts.pathLists.end(), list) == facts.pathLists.end()) {
             facts.pathLists.push_back(list);

@@ -30,11 +30,11 @@ void checkDisplayFiles(BoardFacts& facts, FindingList& findings) {
             resolveDisplayFile(facts.host, context, context.doorHomeDir + std::string(text.base));
         if (facts.host.fileExists(file)) {
             findings.add(Severity::info, file, "", "shown to this caller: it " + std::string(text.use));
-            checkLineEnds(findings, Severity::warning, file, readWholeFile(facts.host, file),
+            checkLineEnds(findings, Severity::warning, file, readWholeFile(facts.tools, file),
                           "it copies the text up to a CR as one line");
         } else {
             findings.add(Severity::warning, file, "",
-                         "does not exist" + driveHint(facts.host, file) + ": it " + std::string(text.use) +
+                         "does not exist" + driveHint(facts.tools, file) + ": it " + std::string(text.use) +
                              ", and this caller is shown nothing there",
                          "create it (for callers with graphics, a variant ending in G before the language "
                          "extension is taken when it exists)");

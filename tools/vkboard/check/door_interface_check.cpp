@@ -161,10 +161,10 @@ void InterfaceCheck::checkStrings() {
     }
     if (facts_.session) {
         const std::string& work = facts_.session->context.packetWorkDir;
-        if (endsWithSeparator(work) && !facts_.host.regularFilesIn(work)) {
+        if (endsWithSeparator(work) && !facts_.tools.regularFilesIn(work)) {
             add(Severity::info, door::kPacketWorkDirString,
                 "the packet work directory " + quoted(work) + " does not exist now" +
-                    driveHint(facts_.host, work) + ": the door must make it before vkfreq runs");
+                    driveHint(facts_.tools, work) + ": the door must make it before vkfreq runs");
         }
     }
     for (int number : {door::kEstimateLowerString, door::kEstimateUpperString}) {
@@ -225,6 +225,7 @@ void InterfaceCheck::checkProtocol() {
 
 void checkDoorInterface(BoardFacts& facts, FindingList& findings) {
     platform::Host& host = facts.host;
+    platform::ToolHost& tools = facts.tools;
     const std::string file(kDoorInterfaceFile);
     if (!host.fileExists(file)) {
         findings.add(
@@ -235,7 +236,7 @@ void checkDoorInterface(BoardFacts& facts, FindingList& findings) {
         return;
     }
     std::optional<DoorInterface> door = DoorInterface::loadInterfaceFile(host);
-    const std::string bytes = readWholeFile(host, file);
+    const std::string bytes = readWholeFile(tools, file);
     if (!door) {
         findings.add(Severity::error, file, "", "cannot be opened: vkfreq ends at once");
         return;

@@ -62,12 +62,12 @@ std::vector<Guarded> guardedDirectories(BoardFacts& facts) {
     }
     if (facts.session) {
         const SessionContext& context = facts.session->context;
-        if (std::optional<std::string> door = hostDirectoryOf(facts.host, context.doorHomeDir)) {
+        if (std::optional<std::string> door = hostDirectoryOf(facts.tools, context.doorHomeDir)) {
             guarded.push_back(
                 {*door, "the door's home directory",
                  "a request for COPY.BAT or one of the door's files delivers the door's own file"});
         }
-        if (std::optional<std::string> work = hostDirectoryOf(facts.host, context.packetWorkDir)) {
+        if (std::optional<std::string> work = hostDirectoryOf(facts.tools, context.packetWorkDir)) {
             guarded.push_back({*work, "the packet work directory",
                                "a request delivers what the caller uploaded there, or the door's lists"});
         }
@@ -197,8 +197,8 @@ void checkFiles(const DownloadArea& area, const fs::path& path, const std::vecto
 
 // Full paths of names that can be requested: a name of at most 12, joined
 // to the directory as the area writes it.
-void checkPathLengths(platform::Host& host, const DownloadArea& area, FindingList& findings) {
-    const std::optional<std::vector<std::string>> names = host.regularFilesIn(area.directory);
+void checkPathLengths(platform::ToolHost& tools, const DownloadArea& area, FindingList& findings) {
+    const platform::Outcome<std::vector<std::string>> names = tools.regularFilesIn(area.directory);
     if (!names)
         return;
     // Paths over the opening limit are told with the directory's line.
@@ -236,7 +236,7 @@ void checkPathLengths(platform::Host& host, const DownloadArea& area, FindingLis
 }  // namespace
 
 void addDownloadArea(BoardFacts& facts, std::string directory, std::string file, std::string place) {
-    std::optional<std::string> host = hostDirectoryOf(facts.host, directory);
+    std::optional<std::string> host = hostDirectoryOf(facts.tools, directory);
     facts.downloadAreas.push_back({std::move(directory), std::move(file), std::move(place), std::move(host)});
 }
 
@@ -259,7 +259,7 @@ void checkDownloadAreas(BoardFacts& facts, FindingList& findings) {
         if (listed.insert(*area->hostDirectory).second)
             checkFiles(*area, fs::path(*area->hostDirectory), areaPaths, findings);
         if (written.insert(area->directory).second)
-            checkPathLengths(facts.host, *area, findings);
+            checkPathLengths(facts.tools, *area, findings);
     }
 }
 

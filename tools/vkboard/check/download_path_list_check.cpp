@@ -49,9 +49,9 @@ void checkDirectoryLine(BoardFacts& facts, FindingList& findings, const std::str
                      "end the line with \\");
         return;
     }
-    if (!facts.host.regularFilesIn(line)) {
+    if (!facts.tools.regularFilesIn(line)) {
         findings.add(Severity::error, listName, place,
-                     "the directory " + quoted(line) + " does not exist" + driveHint(facts.host, line) +
+                     "the directory " + quoted(line) + " does not exist" + driveHint(facts.tools, line) +
                          ": nothing is found through this line",
                      "create it or correct the line");
         return;
@@ -80,7 +80,7 @@ void checkIndexLine(BoardFacts& facts, FindingList& findings, const std::string&
     if (!OpenFile(facts.host, index, platform::OpenMode::readOnly, true).isOpen()) {
         findings.add(Severity::error, listName, place,
                      "the file index " + quoted(index) + " cannot be opened (" +
-                         openFailure(facts.host, index) +
+                         openFailure(facts.tools, index) +
                          "): the line is skipped and nothing is found through it",
                      "build the index or correct the line");
         return;
@@ -95,11 +95,11 @@ void checkDownloadPathList(BoardFacts& facts, FindingList& findings, const std::
     OpenFile list(facts.host, listName, platform::OpenMode::readOnly, true);
     if (!list.isOpen()) {
         findings.add(Severity::error, listName, "",
-                     "cannot be opened (" + openFailure(facts.host, listName) +
+                     "cannot be opened (" + openFailure(facts.tools, listName) +
                          "): its conferences' requests find no file");
         return;
     }
-    checkLineEnds(findings, Severity::error, listName, readWholeFile(facts.host, listName),
+    checkLineEnds(findings, Severity::error, listName, readWholeFile(facts.tools, listName),
                   "it reads the lines up to a CR as one, a directory or index that names nothing: nothing is "
                   "found through them");
     for (int lineNumber = 1; !list.atEnd(); ++lineNumber) {

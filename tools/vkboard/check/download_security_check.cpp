@@ -53,7 +53,7 @@ void checkUnmatchedDirectory(BoardFacts& facts, FindingList& findings, const std
                              const std::string& place, const std::string& directory) {
     const bool separated = endsWithSeparator(directory);
     const std::optional<std::string> host =
-        hostDirectoryOf(facts.host, separated ? directory : directory + "\\");
+        hostDirectoryOf(facts.tools, separated ? directory : directory + "\\");
     const auto same =
         std::find_if(facts.downloadAreas.begin(), facts.downloadAreas.end(),
                      [&](const DownloadArea& area) { return host && area.hostDirectory == host; });
@@ -86,20 +86,21 @@ void checkDownloadSecurity(BoardFacts& facts, FindingList& findings) {
     if (!facts.paths || facts.paths->downloadSecurityFile.empty())
         return;
     platform::Host& host = facts.host;
+    platform::ToolHost& tools = facts.tools;
     const std::string file = facts.paths->downloadSecurityFile;
     if (!host.fileExists(file))
         return;  // told with PCBOARD.DAT
     const std::int16_t entryCount = countLines(host, file);
     if (entryCount < 0) {
         findings.add(Severity::error, file, "",
-                     "exists but cannot be read (" + readFailure(host, file) +
+                     "exists but cannot be read (" + readFailure(tools, file) +
                          "): while its restrictions cannot be known, vkfreq refuses every found file as "
                          "\"Insufficient security\"",
                      "make the file readable, under a name of at most " +
                          std::to_string(platform::kMaxMeasuredNameLength) + " characters");
         return;
     }
-    const std::string text = readWholeFile(host, file);
+    const std::string text = readWholeFile(tools, file);
     checkLineEnds(findings, Severity::error, file, text,
                   "it counts the entries by their CRs: it reads " + counted(entryCount, "entry", "entries") +
                       " and no more, so the directories of the lines after them are open to every caller");

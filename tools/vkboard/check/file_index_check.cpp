@@ -207,10 +207,10 @@ void checkPathEntries(BoardFacts& facts, const Index& index, FindingList& findin
                          "the path entry is empty: vkfreq finds none of its " + whose +
                              " (joined to an empty directory, a name would be the board's own file)",
                          "rebuild the index");
-        } else if (!hostDirectoryOf(facts.host, directory)) {
+        } else if (!hostDirectoryOf(facts.tools, directory)) {
             findings.add(Severity::error, index.file, place,
                          "the directory " + tool::quoted(directory) + " does not exist" +
-                             driveHint(facts.host, directory) + ": vkfreq finds none of its " + whose +
+                             driveHint(facts.tools, directory) + ": vkfreq finds none of its " + whose +
                              " (an index built while a drive was mapped otherwise?)",
                          "rebuild the index, or create the directory");
         } else {
@@ -270,7 +270,7 @@ void reportStandardMarkedExtended(BoardFacts& facts, const Index& index, Finding
 void checkFileIndex(BoardFacts& facts, FindingList& findings, const std::string& indexName) {
     Index index;
     index.file = indexName;
-    index.bytes = readWholeFile(facts.host, indexName);
+    index.bytes = readWholeFile(facts.tools, indexName);
     if (index.bytes.size() < kHeaderSize) {
         findings.add(Severity::error, indexName, "",
                      "is " + counted(length(index), "byte", "bytes") + " long, shorter than its " +

@@ -35,12 +35,12 @@ bool checkDirectory(BoardFacts& facts, FindingList& findings, const std::string&
             "let the door name a directory of its own for each node");
         return false;
     }
-    const std::optional<std::string> host = hostDirectoryOf(facts.host, work);
+    const std::optional<std::string> host = hostDirectoryOf(facts.tools, work);
     if (!host) {
         findings.add(
             Severity::error, file, packetPlace(),
             "the packet work directory " + tool::quoted(work) + " does not exist" +
-                driveHint(facts.host, work) +
+                driveHint(facts.tools, work) +
                 ": mode U finds no request file, and mode D writes no list and copies nothing (\"Could "
                 "not copy this file\")",
             "create it, or correct the door's packet work directory");
@@ -88,7 +88,7 @@ void checkRequestFile(BoardFacts& facts, FindingList& findings, const SessionCon
     }
     std::vector<std::string> others;
     for (const std::string& name :
-         facts.host.regularFilesIn(context.packetWorkDir).value_or(std::vector<std::string>{})) {
+         facts.tools.regularFilesIn(context.packetWorkDir).value().value_or(std::vector<std::string>{})) {
         if (upperCase(name).ends_with(kRequestFileSuffix))
             others.push_back(name);
     }

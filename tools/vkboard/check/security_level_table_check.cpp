@@ -14,10 +14,11 @@ void checkSecurityLevelTable(BoardFacts& facts, FindingList& findings) {
     if (!facts.paths || facts.paths->securityLevelFile.empty())
         return;
     platform::Host& host = facts.host;
+    platform::ToolHost& tools = facts.tools;
     const std::string file = facts.paths->securityLevelFile;
     if (!host.fileExists(file))
         return;  // told with PCBOARD.DAT
-    const std::string text = readWholeFile(host, file);
+    const std::string text = readWholeFile(tools, file);
     checkLineEnds(findings, Severity::warning, file, text,
                   "this table still reads right only because its fields end at an LF too");
     const LineMap lines(text);

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/host.h"
+#include "platform/tool_host.h"
 
 namespace vkfreq::tool {
 
@@ -26,6 +27,8 @@ public:
 
 struct CommandContext {
     platform::Host& host;
+    // The same system, for what only the tools ask of it.
+    platform::ToolHost& tools;
     std::ostream& out;
     std::ostream& err;
     // The program that runs the modes (the `vkfreq` beside this one).

@@ -8,9 +8,8 @@
 
 namespace vkfreq::tool {
 
-std::string readWholeFile(platform::Host& host, std::string_view name) {
-    OpenFile file(host, name, platform::OpenMode::readOnly, true);
-    return file.readBytes(static_cast<std::size_t>(file.fileLength()));
+std::string readWholeFile(platform::ToolHost& host, std::string_view name) {
+    return std::move(host.readWholeFile(name)).value().value_or(std::string());
 }
 
 bool isIntegerText(std::string_view text) {

@@ -8,12 +8,12 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/host.h"
+#include "platform/tool_host.h"
 
 namespace vkfreq::tool {
 
 // The whole file, read shared; "" when it cannot be opened.
-std::string readWholeFile(platform::Host& host, std::string_view name);
+std::string readWholeFile(platform::ToolHost& host, std::string_view name);
 // An optional sign and decimal digits, blanks around them allowed.
 bool isIntegerText(std::string_view text);
 // Ends with "\", "/" or a drive's ":", so a name can be appended directly.

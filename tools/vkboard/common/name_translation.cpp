@@ -35,25 +35,29 @@ std::string withDriveHint(std::string reason, std::string_view name) {
 
 }  // namespace
 
-std::string openFailure(platform::Host& host, std::string_view name) {
-    OpenFile file(host, name, platform::OpenMode::readOnly, true);
-    return file.isOpen() ? std::string() : withDriveHint(host.lastFailure(), name);
+std::string openFailure(platform::ToolHost& host, std::string_view name) {
+    const platform::Outcome<platform::Done> opened = host.openToRead(name);
+    return opened ? std::string() : withDriveHint(opened.reason(), name);
 }
 
-std::string readFailure(platform::Host& host, std::string_view name) {
+std::string readFailure(platform::ToolHost& host, std::string_view name) {
     if (name.size() > platform::kMaxMeasuredNameLength) {
         return "its name is " + std::to_string(name.size()) + " characters long, more than the " +
                std::to_string(platform::kMaxMeasuredNameLength) + " of a file vkfreq can read lines of";
     }
     std::string opening = openFailure(host, name);
-    return opening.empty() ? "a read of it fails: " + host.lastFailure() : opening;
+    if (!opening.empty())
+        return opening;
+    const platform::Outcome<std::string> read = host.readWholeFile(name);
+    return read ? "a read of it failed, but it reads now" : "a read of it fails: " + read.reason();
 }
 
-NameTranslation translateName(platform::Host& host, std::string_view name) {
+NameTranslation translateName(platform::ToolHost& host, std::string_view name) {
     NameTranslation translation;
-    translation.hostPath = host.hostPathOf(name);
-    if (!translation.hostPath)
-        translation.whyNoFile = withDriveHint(host.lastFailure(), name);
+    platform::Outcome<std::string> hostPath = host.hostPathOf(name);
+    if (!hostPath)
+        translation.whyNoFile = withDriveHint(hostPath.reason(), name);
+    translation.hostPath = std::move(hostPath).value();
     if (onDrive(name)) {
         translation.drive = std::string(1, static_cast<char>(name[0] & ~0x20)) + ":";
         name.remove_prefix(2);
@@ -100,7 +104,7 @@ std::string describeTranslation(const NameTranslation& translation) {
     return text;
 }
 
-std::string driveHint(platform::Host& host, std::string_view name) {
+std::string driveHint(platform::ToolHost& host, std::string_view name) {
     bool onDrive = name.size() >= 2 && name[1] == ':' &&
                    ((name[0] >= 'A' && name[0] <= 'Z') || (name[0] >= 'a' && name[0] <= 'z'));
     if (!onDrive)
@@ -111,10 +115,10 @@ std::string driveHint(platform::Host& host, std::string_view name) {
     return " (drive " + drive + ": is not ready: map it with VKFREQ_DRIVE_" + drive + ")";
 }
 
-std::optional<std::string> hostDirectoryOf(platform::Host& host, std::string_view directory) {
+std::optional<std::string> hostDirectoryOf(platform::ToolHost& host, std::string_view directory) {
     // The directory of a file in it: a name ending with a separator names
     // no file, and "*" is a plain character when a name is translated.
-    const std::optional<std::string> inside = host.hostPathOf(std::string(directory) + "*");
+    const platform::Outcome<std::string> inside = host.hostPathOf(std::string(directory) + "*");
     if (!inside)
         return std::nullopt;
     std::filesystem::path path = std::filesystem::path(*inside).parent_path();

@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/host.h"
+#include "platform/tool_host.h"
 
 namespace vkfreq::tool {
 
@@ -21,25 +21,25 @@ struct NameTranslation {
     std::vector<std::pair<std::string, std::string>> caseChanges;
 };
 
-NameTranslation translateName(platform::Host& host, std::string_view name);
+NameTranslation translateName(platform::ToolHost& host, std::string_view name);
 
 // Why the file cannot be opened to be read, in the system's words ("No such
 // file or directory"), with how to map a drive that is not ready; "" when it
 // opens.
-std::string openFailure(platform::Host& host, std::string_view name);
+std::string openFailure(platform::ToolHost& host, std::string_view name);
 
 // Why vkfreq cannot count the lines of the file (countLines gives -1).
-std::string readFailure(platform::Host& host, std::string_view name);
+std::string readFailure(platform::ToolHost& host, std::string_view name);
 
 // "DL/MAIN/A.ZIP", with what the drive and letter case added; or "names no
 // file: " and why.
 std::string describeTranslation(const NameTranslation& translation);
 
 // For a name on a drive that is not ready: why nothing exists there.
-std::string driveHint(platform::Host& host, std::string_view name);
+std::string driveHint(platform::ToolHost& host, std::string_view name);
 // The host directory a directory as the board writes it names (to which a
 // file name is appended), resolved through links and ".."; nullopt when it
 // names no directory that exists.
-std::optional<std::string> hostDirectoryOf(platform::Host& host, std::string_view directory);
+std::optional<std::string> hostDirectoryOf(platform::ToolHost& host, std::string_view directory);
 
 }  // namespace vkfreq::tool

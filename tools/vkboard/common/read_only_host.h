@@ -22,7 +22,6 @@ public:
     bool copyModificationTime(int, int) override { return false; }
     void deleteFiles(std::string_view) override {}
     bool renameFile(std::string_view, std::string_view) override { return false; }
-    bool makeDirectory(std::string_view) override { return false; }
     void runInterpreter(std::string_view) override {}
 
     void writeStandardOutput(std::string_view) override {}

@@ -13,11 +13,14 @@
 
 namespace vkfreq::tool {
 
-RequestListContents readRequestList(platform::Host& host, const std::string& name) {
-    OpenFile file(host, name, platform::OpenMode::readOnly, true);
-    if (!file.isOpen())
-        throw CommandError("cannot open " + name + ": " + openFailure(host, name));
-    std::string bytes = file.readBytes(static_cast<std::size_t>(file.fileLength()));
+RequestListContents readRequestList(platform::ToolHost& host, const std::string& name) {
+    const std::string opening = openFailure(host, name);
+    if (!opening.empty())
+        throw CommandError("cannot open " + name + ": " + opening);
+    platform::Outcome<std::string> read = host.readWholeFile(name);
+    if (!read)
+        throw CommandError("cannot read " + name + ": " + read.reason());
+    const std::string bytes = std::move(*read);
     RequestListContents contents;
     contents.length = bytes.size();
     contents.owner = bytes.substr(0, std::min(bytes.size(), request_list::kHeaderSize));

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/host.h"
+#include "platform/tool_host.h"
 #include "records/request_list.h"
 
 namespace vkfreq::tool {
@@ -19,7 +19,7 @@ struct RequestListContents {
 
 // Opens the list shared and read-only, so a running mode is not disturbed.
 // Throws CommandError when it cannot be opened.
-RequestListContents readRequestList(platform::Host& host, const std::string& name);
+RequestListContents readRequestList(platform::ToolHost& host, const std::string& name);
 
 // Why the bytes read are no request list (a 25-byte header that is a
 // caller's name, then 128-byte records of the codes the modes write); ""

@@ -155,7 +155,7 @@ void Demo::introduce() {
 
 void Demo::account(const std::vector<RequestRecord>& afterIntake,
                    const std::vector<RequestRecord>& afterDelivery) {
-    std::vector<RequestRecord> finalRecords = readRequestList(context_.host, path(kRequestListFile)).records;
+    std::vector<RequestRecord> finalRecords = readRequestList(context_.tools, path(kRequestListFile)).records;
     heading("What became of each request");
     for (std::size_t i = 0; i < finalRecords.size(); ++i) {
         const RequestRecord& record = finalRecords[i];
@@ -186,9 +186,9 @@ void Demo::run() {
 
     heading("Mode U: the reply packet has arrived");
     runMode('U');
-    std::vector<RequestRecord> afterIntake = readRequestList(context_.host, path(kRequestListFile)).records;
+    std::vector<RequestRecord> afterIntake = readRequestList(context_.tools, path(kRequestListFile)).records;
     out() << "\n--- " << kRequestListFile << "\n";
-    printRequestTable(out(), readRequestList(context_.host, path(kRequestListFile)));
+    printRequestTable(out(), readRequestList(context_.tools, path(kRequestListFile)));
     showFile(kReportFile, "the report the door puts into the next mail packet");
     showFile(indexHitLogName(decimalText(kit::sample_board::kNodeNumber)),
              "names found through a file index, with whether the file exists");
@@ -199,9 +199,10 @@ void Demo::run() {
 
     heading("Mode D: the door builds the mail packet");
     runMode('D');
-    std::vector<RequestRecord> afterDelivery = readRequestList(context_.host, path(kRequestListFile)).records;
+    std::vector<RequestRecord> afterDelivery =
+        readRequestList(context_.tools, path(kRequestListFile)).records;
     out() << "\n--- " << kRequestListFile << "\n";
-    printRequestTable(out(), readRequestList(context_.host, path(kRequestListFile)));
+    printRequestTable(out(), readRequestList(context_.tools, path(kRequestListFile)));
     showFile(kReportFile, "the delivery report");
     std::string work = std::string(kit::sample_board::kPacketWorkDir) + "/";
     showFile(work + std::string(kAttachedListFile), "what the door attaches; 0 delivered, -1 refused");
@@ -209,7 +210,7 @@ void Demo::run() {
     if (board_.options.batchTransfer) {
         showFile(kBatchQueueFile, "the queue the batch protocol sends");
         std::string log = kit::sampleProtocolLog(readFile(kBatchQueueFile), kit::sample_board::kUnsentFile);
-        kit::writeKitFile(context_.host, path(kit::sample_board::kProtocolLog), log);
+        kit::writeKitFile(context_.tools, path(kit::sample_board::kProtocolLog), log);
         out() << "\nThe protocol sends the queue and writes its log ("
               << kit::sample_board::kProtocolLogVariable << "):\n";
         showFile(kit::sample_board::kProtocolLog);
@@ -227,7 +228,7 @@ void Demo::run() {
     heading("Mode R: the packet went out");
     runMode('R');
     out() << "\n--- " << kRequestListFile << "\n";
-    printRequestTable(out(), readRequestList(context_.host, path(kRequestListFile)));
+    printRequestTable(out(), readRequestList(context_.tools, path(kRequestListFile)));
     if (board_.options.batchTransfer) {
         out() << "\nA batch transfer writes no caller-log line; the protocol keeps its own log.\n";
     } else {
@@ -260,8 +261,8 @@ int runDemo(CommandContext& context, std::span<const std::string> arguments) {
     kit::SampleBoardOptions options;
     options.batchTransfer = parsed.has("--batch");
     options.dosNames = parsed.has("--dos-names");
-    SampleBoard board = kit::writeSampleBoard(context.host, directory.string(), options);
-    kit::writeKitFile(context.host, (directory / kMarkerFile).string(), "made by vkboard demo\n");
+    SampleBoard board = kit::writeSampleBoard(context.tools, directory.string(), options);
+    kit::writeKitFile(context.tools, (directory / kMarkerFile).string(), "made by vkboard demo\n");
     Demo(context, std::move(board)).run();
     return kExitOk;
 }

@@ -443,7 +443,7 @@ int runExplain(CommandContext& context, std::span<const std::string> arguments) 
     RequestTrace trace;
     {
         WorkingDirectory board(directory);
-        trace = traceRequest(context.host, request.conference, request.name, security);
+        trace = traceRequest(context.host, context.tools, request.conference, request.name, security);
     }
     if (parsed.has("--json")) {
         printJson(context.out, trace);

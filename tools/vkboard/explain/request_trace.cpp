@@ -26,20 +26,21 @@ namespace {
 // Fills the trace from what intake reports while it judges the request.
 class TraceObserver final : public IntakeObserver {
 public:
-    TraceObserver(RequestTrace& trace, platform::Host& host, const IntakeInputs& inputs)
-        : trace_(trace), host_(host), inputs_(inputs) {}
+    TraceObserver(RequestTrace& trace, platform::Host& host, platform::ToolHost& tools,
+                  const IntakeInputs& inputs)
+        : trace_(trace), host_(host), tools_(tools), inputs_(inputs) {}
 
     void pathListNamed(std::string_view pathList, bool exists) override {
         trace_.searched = true;
         trace_.pathList = std::string(pathList);
-        trace_.pathListHost = translateName(host_, pathList);
+        trace_.pathListHost = translateName(tools_, pathList);
         trace_.pathListExists = exists;
     }
     void indexConsulted(int line, std::string_view indexFile, bool opened) override {
         SearchStep& step = trace_.steps.emplace_back();
         step.line = line;
         step.indexFile = std::string(indexFile);
-        step.indexHost = translateName(host_, indexFile);
+        step.indexHost = translateName(tools_, indexFile);
         step.indexOpened = opened;
         step.indexKey = indexKey(trace_.searchedAs);
     }
@@ -65,7 +66,7 @@ public:
         step.tried = true;
         step.directory = std::string(directory);
         step.fullPath = std::string(fullPath);
-        step.fullPathHost = translateName(host_, fullPath);
+        step.fullPathHost = translateName(tools_, fullPath);
         step.exists = exists;
         if (exists)
             trace_.foundPath = step.fullPath;
@@ -76,14 +77,14 @@ public:
         access.file = inputs_.paths.downloadSecurityFile;
         access.loaded = host_.fileExists(access.file);
         if (access.loaded && countLines(host_, access.file) < 0)
-            access.unreadable = readFailure(host_, access.file);
+            access.unreadable = readFailure(tools_, access.file);
         access.entryCount = inputs_.security.entries().size();
         access.entryNumber = number;
         access.allowed = allowed;
         access.freeFile = free;
         if (entry == nullptr)
             return;
-        access.entryLine = LineMap(readWholeFile(host_, access.file)).lineOf(entry->offset);
+        access.entryLine = LineMap(readWholeFile(tools_, access.file)).lineOf(entry->offset);
         access.directory = entry->directory;
         access.pattern = entry->pattern;
         access.patternMatches = matchesPattern(entry->pattern, trace_.searchedAs);
@@ -96,6 +97,7 @@ public:
 private:
     RequestTrace& trace_;
     platform::Host& host_;
+    platform::ToolHost& tools_;
     const IntakeInputs& inputs_;
 };
 
@@ -108,19 +110,20 @@ std::string whyNoSession(platform::Host& host) {
     return std::string(kDoorInterfaceFile) + " cannot be read: vkfreq does nothing at all";
 }
 
-std::string whyNoJudging(platform::Host& host, const ConferenceFile& conferences, const std::string& file) {
+std::string whyNoJudging(platform::ToolHost& tools, const ConferenceFile& conferences,
+                         const std::string& file) {
     if (!conferences.isOpen()) {
-        return "the conference file " + tool::quoted(file) + " cannot be opened (" + openFailure(host, file) +
-               "): U ends before its first request";
+        return "the conference file " + tool::quoted(file) + " cannot be opened (" +
+               openFailure(tools, file) + "): U ends before its first request";
     }
     return "the conference file " + tool::quoted(file) + " gives the record size " +
            std::to_string(conferences.recordSize()) + ": U ends before its first request";
 }
 
 // `context` is the session's, with the level the sysop gave.
-void traceDelivery(platform::Host& host, const std::optional<Session>& session, const SessionContext& context,
-                   const IntakeInputs& inputs, const RequestRecord& judged, std::int32_t earlierRecords,
-                   DeliveryTrace& delivery) {
+void traceDelivery(platform::Host& host, platform::ToolHost& tools, const std::optional<Session>& session,
+                   const SessionContext& context, const IntakeInputs& inputs, const RequestRecord& judged,
+                   std::int32_t earlierRecords, DeliveryTrace& delivery) {
     // D works from the record as the list stores it.
     const RequestRecord record = RequestRecord::decode(judged.encode());
     if (!session) {
@@ -140,7 +143,7 @@ void traceDelivery(platform::Host& host, const std::optional<Session>& session, 
     const std::string path = deliveryPath(record);
     delivery.measuredSize = host.fileSize(path);
     const SecurityLevelEntry level = findSecurityLevel(host, delivery.levelTable, context.userSecurity);
-    delivery.levelLine = LineMap(readWholeFile(host, delivery.levelTable)).lineOf(level.offset);
+    delivery.levelLine = LineMap(readWholeFile(tools, delivery.levelTable)).lineOf(level.offset);
     delivery.level = level.level;
     delivery.limitKb = level.limitKb;
     delivery.byteLimit = byteLimitOf(level);
@@ -167,8 +170,8 @@ void traceDelivery(platform::Host& host, const std::optional<Session>& session, 
 
 }  // namespace
 
-RequestTrace traceRequest(platform::Host& boardHost, std::int16_t conference, const std::string& name,
-                          std::optional<std::int16_t> security) {
+RequestTrace traceRequest(platform::Host& boardHost, platform::ToolHost& tools, std::int16_t conference,
+                          const std::string& name, std::optional<std::int16_t> security) {
     ReadOnlyHost host(boardHost);
     RequestTrace trace;
     trace.conference = conference;
@@ -202,7 +205,7 @@ RequestTrace traceRequest(platform::Host& boardHost, std::int16_t conference, co
     trace.conferenceCount = inputs.conferences.conferenceCount();
     trace.recordOffset = conference_file::recordOffset(conference, trace.recordSize);
     if (!inputs.canJudge()) {
-        trace.intakeStopped = whyNoJudging(host, inputs.conferences, trace.conferenceFile);
+        trace.intakeStopped = whyNoJudging(tools, inputs.conferences, trace.conferenceFile);
         return trace;
     }
 
@@ -224,7 +227,7 @@ RequestTrace traceRequest(platform::Host& boardHost, std::int16_t conference, co
                           counted(earlierRecords, "record", "records") + " of this caller";
     }
 
-    TraceObserver observer(trace, host, inputs);
+    TraceObserver observer(trace, host, tools, inputs);
     const RequestRecord record =
         judgeRequest(host, context, inputs, earlier, kit::requestEntryBytes({name, conference}), observer);
     trace.state = record.state;
@@ -233,7 +236,8 @@ RequestTrace traceRequest(platform::Host& boardHost, std::int16_t conference, co
         trace.reportLine = intakeLine(record.conference, record.fileName, trace.stateMessage);
     }
     if (record.state == RequestState::accepted || record.state == RequestState::acceptedFree)
-        traceDelivery(host, session, context, inputs, record, earlierRecords, trace.delivery.emplace());
+        traceDelivery(host, tools, session, context, inputs, record, earlierRecords,
+                      trace.delivery.emplace());
     return trace;
 }
 

@@ -13,6 +13,7 @@
 #include "common/name_translation.h"
 #include "delivery/packet_copy.h"
 #include "platform/host.h"
+#include "platform/tool_host.h"
 #include "records/request_list.h"
 
 namespace vkfreq::tool {
@@ -132,7 +133,7 @@ struct RequestTrace {
 // Runs intake's decisions for the request in the current directory (the
 // board's), then asks delivery what it would do with a found file.
 // `security`, when given, stands for the caller's level.
-RequestTrace traceRequest(platform::Host& host, std::int16_t conference, const std::string& name,
-                          std::optional<std::int16_t> security);
+RequestTrace traceRequest(platform::Host& host, platform::ToolHost& tools, std::int16_t conference,
+                          const std::string& name, std::optional<std::int16_t> security);
 
 }  // namespace vkfreq::tool

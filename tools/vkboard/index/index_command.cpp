@@ -58,10 +58,9 @@ int runIndex(CommandContext& context, std::span<const std::string> arguments) {
     std::size_t skipped = 0;
     for (std::size_t i = 1; i < parsed.operands.size(); ++i) {
         kit::IndexedDirectory directory{withSeparator(parsed.operands[i]), {}};
-        std::optional<std::vector<std::string>> files = context.host.regularFilesIn(directory.directory);
+        platform::Outcome<std::vector<std::string>> files = context.tools.regularFilesIn(directory.directory);
         if (!files)
-            throw CommandError("cannot read the directory " + parsed.operands[i] + ": " +
-                               context.host.lastFailure());
+            throw CommandError("cannot read the directory " + parsed.operands[i] + ": " + files.reason());
         // A name the index cannot hold is left out, so the rest is still found.
         for (std::string& file : *files) {
             if (kit::fitsFileIndex(file)) {
@@ -94,7 +93,7 @@ int runIndex(CommandContext& context, std::span<const std::string> arguments) {
     }
     const std::string index = kit::buildFileIndex(
         directories, extended ? file_index::IndexKind::extended : file_index::IndexKind::standard);
-    kit::writeKitFile(context.host, parsed.operands[0], index);
+    kit::writeKitFile(context.tools, parsed.operands[0], index);
     context.err << parsed.operands[0] << ": " << counted(static_cast<std::int64_t>(names), "name", "names")
                 << " from "
                 << counted(static_cast<std::int64_t>(directories.size()), "directory", "directories")

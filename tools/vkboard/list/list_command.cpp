@@ -46,7 +46,7 @@ int runList(CommandContext& context, std::span<const std::string> arguments) {
     if (parsed.operands.size() > 1)
         throw CommandError("expects at most one FILE");
     std::string name = parsed.operands.empty() ? std::string(kRequestListFile) : parsed.operands[0];
-    RequestListContents list = readRequestList(context.host, name);
+    RequestListContents list = readRequestList(context.tools, name);
     const std::string notAList = whyNotARequestList(list);
     if (!notAList.empty()) {
         context.err << "vkboard list: " << name << " is not a request list: " << notAList << "\n";

@@ -15,7 +15,7 @@ int runRequest(CommandContext& context, std::span<const std::string> arguments) 
     std::vector<kit::RequestFileEntry> entries;
     for (std::size_t i = 1; i < parsed.operands.size(); ++i)
         entries.push_back(parseRequestArgument(parsed.operands[i]));
-    kit::writeKitFile(context.host, parsed.operands[0], kit::requestFileBytes(entries));
+    kit::writeKitFile(context.tools, parsed.operands[0], kit::requestFileBytes(entries));
     return kExitOk;
 }
 
