@@ -59,8 +59,8 @@ Outcome<Done> NativeHost::writeWholeFile(std::string_view name, std::string_view
     SlotCloser closer(*this, slot);
     std::size_t written = 0;
     while (written < bytes.size()) {
-        const std::int64_t put = writeAt(slot, static_cast<std::int64_t>(written), bytes.data() + written,
-                                         bytes.size() - written);
+        const std::int64_t put =
+            writeAt(slot, static_cast<std::int64_t>(written), bytes.data() + written, bytes.size() - written);
         // A full disk writes what fits, then nothing.
         if (put <= 0)
             return lastFailed<Done>();

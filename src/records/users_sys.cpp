@@ -45,10 +45,6 @@ bool writeFieldBytes(OpenFile& file, std::size_t offset, std::string_view bytes,
     return false;
 }
 
-}  // namespace
-
-namespace {
-
 template <typename Counter>
 Counter heldAdd(Counter a, Counter b) {
     const std::int64_t sum = std::int64_t{a} + std::int64_t{b};

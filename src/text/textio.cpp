@@ -31,6 +31,19 @@ public:
     std::string_view span(std::size_t from, std::size_t to) {
         return std::string_view(data() + from, to - from);
     }
+    // The bytes fetched so far; the first piece is fetched when none is.
+    std::string_view fetched() {
+        if (size_ == 0 && !exhausted_)
+            fetch();
+        return {data(), size_};
+    }
+    // Fetches the next piece; false when the file holds no more.
+    bool fetchMore() {
+        if (exhausted_)
+            return false;
+        fetch();
+        return true;
+    }
 
 private:
     char* data() { return grown_ ? grown_.get() : first_.data(); }
@@ -207,9 +220,16 @@ std::string OpenFile::readLine() {
         return "";
     flush();
     Lookahead ahead(*host_, slot_, position_, readFailed_);
-    LineExtent extent = lineExtent(ahead);
+    std::string_view bytes = ahead.fetched();
+    LineExtent extent = lineExtent(bytes);
+    // The line is known once it ends short of the bytes fetched (so the byte
+    // after a CR is seen too), or once the file holds no more.
+    while (extent.consumed == bytes.size() && ahead.fetchMore()) {
+        bytes = ahead.fetched();
+        extent = lineExtent(bytes);
+    }
     position_ += static_cast<std::int64_t>(extent.consumed);
-    return std::string(ahead.span(0, extent.length));
+    return std::string(bytes.substr(0, extent.length));
 }
 
 std::string OpenFile::readFieldText(FieldKind kind, FieldEnd* end) {
@@ -373,14 +393,6 @@ std::optional<std::string> OpenFile::readToEnd() {
     return bytes;
 }
 
-std::optional<std::string> OpenFile::readExactly(std::size_t count) {
-    std::string bytes;
-    bytes.reserve(count);
-    if (!appendExactly(bytes, count))
-        return std::nullopt;
-    return bytes;
-}
-
 bool OpenFile::appendExactly(std::string& into, std::size_t count) {
     if (!isOpen())
         return false;
@@ -429,13 +441,6 @@ bool OpenFile::writeBlock(std::string_view bytes) {
     return writeAtPosition(bytes) && piecesWritten;
 }
 
-bool OpenFile::writeText(std::string_view text) {
-    if (!isOpen())
-        return false;
-    appendText(pending_, outputColumn_, text);
-    return true;
-}
-
 bool OpenFile::writeLine(std::string_view text) {
     if (!isOpen())
         return false;
@@ -452,20 +457,6 @@ bool OpenFile::writeWholeLine(std::string_view text) {
     truncateTo(lineStart);
     seekTo(lineStart);
     return false;
-}
-
-bool OpenFile::writeZoned(std::string_view text) {
-    if (!isOpen())
-        return false;
-    appendZoned(pending_, outputColumn_, text);
-    return true;
-}
-
-bool OpenFile::padToColumn(int column) {
-    if (!isOpen())
-        return column - 1 <= outputColumn_;
-    appendPadding(pending_, outputColumn_, column);
-    return true;
 }
 
 bool OpenFile::writeNumber(std::int32_t value) {

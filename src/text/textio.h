@@ -62,29 +62,14 @@ private:
 // What ended a field: the delimiter readField consumed after it.
 enum class FieldEnd { comma, lineEnd, none };
 
-// Where a line ends in bytes that `at` gives (a byte's value, -1 past the
-// end): at a CR, which is consumed with an LF right after it, or in front of
-// the end of the bytes or a Ctrl-Z, which is not consumed. A lone LF is a
-// byte of the line.
+// Where a line ends in `bytes`: at a CR, which is consumed with an LF right
+// after it, or in front of the end of the bytes or a Ctrl-Z, which is not
+// consumed. A lone LF is a byte of the line. The one rule of every reader of
+// lines, of a text held whole and of a file read a piece at a time alike.
 struct LineExtent {
     std::size_t length;
     std::size_t consumed;
 };
-template <class Bytes>
-LineExtent lineExtent(Bytes& bytes) {
-    std::size_t end = 0;
-    for (int c = bytes.at(0); c >= 0 && c != kEndOfText && c != kCarriageReturn; c = bytes.at(++end)) {
-    }
-    std::size_t consumed = end;
-    if (bytes.at(end) == kCarriageReturn) {
-        ++consumed;
-        if (bytes.at(consumed) == kLineFeed)
-            ++consumed;
-    }
-    return {end, consumed};
-}
-
-// The same rule over bytes held whole, found a run at a time.
 LineExtent lineExtent(std::string_view bytes);
 
 // The lines of a text held whole, cut as OpenFile::readLine cuts them.
@@ -142,27 +127,23 @@ public:
     // The bytes from the position to the end of the file, in as many reads as
     // that takes; nullopt when a read fails.
     std::optional<std::string> readToEnd();
-    // Exactly `count` bytes, in as many reads as that takes; nullopt when a
-    // read fails or the file ends sooner.
-    std::optional<std::string> readExactly(std::size_t count);
-    // The same bytes put after what `into` holds; false (and `into` as it
-    // was) when a read fails or the file ends sooner.
+    // Exactly `count` bytes, in as many reads as that takes, put after what
+    // `into` holds; false (and `into` as it was) when a read fails or the
+    // file ends sooner.
     bool appendExactly(std::string& into, std::size_t count);
     // Reads into the buffer; a short read fills its front and leaves the rest.
     void readBlock(char* buffer, std::size_t size);
 
     // --- Writing (true when every byte reached the file) ---
     bool writeBlock(std::string_view bytes);
-    // The pieces of a line wait for its end; they give true, and the line's
-    // end tells whether the whole line reached the file.
-    bool writeText(std::string_view text);
     bool writeLine(std::string_view text);
     // A line at the end of a file that others read line by line: one that
     // cannot be written whole is cut off again, so no piece of it runs into
     // the next line.
     bool writeWholeLine(std::string_view text);
-    bool writeZoned(std::string_view text);
-    bool padToColumn(int column);
+    // The decimal number and one blank, as a piece of a line: pieces wait
+    // for the line's end, give true, and the line's end tells whether the
+    // whole line reached the file.
     bool writeNumber(std::int32_t value);
 
     // --- Position ---

@@ -92,12 +92,7 @@ std::string imageName(std::string_view name) {
     return file;
 }
 
-const std::string kListFile(kRequestListFile);
-const std::string kUsers(kUsersFile);
-const std::string kQueue(kBatchQueueFile);
-const std::string kReport(kReportFile);
-const std::string kCallerLog(sample::kCallerLog);
-const std::string kWorkDirectory = std::string(sample::kPacketWorkDir) + "/";
+using namespace testing::session_files;
 
 // The board's download areas, which every mode reads and none writes. They
 // are kept apart from the rest of the board, which is read after every run.
@@ -147,7 +142,7 @@ private:
 // --- Reading the board's records -------------------------------------------
 
 std::vector<RequestRecord> recordsOf(const BoardImage& image) {
-    const std::string* list = image.find(kListFile);
+    const std::string* list = image.find(kList);
     return list ? testing::decodeRecords(testing::splitList(*list)) : std::vector<RequestRecord>{};
 }
 
@@ -291,8 +286,8 @@ std::optional<ReportedRequest> reportedRequest(std::string_view line,
 // valid record of a request of the request file, in its order, and every
 // request the report names is stored with the outcome the report gives.
 void checkIntakeList(const FaultRun& run, Findings& findings) {
-    const std::string* old = run.before.find(kListFile);
-    const std::string* now = run.after.find(kListFile);
+    const std::string* old = run.before.find(kList);
+    const std::string* now = run.after.find(kList);
     if (now == nullptr) {
         findings.expect(old == nullptr, "the request list is gone");
         return;
@@ -409,8 +404,7 @@ void checkBatchQueue(const FaultRun& run, Findings& findings) {
         return;
     }
     const std::vector<RequestRecord> records = recordsOf(run.after);
-    const bool markFailed =
-        run.target.kind == Operation::Kind::write && imageName(run.target.file) == kListFile;
+    const bool markFailed = run.target.kind == Operation::Kind::write && imageName(run.target.file) == kList;
     std::set<std::string> seen;
     for (const std::string& line : lines) {
         if (!seen.insert(line).second)
@@ -432,12 +426,12 @@ void checkBatchQueue(const FaultRun& run, Findings& findings) {
 // unless the fault hid the limit's inputs (a charged file whose size cannot
 // be measured does not go out).
 void checkDeliveryList(const FaultRun& run, Findings& findings) {
-    const std::string* now = run.after.find(kListFile);
+    const std::string* now = run.after.find(kList);
     if (now == nullptr) {
         findings.add("the request list is gone");
         return;
     }
-    const testing::WalkChanges walk = testing::statusChanges(*run.before.find(kListFile), *now);
+    const testing::WalkChanges walk = testing::statusChanges(*run.before.find(kList), *now);
     for (const std::string& problem : walk.problems) findings.add(problem);
     Findings queueFindings;
     const std::vector<std::string> queued = queuedLines(run, queueFindings);
@@ -458,7 +452,7 @@ void checkDeliveryList(const FaultRun& run, Findings& findings) {
             findings.expect(std::find(queued.begin(), queued.end(), storedPath(record)) != queued.end(),
                             label + " is marked included but its file is not queued whole");
         } else {
-            const std::string* copy = run.after.find(kWorkDirectory + trimBoth(record.fileName));
+            const std::string* copy = run.after.find(kWork + trimBoth(record.fileName));
             findings.expect(copy != nullptr && source != nullptr && *copy == *source,
                             label + " is marked included but its copy is not in the packet whole");
         }
@@ -472,12 +466,12 @@ void checkDeliveryList(const FaultRun& run, Findings& findings) {
 // Completion: a record changes only from included to completed. The records
 // this run completed.
 std::vector<RequestRecord> checkCompletionList(const FaultRun& run, Findings& findings) {
-    const std::string* now = run.after.find(kListFile);
+    const std::string* now = run.after.find(kList);
     if (now == nullptr) {
         findings.add("the request list is gone");
         return {};
     }
-    const testing::WalkChanges walk = testing::statusChanges(*run.before.find(kListFile), *now);
+    const testing::WalkChanges walk = testing::statusChanges(*run.before.find(kList), *now);
     for (const std::string& problem : walk.problems) findings.add(problem);
     std::vector<RequestRecord> completed;
     for (const testing::StatusChange& change : walk.changes) {
@@ -602,15 +596,15 @@ void checkPacketWorkDirectory(const FaultRun& run, Findings& findings) {
     std::map<std::string, std::string, std::less<>> written;
     for (const auto& [file, bytes] : run.after.files()) {
         const std::string* was = run.before.find(file);
-        if (file.starts_with(kWorkDirectory) && (was == nullptr || *was != bytes))
-            written.emplace(file.substr(kWorkDirectory.size()), bytes);
+        if (file.starts_with(kWork) && (was == nullptr || *was != bytes))
+            written.emplace(file.substr(kWork.size()), bytes);
     }
     const auto downloadFileAt = [&](std::string_view storedPath) {
         return run.downloads.find(imageName(storedPath));
     };
     for (const std::string& problem :
          testing::packetCopyProblems(written, recordsOf(run.before), downloadFileAt))
-        findings.add(kWorkDirectory + problem);
+        findings.add(kWork + problem);
 }
 
 // The outcomes the failure rules name for a failing operation.
@@ -621,8 +615,8 @@ void checkNamedOutcomes(const FaultRun& run, Findings& findings) {
         return;
     }
     const Stage stage = run.mode.stage;
-    const std::string* list = run.before.find(kListFile);
-    if (failedOpenOf(run, kListFile) || (run.headerRead && list != nullptr && !list->empty())) {
+    const std::string* list = run.before.find(kList);
+    if (failedOpenOf(run, kList) || (run.headerRead && list != nullptr && !list->empty())) {
         expectSameBut(run, run.before, {}, "a list that cannot be opened or read was not left alone",
                       findings);
     }
@@ -712,7 +706,7 @@ TEST_P(DoorSessionFaults, LeaveTheBoardsRecordsWhole) {
     }
     const BoardImage faultFree = BoardImage::capture(board.root(), outsideDownloadAreas);
     const auto headerRead = std::find_if(trace.begin(), trace.end(), [](const Operation& operation) {
-        return operation.kind == Operation::Kind::read && operation.file == kListFile;
+        return operation.kind == Operation::Kind::read && operation.file == kList;
     });
     std::int64_t allowance = 0;
     {
@@ -801,7 +795,7 @@ TEST(WholeRunOpenFaults, NeverLoseTheCallersRequests) {
             return fileOperations;
         };
         const std::vector<Operation> trace = runWhole(std::nullopt);
-        const ListImage before = testing::splitList(*state.records.find(kListFile));
+        const ListImage before = testing::splitList(*state.records.find(kList));
         for (int n = 1; n <= static_cast<int>(trace.size()); ++n) {
             const Operation& open = trace[static_cast<std::size_t>(n - 1)];
             if (open.kind != Operation::Kind::open)
@@ -809,7 +803,7 @@ TEST(WholeRunOpenFaults, NeverLoseTheCallersRequests) {
             nodeFileFailed = nodeFileFailed || open.file == kNodeFile;
             runWhole(n);
             SCOPED_TRACE(std::string(1, modeLetter(stage)) + ": the open of " + open.file + " refused");
-            const std::string* now = current.find(kListFile);
+            const std::string* now = current.find(kList);
             ASSERT_NE(now, nullptr) << "the list is gone";
             const ListImage after = testing::splitList(*now);
             EXPECT_EQ(after.header, before.header);

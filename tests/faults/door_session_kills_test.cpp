@@ -81,16 +81,7 @@ char modeLetter(Mode mode) {
     return 'U';
 }
 
-// Names as the board images hold them.
-const std::string kList(kRequestListFile);
-const std::string kUsers(kUsersFile);
-const std::string kQueue(kBatchQueueFile);
-const std::string kCallerLog(sample::kCallerLog);
-const std::string kIndexLog = indexHitLogName(std::to_string(sample::kNodeNumber));
-const std::string kWork = std::string(sample::kPacketWorkDir) + "/";
-const std::string kAttached = kWork + std::string(kAttachedListFile);
-const std::string kSessionText = kWork + std::string(kSessionTextFile);
-const std::string kUnfinishedCopy = kWork + std::string(packet_copy::kTemporaryCopyName);
+using namespace testing::session_files;
 // The files others read line by line.
 const std::string kLineFiles[] = {kCallerLog, kQueue, kAttached, kSessionText, kIndexLog};
 

@@ -5,9 +5,15 @@
 #include <system_error>
 
 #include "board_image.h"
+#include "delivery/attachment_lists.h"
 #include "delivery/batch_queue.h"
+#include "delivery/packet_copy.h"
+#include "intake/index_hit_log.h"
 #include "kit/kit_file.h"
 #include "program/modes.h"
+#include "records/report_file.h"
+#include "records/request_list.h"
+#include "records/users_sys.h"
 #include "support/recording_host.h"
 #include "support/system_host.h"
 
@@ -15,6 +21,19 @@ namespace vkfreq::testing {
 
 namespace fs = std::filesystem;
 namespace sample = kit::sample_board;
+
+namespace session_files {
+const std::string kList(kRequestListFile);
+const std::string kUsers(kUsersFile);
+const std::string kQueue(kBatchQueueFile);
+const std::string kReport(kReportFile);
+const std::string kCallerLog(sample::kCallerLog);
+const std::string kIndexLog = indexHitLogName(std::to_string(sample::kNodeNumber));
+const std::string kWork = std::string(sample::kPacketWorkDir) + "/";
+const std::string kAttached = kWork + std::string(kAttachedListFile);
+const std::string kSessionText = kWork + std::string(kSessionTextFile);
+const std::string kUnfinishedCopy = kWork + std::string(packet_copy::kTemporaryCopyName);
+}  // namespace session_files
 
 namespace {
 

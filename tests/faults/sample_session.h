@@ -7,6 +7,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "kit/sample_board.h"
@@ -16,6 +17,20 @@
 #include "support/temp_dir.h"
 
 namespace vkfreq::testing {
+
+// The session's files as board images name them.
+namespace session_files {
+extern const std::string kList;
+extern const std::string kUsers;
+extern const std::string kQueue;
+extern const std::string kReport;
+extern const std::string kCallerLog;
+extern const std::string kIndexLog;
+extern const std::string kWork;  // the packet work directory, with its "/"
+extern const std::string kAttached;
+extern const std::string kSessionText;
+extern const std::string kUnfinishedCopy;
+}  // namespace session_files
 
 class SampleSession {
 public:

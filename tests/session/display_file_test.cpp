@@ -107,7 +107,7 @@ TEST_F(DisplayFileTest, CopiesLinesUpToCtrlZEachWithCrLf) {
 TEST_F(DisplayFileTest, AMissingDisplayFileCopiesNothing) {
     {
         OpenFile into(host, "OUT", platform::OpenMode::create, false);
-        into.writeText("kept");
+        into.writeBlock("kept");
         copyDisplayFile(host, "MISSING", into);
     }
     EXPECT_EQ(dir.read("OUT"), "kept");

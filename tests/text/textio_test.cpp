@@ -79,8 +79,11 @@ TEST_F(TextFileTest, WholeReadsTakeAsManyReadsAsTheyNeed) {
 
     file.seekTo(0);
     host.injectFault(host.fileOperations() + 1, testing::FaultKind::shortRead);
-    EXPECT_EQ(file.readExactly(4), "head");
-    EXPECT_EQ(file.readExactly(bytes.size()), std::nullopt) << "the file ends sooner";
+    std::string into = ">";
+    EXPECT_TRUE(file.appendExactly(into, 4));
+    EXPECT_EQ(into, ">head");
+    EXPECT_FALSE(file.appendExactly(into, bytes.size())) << "the file ends sooner";
+    EXPECT_EQ(into, ">head") << "and what was there stays as it was";
 
     file.seekTo(0);
     host.injectFault(host.fileOperations() + 2, testing::FaultKind::readError);
@@ -92,35 +95,33 @@ TEST_F(TextFileTest, ThePiecesOfALineGoOutInOneWrite) {
     OpenFile file(host, "F.TXT", platform::OpenMode::create, true);
     host.clear();
     file.writeNumber(5);
-    file.writeText(",0,");
-    file.padToColumn(10);
-    file.writeZoned("NAME");
+    file.writeNumber(-70);
     EXPECT_EQ(host.count(testing::Operation::Kind::write), 0);
-    EXPECT_EQ(file.currentOffset(), 14) << "the pieces count as written";
+    EXPECT_EQ(file.currentOffset(), 6) << "the pieces count as written";
     EXPECT_TRUE(file.writeLine("end"));
     EXPECT_EQ(host.count(testing::Operation::Kind::write), 1);
-    EXPECT_EQ(dir.read("F.TXT"), "5 ,0,    NAME end\r\n");
+    EXPECT_EQ(dir.read("F.TXT"), "5 -70 end\r\n");
 
     // Pieces not ended by a line go out before anything else touches the file.
-    file.writeText("tail");
-    EXPECT_EQ(file.fileLength(), 23);
-    file.writeText("more");
+    file.writeNumber(1);
+    EXPECT_EQ(file.fileLength(), 13);
+    file.writeNumber(2);
     file.close();
     EXPECT_EQ(host.count(testing::Operation::Kind::write), 3);
-    EXPECT_EQ(dir.read("F.TXT"), "5 ,0,    NAME end\r\ntailmore");
+    EXPECT_EQ(dir.read("F.TXT"), "5 -70 end\r\n1 2 ");
 }
 
 TEST_F(TextFileTest, AWholeLineCutOffAgainTakesItsPiecesWithIt) {
     dir.write("F.TXT", "one\r\n");
     OpenFile log(host, "F.TXT", platform::OpenMode::append, true);
-    log.writeZoned("two");
+    log.writeNumber(2);
     host.injectFault(host.fileOperations() + 1, testing::FaultKind::diskFull, false);
     EXPECT_FALSE(log.writeWholeLine("parts"));
     EXPECT_EQ(dir.read("F.TXT"), "one\r\n");
-    log.writeZoned("three");
+    log.writeNumber(3);
     EXPECT_TRUE(log.writeWholeLine("parts"));
     log.close();
-    EXPECT_EQ(dir.read("F.TXT"), "one\r\nthree" + std::string(9, ' ') + "parts\r\n");
+    EXPECT_EQ(dir.read("F.TXT"), "one\r\n3 parts\r\n");
 }
 
 TEST_F(TextFileTest, ReadLineLeavesCtrlZUnconsumed) {
@@ -264,7 +265,7 @@ TEST_F(TextFileTest, AppendWritesOverTheCtrlZBytesThatEndAFile) {
     };
     for (const Case& c : cases) {
         OpenFile file = fileHolding(c.bytes, platform::OpenMode::append);
-        file.writeText("X");
+        file.writeBlock("X");
         file.close();
         EXPECT_EQ(dir.read("F.TXT"), c.after) << c.label;
     }
@@ -317,56 +318,27 @@ TEST_F(TextFileTest, AtEndSeesCtrlZInBinaryFilesToo) {
     EXPECT_TRUE(file.atEnd());
 }
 
-TEST_F(TextFileTest, ZonesColumnsAndNumbersLayOutALine) {
+TEST(LineTextTest, ZonesColumnsAndNumbersLayOutALine) {
     struct Case {
         const char* label;
-        void (*write)(OpenFile&);
+        LineText line;
         std::string expected;
     };
     const Case cases[] = {
-        {"zoned text at column 0", [](OpenFile& f) { f.writeZoned("abc"); }, "abc" + std::string(11, ' ')},
-        {"zoned 14 characters at column 0", [](OpenFile& f) { f.writeZoned("abcdefghijklmn"); },
+        {"zoned text at column 0", LineText().zoned("abc"), "abc" + std::string(11, ' ')},
+        {"zoned 14 characters at column 0", LineText().zoned("abcdefghijklmn"),
          "abcdefghijklmn" + std::string(14, ' ')},
-        {"zoned empty text at column 0", [](OpenFile& f) { f.writeZoned(""); }, std::string(14, ' ')},
-        {"zoned after a line end",
-         [](OpenFile& f) {
-             f.writeLine("ab");
-             f.writeZoned("c");
-         },
-         "ab\r\nc" + std::string(13, ' ')},
-        {"pad to column 45 from 32",
-         [](OpenFile& f) {
-             f.writeText(std::string(32, 'x'));
-             f.padToColumn(45);
-         },
+        {"zoned empty text at column 0", LineText().zoned(""), std::string(14, ' ')},
+        {"zoned from a later column", LineText(2).zoned("c"), "c" + std::string(11, ' ')},
+        {"pad to column 45 from 32", LineText().text(std::string(32, 'x')).padToColumn(45),
          std::string(32, 'x') + std::string(12, ' ')},
-        {"pad from beyond the column writes nothing",
-         [](OpenFile& f) {
-             f.writeText(std::string(50, 'x'));
-             f.padToColumn(45);
-             f.writeText("y");
-         },
-         std::string(50, 'x') + "y"},
-        {"a number and its blank",
-         [](OpenFile& f) {
-             f.writeNumber(7);
-             f.writeNumber(-5);
-         },
-         "7 -5 "},
-        {"a line of the same pieces, written at once",
-         [](OpenFile& f) {
-             f.writeText("ab");
-             f.writeLine(LineText(2).zoned("c").padToColumn(20).number(-5).text("d").str());
-         },
-         "abc" + std::string(11, ' ') + std::string(5, ' ') + "-5 d\r\n"},
+        {"pad from beyond the column adds nothing",
+         LineText().text(std::string(50, 'x')).padToColumn(45).text("y"), std::string(50, 'x') + "y"},
+        {"a number and its blank", LineText().number(7).number(-5), "7 -5 "},
+        {"all of them", LineText(2).zoned("c").padToColumn(20).number(-5).text("d"),
+         "c" + std::string(11, ' ') + std::string(5, ' ') + "-5 d"},
     };
-    for (const Case& c : cases) {
-        {
-            OpenFile file = fileHolding("", platform::OpenMode::create);
-            c.write(file);
-        }
-        EXPECT_EQ(dir.read("F.TXT"), c.expected) << c.label;
-    }
+    for (const Case& c : cases) EXPECT_EQ(c.line.str(), c.expected) << c.label;
 }
 
 }  // namespace

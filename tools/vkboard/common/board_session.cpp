@@ -7,8 +7,8 @@
 namespace vkfreq::tool {
 namespace {
 
-// No memory-form marker: the interface comes from VEKTA4.API alone, so the
-// session keeps no pointer to the host made here.
+// No memory-form marker: the interface comes from VEKTA4.API alone, as a
+// tool finds it on the board.
 constexpr std::string_view kCommandTail = "D /BATCH";
 
 // The real host with a made-up command tail and without standard output
