@@ -171,6 +171,12 @@ bool CachingHost::renameFile(std::string_view from, std::string_view to) {
     return ForwardingHost::renameFile(from, to);
 }
 
+// A moved file keeps its contents and its identity: nothing kept changes.
+bool CachingHost::moveFile(int slot, std::string_view to) {
+    Slot* open = slotOf(slot);
+    return open != nullptr && ForwardingHost::moveFile(open->inner, to);
+}
+
 void CachingHost::runInterpreter(std::string_view commandLine) {
     ForwardingHost::runInterpreter(commandLine);
     forgetAll();

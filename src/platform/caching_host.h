@@ -57,6 +57,7 @@ public:
 
     void deleteFiles(std::string_view pattern) override;
     bool renameFile(std::string_view from, std::string_view to) override;
+    bool moveFile(int slot, std::string_view to) override;
     void runInterpreter(std::string_view commandLine) override;
 
     // Bytes of file contents kept now.

@@ -38,6 +38,7 @@ public:
     bool renameFile(std::string_view from, std::string_view to) override {
         return inner_.renameFile(from, to);
     }
+    bool moveFile(int slot, std::string_view to) override { return inner_.moveFile(slot, to); }
 
     std::string commandTail() override { return inner_.commandTail(); }
     std::string environmentValue(std::string_view name) override { return inner_.environmentValue(name); }

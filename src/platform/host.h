@@ -29,6 +29,7 @@ enum class OpenMode {
     create,    // truncated or created; reading and writing
     append,    // created when missing; reading and writing
     update,    // created when missing; reading and writing at position 0
+    movable,   // the file must exist; reading only, and moving it (moveFile)
 };
 
 // How an open takes a name whose last component is a symbolic link (on
@@ -58,9 +59,11 @@ inline constexpr std::size_t kMaxMeasuredNameLength = 64;
 //   Windows: the share modes hold both ways, so a shared and an unshared open
 //     stand side by side only when neither of them writes.
 // The program opens its own files unshared, so that no second run works on
-// them meanwhile, and the board's and the door's files shared. A refused open
-// fails as a missing file does and changes nothing: a refused `create` empties
-// no file. Nothing waits for a lock.
+// them meanwhile, and the board's and the door's files shared. A `movable`
+// open without `shared` is held as a writing one is, so that no other open
+// takes the file while it moves. A refused open fails as a missing file does
+// and changes nothing: a refused `create` empties no file. Nothing waits for
+// a lock.
 
 // Largest conventional-memory block reported when the interpreter can run.
 inline constexpr std::int32_t kConventionalMemory = 655360;
@@ -129,6 +132,14 @@ public:
     // one, never a piece, however the process ends. Both lie in the same
     // directory. False when nothing was renamed.
     virtual bool renameFile(std::string_view from, std::string_view to) = 0;
+    // Gives the file open in `slot`, opened `movable`, the name `to`, which
+    // may lie in another directory of the same volume, in one step: whoever
+    // looks finds the file under one of the two names, never under both or
+    // neither, however the process ends. The slot stays open on the file
+    // under its new name. False, and nothing moved, when a file of the name
+    // `to` exists, the two names lie on different volumes, or the slot's old
+    // name no longer stands for the open file.
+    virtual bool moveFile(int slot, std::string_view to) = 0;
 
     // --- Process ----------------------------------------------------------
     virtual std::string commandTail() = 0;

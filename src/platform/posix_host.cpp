@@ -62,6 +62,16 @@ bool lockFile(int fd, bool exclusive) {
     return ::flock(fd, (exclusive ? LOCK_EX : LOCK_SH) | LOCK_NB) == 0;
 }
 
+// rename, but failing where a file of the new name exists: rename alone
+// would replace it.
+bool renameWithoutReplacing(const std::string& from, const std::string& to) {
+#if defined(__APPLE__)
+    return ::renamex_np(from.c_str(), to.c_str(), RENAME_EXCL) == 0;
+#else
+    return ::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0;
+#endif
+}
+
 bool isDiskFull(int error) {
     return error == ENOSPC || error == EDQUOT;
 }
@@ -125,7 +135,7 @@ int PosixHost::openFile(std::string_view name, OpenMode mode, bool shared, Links
         failed(names_.whyNamesNothing(name));
         return -1;
     }
-    const bool writing = mode != OpenMode::readOnly;
+    const bool writing = mode != OpenMode::readOnly && mode != OpenMode::movable;
     // O_NONBLOCK keeps a FIFO from hanging the open; it is refused below like
     // every file that is not regular, and regular files ignore the flag.
     // O_NOFOLLOW fails the open of a link itself, so a dangling one cannot
@@ -148,7 +158,7 @@ int PosixHost::openFile(std::string_view name, OpenMode mode, bool shared, Links
     std::string refusal;
     if (!identity) {
         refusal = "not a regular file";
-    } else if (!shared && !lockFile(fd, writing)) {
+    } else if (!shared && !lockFile(fd, writing || mode == OpenMode::movable)) {
         refusal = "locked by another process";
     } else if (mode == OpenMode::create && ::ftruncate(fd, 0) != 0) {
         refusal = std::generic_category().message(errno);
@@ -160,7 +170,8 @@ int PosixHost::openFile(std::string_view name, OpenMode mode, bool shared, Links
     }
     if (mode == OpenMode::create)
         identity->size = 0;
-    slots_[static_cast<std::size_t>(slot - 1)] = Slot{fd, std::move(path->path), *identity};
+    slots_[static_cast<std::size_t>(slot - 1)] =
+        Slot{fd, std::move(path->path), *identity, mode == OpenMode::movable};
     return slot;
 }
 
@@ -305,6 +316,37 @@ bool PosixHost::renameFile(std::string_view from, std::string_view to) {
         return false;
     names_.removed(*source);
     names_.added(*target);
+    return true;
+}
+
+bool PosixHost::moveFile(int slot, std::string_view to) {
+    const int fd = descriptorOf(slot);
+    if (fd < 0)
+        return false;
+    Slot& open = slots_[static_cast<std::size_t>(slot - 1)];
+    if (!open.movable)
+        return false;
+    const std::optional<std::string> target = names_.hostPath(to);
+    if (!target) {
+        failed(names_.whyNamesNothing(to));
+        return false;
+    }
+    // The name is moved, so it must still stand for the open file and be no
+    // link: a link would move and leave the file where it is.
+    struct stat named {};
+    struct stat held {};
+    if (::lstat(open.path.c_str(), &named) != 0 || ::fstat(fd, &held) != 0 || named.st_dev != held.st_dev ||
+        named.st_ino != held.st_ino) {
+        failed("the name no longer stands for the open file");
+        return false;
+    }
+    if (!renameWithoutReplacing(open.path, *target)) {
+        failed();
+        return false;
+    }
+    names_.removed(open.path);
+    names_.added(*target);
+    open.path = *target;
     return true;
 }
 

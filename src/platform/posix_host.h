@@ -43,6 +43,7 @@ public:
     void deleteFiles(std::string_view pattern) override;
     std::int32_t fileSize(std::string_view pattern) override;
     bool renameFile(std::string_view from, std::string_view to) override;
+    bool moveFile(int slot, std::string_view to) override;
 
     std::string commandTail() override;
     std::string environmentValue(std::string_view name) override;
@@ -64,8 +65,9 @@ public:
 private:
     struct Slot {
         int fd = -1;
-        std::string path;  // the host path it was opened on, for closeAndRemove
+        std::string path;  // the host path it was opened on or moved to, for closeAndRemove
         FileIdentity identity;
+        bool movable = false;
     };
 
     // The descriptor of an open slot, or -1.

@@ -3,7 +3,9 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <initializer_list>
 #include <limits>
 #include <string>
@@ -123,9 +125,16 @@ int WindowsHost::openFile(std::string_view name, OpenMode mode, bool shared, Lin
         failed(names_.whyNamesNothing(name));
         return -1;
     }
-    const bool writing = mode != OpenMode::readOnly;
-    const DWORD access = writing ? GENERIC_READ | GENERIC_WRITE : GENERIC_READ;
-    const DWORD sharing = shared ? FILE_SHARE_READ | FILE_SHARE_WRITE : writing ? 0 : FILE_SHARE_READ;
+    const bool movable = mode == OpenMode::movable;
+    const bool writing = mode != OpenMode::readOnly && !movable;
+    // Moving a file and deleting it through its own handle takes the right
+    // to delete it, which no other open may hold meanwhile.
+    const DWORD access = writing   ? GENERIC_READ | GENERIC_WRITE
+                         : movable ? GENERIC_READ | DELETE
+                                   : GENERIC_READ;
+    const DWORD sharing = shared               ? FILE_SHARE_READ | FILE_SHARE_WRITE
+                          : writing || movable ? 0
+                                               : FILE_SHARE_READ;
     // A reparse point is opened as itself, never as what it leads to, and
     // then refused below; a dangling link so creates nothing.
     const DWORD flags = FILE_ATTRIBUTE_NORMAL | (links == Links::refuse ? FILE_FLAG_OPEN_REPARSE_POINT : 0);
@@ -138,7 +147,7 @@ int WindowsHost::openFile(std::string_view name, OpenMode mode, bool shared, Lin
         failed();
         return -1;
     }
-    slots_[static_cast<std::size_t>(slot - 1)] = Slot{file, std::move(*path)};
+    slots_[static_cast<std::size_t>(slot - 1)] = Slot{file, std::move(*path), movable};
     BY_HANDLE_FILE_INFORMATION info{};
     if (links == Links::refuse && (!::GetFileInformationByHandle(file, &info) ||
                                    (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0)) {
@@ -176,8 +185,18 @@ void WindowsHost::closeFile(int slot) {
 }
 
 void WindowsHost::closeAndRemove(int slot) {
-    if (handleOf(slot) == nullptr)
+    const HANDLE file = handleOf(slot);
+    if (file == nullptr)
         return;
+    // A file that may be deleted through its handle goes while it is still
+    // held: no other open can take it between the close and the deletion.
+    FILE_DISPOSITION_INFO disposition{};
+    disposition.DeleteFile = TRUE;
+    if (slots_[static_cast<std::size_t>(slot - 1)].movable &&
+        ::SetFileInformationByHandle(file, FileDispositionInfo, &disposition, sizeof disposition)) {
+        closeFile(slot);
+        return;
+    }
     // A file cannot be deleted while this handle, which does not share
     // deletion, holds it.
     const std::wstring path = std::move(slots_[static_cast<std::size_t>(slot - 1)].path);
@@ -308,6 +327,33 @@ bool WindowsHost::renameFile(std::string_view from, std::string_view to) {
         return false;
     }
     return ::MoveFileExW(source->c_str(), target->c_str(), MOVEFILE_REPLACE_EXISTING) != 0;
+}
+
+bool WindowsHost::moveFile(int slot, std::string_view to) {
+    const HANDLE file = handleOf(slot);
+    if (file == nullptr || !slots_[static_cast<std::size_t>(slot - 1)].movable)
+        return false;
+    const std::optional<std::wstring> target = names_.hostPath(to);
+    if (!target) {
+        failed(names_.whyNamesNothing(to));
+        return false;
+    }
+    // Through the handle, so it is the open file that moves; the name ends
+    // the structure, so the structure is made with room for it.
+    const std::size_t nameBytes = target->size() * sizeof(wchar_t);
+    const std::size_t size = sizeof(FILE_RENAME_INFO) + nameBytes;
+    std::vector<std::uint64_t> storage((size + sizeof(std::uint64_t) - 1) / sizeof(std::uint64_t));
+    auto* rename = reinterpret_cast<FILE_RENAME_INFO*>(storage.data());
+    rename->ReplaceIfExists = FALSE;
+    rename->RootDirectory = nullptr;
+    rename->FileNameLength = static_cast<DWORD>(nameBytes);
+    std::memcpy(rename->FileName, target->c_str(), nameBytes + sizeof(wchar_t));
+    if (!::SetFileInformationByHandle(file, FileRenameInfo, rename, static_cast<DWORD>(size))) {
+        failed();
+        return false;
+    }
+    slots_[static_cast<std::size_t>(slot - 1)].path = *target;
+    return true;
 }
 
 // --- Process --------------------------------------------------------------

@@ -43,6 +43,7 @@ public:
     void deleteFiles(std::string_view pattern) override;
     std::int32_t fileSize(std::string_view pattern) override;
     bool renameFile(std::string_view from, std::string_view to) override;
+    bool moveFile(int slot, std::string_view to) override;
 
     std::string commandTail() override;
     std::string environmentValue(std::string_view name) override;
@@ -65,7 +66,8 @@ public:
 private:
     struct Slot {
         void* handle = nullptr;
-        std::wstring path;  // the path it was opened on, for closeAndRemove
+        std::wstring path;     // the path it was opened on, for closeAndRemove
+        bool movable = false;  // opened with the right to move and delete it
     };
     struct SavedScreen;
 

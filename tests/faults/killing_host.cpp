@@ -12,8 +12,8 @@ void KillingHost::written() {
 int KillingHost::openFile(std::string_view name, platform::OpenMode mode, bool shared,
                           platform::Links links) {
     const int slot = inner().openFile(name, mode, shared, links);
-    // Every open but a reading one may create or empty the file.
-    if (mode != platform::OpenMode::readOnly)
+    // Every open but a reading or moving one may create or empty the file.
+    if (mode != platform::OpenMode::readOnly && mode != platform::OpenMode::movable)
         written();
     return slot;
 }
@@ -48,6 +48,12 @@ void KillingHost::deleteFiles(std::string_view pattern) {
 
 bool KillingHost::renameFile(std::string_view from, std::string_view to) {
     const bool result = inner().renameFile(from, to);
+    written();
+    return result;
+}
+
+bool KillingHost::moveFile(int slot, std::string_view to) {
+    const bool result = inner().moveFile(slot, to);
     written();
     return result;
 }

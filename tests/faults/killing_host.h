@@ -34,6 +34,7 @@ public:
     bool copyModificationTime(int fromSlot, int toSlot) override;
     void deleteFiles(std::string_view pattern) override;
     bool renameFile(std::string_view from, std::string_view to) override;
+    bool moveFile(int slot, std::string_view to) override;
 
     void writeStandardOutput(std::string_view) override {}
     void writeStandardError(std::string_view) override {}

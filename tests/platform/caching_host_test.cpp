@@ -152,6 +152,16 @@ TEST_F(CachingHostTest, TheRunsOwnChangesShowAtOnce) {
          },
          {"copied"},
          false},
+        {"another list moved into its name",
+         [](Host& run) {
+             run.deleteFiles("LIST");
+             OpenFile(run, "PARKED", OpenMode::create, false).writeLine("parked");
+             const int parked = run.openFile("PARKED", OpenMode::movable, false);
+             run.moveFile(parked, "LIST");
+             run.closeFile(parked);
+         },
+         {"parked"},
+         false},
         {"a partial copy removed",
          [](Host& run) {
              OpenFile file(run, "LIST", OpenMode::update, false);

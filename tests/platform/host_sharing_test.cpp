@@ -23,6 +23,7 @@ constexpr Open kUnsharedWriter{OpenMode::update, false};
 constexpr Open kUnsharedCreate{OpenMode::create, false};
 constexpr Open kSharedReader{OpenMode::readOnly, true};
 constexpr Open kSharedWriter{OpenMode::append, true};
+constexpr Open kMover{OpenMode::movable, false};
 
 struct SharingCase {
     const char* label;
@@ -49,6 +50,13 @@ constexpr SharingCase kCases[] = {
     {"an unshared writer beside a shared reader", kSharedReader, kUnsharedWriter, true, false},
     {"an unshared reader beside a shared writer", kSharedWriter, kUnsharedReader, true, false},
     {"an unshared writer beside a shared writer", kSharedWriter, kUnsharedWriter, true, false},
+    // A mover holds the file as a writer does.
+    {"a mover refuses a mover", kMover, kMover, false, false},
+    {"a mover refuses an unshared reader", kMover, kUnsharedReader, false, false},
+    {"an unshared reader refuses a mover", kUnsharedReader, kMover, false, false},
+    {"an unshared writer refuses a mover", kUnsharedWriter, kMover, false, false},
+    {"a shared reader beside a mover", kMover, kSharedReader, true, false},
+    {"a mover beside a shared reader", kSharedReader, kMover, true, false},
 };
 
 #ifdef _WIN32

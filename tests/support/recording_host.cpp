@@ -55,6 +55,8 @@ std::string_view kindName(Kind kind) {
             return "size query";
         case Kind::rename:
             return "rename";
+        case Kind::move:
+            return "move";
         case Kind::interpreterRun:
             return "interpreter run";
         case Kind::doorMemoryRead:
@@ -208,6 +210,15 @@ std::int32_t RecordingHost::fileSize(std::string_view pattern) {
 
 bool RecordingHost::renameFile(std::string_view from, std::string_view to) {
     return !record(Kind::rename, to) && inner().renameFile(from, to);
+}
+
+bool RecordingHost::moveFile(int slot, std::string_view to) {
+    if (record(Kind::move, to))
+        return false;
+    const bool moved = inner().moveFile(slot, to);
+    if (moved && slot > 0 && slot <= platform::kFileSlots)
+        slotFiles_[static_cast<std::size_t>(slot)] = std::string(to);
+    return moved;
 }
 
 void RecordingHost::runInterpreter(std::string_view commandLine) {

@@ -50,6 +50,7 @@ struct Operation {
         deletion,
         sizeQuery,
         rename,
+        move,
         interpreterRun,
         doorMemoryRead,
         standardOutput,
@@ -57,8 +58,8 @@ struct Operation {
     };
     Kind kind = Kind::open;
     // The name as the program gave it, or the one the slot was opened on
-    // (for a time copy, the file that gets the time; for a rename, the new
-    // name); "" for the kinds that touch no file.
+    // (for a time copy, the file that gets the time; for a rename or a move,
+    // the new name); "" for the kinds that touch no file.
     std::string file;
     platform::OpenMode mode = platform::OpenMode::readOnly;  // of an open
     bool shared = false;                                     // of an open
@@ -105,6 +106,7 @@ public:
     void deleteFiles(std::string_view pattern) override;
     std::int32_t fileSize(std::string_view pattern) override;
     bool renameFile(std::string_view from, std::string_view to) override;
+    bool moveFile(int slot, std::string_view to) override;
     void runInterpreter(std::string_view commandLine) override;
     std::optional<std::string> readDoorMemory(std::uint32_t address, std::size_t count) override;
     void writeStandardOutput(std::string_view text) override;

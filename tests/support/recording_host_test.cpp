@@ -38,13 +38,20 @@ TEST_F(RecordingHostTest, RecordsEachOperationsKindAndFile) {
     host.fileExists("LIST");
     host.fileSize("LIST");
     host.deleteFiles("NONE");
+    // A moved file is named by its new name from then on.
+    const int moving = host.openFile("LIST", OpenMode::movable, false);
+    host.moveFile(moving, "MOVED");
+    host.lengthOf(moving);
+    host.closeFile(moving);
     host.writeStandardError("");
 
     const std::vector<std::pair<Kind, std::string>> expected = {
         {Kind::open, "LIST"},       {Kind::read, "LIST"},     {Kind::read, "LIST"},
         {Kind::read, "LIST"},       {Kind::write, "LIST"},    {Kind::length, "LIST"},
         {Kind::truncation, "LIST"}, {Kind::close, "LIST"},    {Kind::existenceTest, "LIST"},
-        {Kind::sizeQuery, "LIST"},  {Kind::deletion, "NONE"}, {Kind::standardError, ""},
+        {Kind::sizeQuery, "LIST"},  {Kind::deletion, "NONE"}, {Kind::open, "LIST"},
+        {Kind::move, "MOVED"},      {Kind::length, "MOVED"},  {Kind::close, "MOVED"},
+        {Kind::standardError, ""},
     };
     std::vector<std::pair<Kind, std::string>> recorded;
     for (const Operation& operation : host.operations())
@@ -52,8 +59,8 @@ TEST_F(RecordingHostTest, RecordsEachOperationsKindAndFile) {
     EXPECT_EQ(recorded, expected);
     EXPECT_EQ(host.operations().front().mode, OpenMode::update);
     EXPECT_EQ(host.count(Kind::read), 3);
-    EXPECT_EQ(host.fileOperations(), 10) << "closing and the screen are not file operations";
-    EXPECT_EQ(temp.read("LIST"), "0123") << "calls reach the wrapped host";
+    EXPECT_EQ(host.fileOperations(), 13) << "closing and the screen are not file operations";
+    EXPECT_EQ(temp.read("MOVED"), "0123") << "calls reach the wrapped host";
     host.clear();
     EXPECT_EQ(host.fileOperations(), 0);
     EXPECT_TRUE(host.operations().empty());
@@ -83,9 +90,12 @@ std::vector<std::function<bool(Host&)>> everyFileOperation() {
             h.closeFile(1);
             return h.renameFile("A", "C") && exists("C");
         },
+        [](Host& h) { return h.openFile("C", OpenMode::movable, false) == 1; },
+        [=](Host& h) { return h.moveFile(1, "D") && exists("D"); },
         [=](Host& h) {
-            h.deleteFiles("C");
-            return !exists("C");
+            h.closeFile(1);
+            h.deleteFiles("D");
+            return !exists("D");
         },
     };
 }

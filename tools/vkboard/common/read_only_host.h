@@ -22,6 +22,7 @@ public:
     bool copyModificationTime(int, int) override { return false; }
     void deleteFiles(std::string_view) override {}
     bool renameFile(std::string_view, std::string_view) override { return false; }
+    bool moveFile(int, std::string_view) override { return false; }
     void runInterpreter(std::string_view) override {}
 
     void writeStandardOutput(std::string_view) override {}
