@@ -7,6 +7,7 @@
 #include "completion/caller_log.h"
 #include "completion/completion_recording.h"
 #include "completion/protocol_log.h"
+#include "records/parked_lists.h"
 #include "records/request_list.h"
 #include "records/users_sys.h"
 #include "session/board_config.h"
@@ -70,10 +71,13 @@ void runCompletion(platform::Host& host, const Session& session) {
     }
     BoardPaths paths = readBoardPaths(host);
     // Another caller's list, or one that cannot be opened or read for now, is
-    // left exactly as it is.
+    // left exactly as it is, or parked to wait for its caller.
     RequestList list = RequestList::openForWalk(host);
-    if (list.owner(session.context.userName) != ListOwner::caller) {
+    const ListOwner owner = list.owner(session.context.userName);
+    if (owner != ListOwner::caller) {
         list.close();
+        if (owner == ListOwner::otherCaller)
+            ParkedLists(host, session.context).parkOtherCallersList();
         return;
     }
     CompletionRun run;

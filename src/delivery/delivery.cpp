@@ -8,6 +8,7 @@
 #include "delivery/batch_queue.h"
 #include "delivery/packet_copy.h"
 #include "delivery/security_level_table.h"
+#include "records/parked_lists.h"
 #include "records/report_file.h"
 #include "records/request_list.h"
 #include "records/users_sys.h"
@@ -133,13 +134,18 @@ bool copiesOverAList(const SessionContext& context, const RequestRecord& record)
 
 std::optional<DeliveryRun> deliverRequests(platform::Host& host, const Session& session) {
     const SessionContext& context = session.context;
-    if (!host.fileExists(kRequestListFile) || !host.fileExists(kUsersFile) ||
+    ParkedLists parked(host, context);
+    if (!(host.fileExists(kRequestListFile) || parked.mayHoldCallersList()) || !host.fileExists(kUsersFile) ||
         !host.fileExists(kBoardConfigurationFile)) {
         return std::nullopt;
     }
     DeliveryRun run;
     run.timeBudget = context.secondsLeft;
     BoardPaths paths = readBoardPaths(host);
+    // What waits for the caller in the park is delivered now, and another
+    // caller's list waits there instead of being deleted.
+    if (!parked.takeBackCallersList(OwnerRule::trimmed))
+        return std::nullopt;
     RequestList list = RequestList::openForWalk(host);
     switch (list.owner(context.userName)) {
         case ListOwner::caller:

@@ -8,6 +8,7 @@
 #include "intake/download_path_search.h"
 #include "intake/download_security.h"
 #include "intake/request_file.h"
+#include "records/parked_lists.h"
 #include "records/report_file.h"
 #include "records/request_list.h"
 #include "session/board_config.h"
@@ -129,6 +130,9 @@ void runRequestIntake(platform::Host& host, const Session& session) {
     OpenFile requests(host, requestFile, platform::OpenMode::readOnly, false, platform::Links::refuse);
     if (requests.fileLength() == 0)
         return;
+    // Another caller's list waits in the park instead of being emptied, and
+    // the caller's own comes back from there.
+    ParkedLists(host, context).takeBackCallersList(OwnerRule::exact);
     // A list that names nobody cannot store the requests, so none is judged
     // or reported.
     std::optional<RequestList> list = RequestList::openForIntake(host, ownerName(context));

@@ -48,22 +48,6 @@ std::size_t roomForRequests(std::size_t records) {
     return std::max<std::size_t>(32, records / 2);
 }
 
-// The header as the file holds it, or nullopt when bytes it holds could not be
-// read: a passing fault must never pass for another caller's list.
-std::optional<std::string> readHeader(OpenFile& file) {
-    file.seekTo(0);
-    std::string header = file.readBytes(kHeaderSize);
-    if (header.size() < kHeaderSize && static_cast<std::size_t>(file.fileLength()) > header.size()) {
-        return std::nullopt;
-    }
-    return header;
-}
-
-// Intake keeps a list only when its header is exactly the caller's.
-bool headerNames(std::string_view header, std::string_view ownerName) {
-    return header == fixedWidth(ownerName, kHeaderSize);
-}
-
 // The records a list of `length` bytes holds; a trailing piece is none.
 std::int32_t wholeRecords(std::int32_t length) {
     if (length < kHeaderLength)
@@ -72,6 +56,23 @@ std::int32_t wholeRecords(std::int32_t length) {
 }
 
 }  // namespace
+
+std::optional<std::string> readListHeader(OpenFile& file) {
+    file.seekTo(0);
+    std::string header = file.readBytes(kHeaderSize);
+    if (header.size() < kHeaderSize && static_cast<std::size_t>(file.fileLength()) > header.size()) {
+        return std::nullopt;
+    }
+    return header;
+}
+
+bool headerHeldBy(std::string_view header, std::string_view ownerName) {
+    return header == fixedWidth(ownerName, kHeaderSize);
+}
+
+bool headerNamesUser(std::string_view header, std::string_view userName) {
+    return trimRight(header) == trimRight(userName);
+}
 
 RequestRecord RequestRecord::decode(std::string_view bytes) {
     std::string padded;
@@ -112,10 +113,10 @@ std::optional<RequestList> RequestList::openForIntake(platform::Host& host, std:
     OpenFile file(host, kRequestListFile, platform::OpenMode::update, false);
     if (!file.isOpen())
         return std::nullopt;
-    std::optional<std::string> header = readHeader(file);
+    std::optional<std::string> header = readListHeader(file);
     if (!header)
         return std::nullopt;
-    if (headerNames(*header, ownerName))
+    if (headerHeldBy(*header, ownerName))
         return RequestList(std::move(file));
     // An empty file is started; one that names anybody else is emptied first,
     // so that the previous caller's records are gone.
@@ -136,17 +137,17 @@ RequestList RequestList::openForReading(platform::Host& host) {
 }
 
 bool RequestList::isHeldBy(std::string_view ownerName) {
-    std::optional<std::string> header = readHeader(file_);
-    return header && headerNames(*header, ownerName);
+    std::optional<std::string> header = readListHeader(file_);
+    return header && headerHeldBy(*header, ownerName);
 }
 
 ListOwner RequestList::owner(std::string_view userName) {
     if (!isOpen() || !namesCaller(userName))
         return ListOwner::nobody;
-    std::optional<std::string> header = readHeader(file_);
+    std::optional<std::string> header = readListHeader(file_);
     if (!header)
         return ListOwner::nobody;
-    return trimRight(*header) == trimRight(userName) ? ListOwner::caller : ListOwner::otherCaller;
+    return headerNamesUser(*header, userName) ? ListOwner::caller : ListOwner::otherCaller;
 }
 
 RequestList::Kept::Kept(std::string records) : records_(std::move(records)) {

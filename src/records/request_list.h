@@ -68,6 +68,15 @@ struct RequestRecord {
 // Whose list it is, as read from its header.
 enum class ListOwner { caller, otherCaller, nobody };
 
+// The header as the open list holds it, or nullopt when bytes it holds could
+// not be read: a passing fault must never pass for another caller's list.
+std::optional<std::string> readListHeader(OpenFile& file);
+// Intake's rule: the header is exactly `ownerName` filled to 25 characters.
+bool headerHeldBy(std::string_view header, std::string_view ownerName);
+// The rule of delivery and completion: the header and the caller's name
+// are equal after trimming both on the right.
+bool headerNamesUser(std::string_view header, std::string_view userName);
+
 class RequestList {
 public:
     // Opens the list for intake (created when missing). An empty file gets

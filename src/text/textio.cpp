@@ -183,6 +183,10 @@ void OpenFile::closeAndRemove() {
     host_->closeAndRemove(std::exchange(slot_, -1));
 }
 
+bool OpenFile::moveTo(std::string_view name) {
+    return isOpen() && flush() && host_->moveFile(slot_, name);
+}
+
 bool OpenFile::flush() {
     if (pending_.empty())
         return true;

@@ -107,6 +107,10 @@ public:
     void close();
     // Closes the file and removes it: for a copy that must not stay half made.
     void closeAndRemove();
+    // Gives the file, opened movable, the name `name`, in another directory
+    // of the same volume too; it stays open. False when a file of that name
+    // exists or the move cannot be made.
+    bool moveTo(std::string_view name);
 
     // --- Reading ---
     // One line without its end: up to CR (consumed with an LF right after it),
