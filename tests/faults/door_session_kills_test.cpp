@@ -7,7 +7,10 @@
 // and whole records, none lost and none stored twice; USERS.SYS changed at
 // its counters only, by whole bookings, none counted twice; no piece of a
 // copy in the packet under a file's own name; no torn line in the files the
-// door, the protocol and the board read line by line.
+// door, the protocol and the board read line by line. With a park, where
+// the node's list and the caller's parked one change places, every list
+// stands in one place at every kill point, whole, and another caller's as it
+// was.
 //
 // Every n runs on every build: a kill point costs a fork and four short runs.
 #include <gtest/gtest.h>
@@ -19,6 +22,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
+#include <iterator>
 #include <map>
 #include <optional>
 #include <ostream>
@@ -53,16 +57,36 @@ using testing::KillingHost;
 enum class Mode { intake, delivery, completion };
 constexpr Mode kSession[] = {Mode::intake, Mode::delivery, Mode::completion};
 
+// Whose list the node holds when the caller's session starts.
+enum class Parking {
+    none,  // the caller's own, or none, and no park
+    // Another caller's, whose requests wait; the caller's own is parked. U
+    // parks the other's and brings back the caller's.
+    replyPacket,
+    // The same without a reply packet: D is the first to find the other's.
+    noReplyPacket,
+    // The same, and the door runs R only: R parks the other's.
+    completionOnly,
+};
+
 struct KillCase {
     Mode mode;
     bool batchTransfer;
     std::string_view label;
+    Parking parking = Parking::none;
 };
 
 constexpr KillCase kKillCases[] = {
-    {Mode::intake, false, "IntakePacket"},         {Mode::intake, true, "IntakeBatch"},
-    {Mode::delivery, false, "DeliveryPacket"},     {Mode::delivery, true, "DeliveryBatch"},
-    {Mode::completion, false, "CompletionPacket"}, {Mode::completion, true, "CompletionBatch"},
+    {Mode::intake, false, "IntakePacket"},
+    {Mode::intake, true, "IntakeBatch"},
+    {Mode::delivery, false, "DeliveryPacket"},
+    {Mode::delivery, true, "DeliveryBatch"},
+    {Mode::completion, false, "CompletionPacket"},
+    {Mode::completion, true, "CompletionBatch"},
+    {Mode::intake, false, "ParkingIntake", Parking::replyPacket},
+    {Mode::delivery, false, "ParkingDelivery", Parking::noReplyPacket},
+    {Mode::delivery, true, "ParkingDeliveryBatch", Parking::noReplyPacket},
+    {Mode::completion, false, "ParkingCompletion", Parking::completionOnly},
 };
 
 void PrintTo(const KillCase& kill, std::ostream* out) {
@@ -85,12 +109,28 @@ using namespace testing::session_files;
 // The files others read line by line.
 const std::string kLineFiles[] = {kCallerLog, kQueue, kAttached, kSessionText, kIndexLog};
 
+std::string bytesOf(const BoardImage& image, const std::string& file) {
+    const std::string* bytes = image.find(file);
+    return bytes ? *bytes : "";
+}
+
+// The files of an image that are request lists: the node's and the parked.
+bool isListFile(std::string_view file) {
+    return file == kList || file.starts_with(kPark);
+}
+
 // The sample session, with the board as it stands before each mode, and
-// after the whole session without a kill.
+// after the whole session without a kill. With a park, the sample's caller
+// has had his session first and left his list in the node, and the next
+// caller's list waits parked, with the records of an earlier session of the
+// same requests.
 class SessionBoard {
 public:
-    explicit SessionBoard(bool batchTransfer) : session_(batchTransfer) {
-        for (Mode mode : kSession) {
+    SessionBoard(bool batchTransfer, Parking parking)
+        : session_(batchTransfer, parking != Parking::none), caller_(sample::kCallerName) {
+        if (parking != Parking::none)
+            startAfterAnotherCaller(parking);
+        for (Mode mode : modes_) {
             before_.emplace(mode, capture());
             session_.runAndAdvance(modeLetter(mode));
         }
@@ -98,23 +138,43 @@ public:
     }
 
     const fs::path& root() const { return session_.root(); }
-    const std::vector<kit::SampleRequest>& requests() const { return session_.sample().requests; }
+    Mode firstMode() const { return modes_.front(); }
     const BoardImage& before(Mode mode) const { return before_.at(mode); }
     const BoardImage& unkilled() const { return unkilled_; }
     BoardImage capture() const { return BoardImage::capture(root()); }
+    const std::string& caller() const { return caller_; }
+
+    // The caller's list: the node's, or the one in the park; "" for none.
+    std::string callersList(const BoardImage& image) const {
+        const std::string header = fixedWidth(caller_, request_list::kHeaderSize);
+        for (const auto& [file, bytes] : image.files()) {
+            if (isListFile(file) && bytes.starts_with(header))
+                return bytes;
+        }
+        return bytesOf(image, kList);
+    }
 
     void run(platform::Host& host, Mode mode) const { session_.run(host, modeLetter(mode)); }
 
     // The mode and what the door session does after it, up to its end.
     void runFrom(Mode first) const {
-        for (Mode mode : kSession) {
+        for (Mode mode : modes_) {
             if (mode >= first)
                 session_.runAndAdvance(modeLetter(mode));
         }
     }
 
 private:
+    void startAfterAnotherCaller(Parking parking) {
+        session_.startNextCallersSession(parking == Parking::replyPacket);
+        caller_ = testing::SampleSession::kNextCaller;
+        if (parking == Parking::completionOnly)
+            modes_ = {Mode::completion};
+    }
+
     testing::SampleSession session_;
+    std::string caller_;
+    std::vector<Mode> modes_{std::begin(kSession), std::end(kSession)};
     std::map<Mode, BoardImage> before_;
     BoardImage unkilled_;
 };
@@ -169,11 +229,6 @@ private:
     std::vector<std::string> items_;
 };
 
-std::string bytesOf(const BoardImage& image, const std::string& file) {
-    const std::string* bytes = image.find(file);
-    return bytes ? *bytes : "";
-}
-
 std::vector<RequestRecord> recordsOf(std::string_view list) {
     return testing::decodeRecords(testing::splitList(list));
 }
@@ -214,8 +269,8 @@ struct Booking {
 // The bookings of the session without a kill from `mode` on: the records it
 // completed that were not completed before.
 std::vector<Booking> bookingsFrom(const SessionBoard& board, Mode mode) {
-    const std::vector<RequestRecord> before = recordsOf(bytesOf(board.before(mode), kList));
-    const std::vector<RequestRecord> after = recordsOf(bytesOf(board.unkilled(), kList));
+    const std::vector<RequestRecord> before = recordsOf(board.callersList(board.before(mode)));
+    const std::vector<RequestRecord> after = recordsOf(board.callersList(board.unkilled()));
     std::vector<Booking> bookings;
     for (std::size_t k = 0; k < after.size(); ++k) {
         if (after[k].deliveryStatus != DeliveryStatus::completed ||
@@ -320,16 +375,17 @@ void expectWholeCopies(const BoardImage& killed, const BoardImage& done, Finding
     }
 }
 
-// The list after a killed intake: the records the killed run stored and then
-// one record per request of the rerun, where the duplicate rule refuses what
-// the killed run had accepted.
-std::string listAfterKilledIntake(std::string_view unkilled, std::size_t stored) {
+// The list after a killed intake: the `kept` records the caller's list held
+// before, the records the killed run stored after them, and then one record
+// per request of the rerun, where the duplicate rule refuses what the killed
+// run had accepted.
+std::string listAfterKilledIntake(std::string_view unkilled, std::size_t kept, std::size_t stored) {
     const std::vector<RequestRecord> records = recordsOf(unkilled);
     std::string list(unkilled.substr(0, request_list::kHeaderSize));
-    for (std::size_t k = 0; k < stored && k < records.size(); ++k) list += records[k].encode();
-    for (std::size_t k = 0; k < records.size(); ++k) {
+    for (std::size_t k = 0; k < kept + stored && k < records.size(); ++k) list += records[k].encode();
+    for (std::size_t k = kept; k < records.size(); ++k) {
         RequestRecord record = records[k];
-        if (k < stored && deliverable(record)) {
+        if (k < kept + stored && deliverable(record)) {
             record.state = RequestState::duplicateRequest;
             record.deliveryStatus = DeliveryStatus::refused;
         }
@@ -344,18 +400,49 @@ struct KillPoint {
     const BoardImage& done;  // the board after the mode without a kill
 };
 
+// Every list of the board stands in one place, a header and whole records:
+// the node's or the park's; another caller's as it was before the run.
+void expectListsInOnePlace(const BoardImage& before, const BoardImage& after, const std::string& caller,
+                           std::string_view when, Findings& findings) {
+    const std::string prefix = std::string(when) + ": ";
+    std::map<std::string, std::vector<std::string>> placesOf;  // by header
+    for (const auto& [file, bytes] : after.files()) {
+        // An empty list is an intake's, killed before it wrote the header.
+        if (!isListFile(file) || (file == kList && bytes.empty()))
+            continue;
+        findings.expect(!testing::offTheRecordGrid(bytes),
+                        prefix + file + " is not a header and whole records");
+        placesOf[bytes.substr(0, request_list::kHeaderSize)].push_back(file);
+    }
+    for (const auto& [header, places] : placesOf) {
+        if (places.size() > 1)
+            findings.add(prefix + "the list of \"" + trimRight(header) + "\" is in " + places.front() +
+                         " and " + places.back());
+    }
+    const std::string callers = fixedWidth(caller, request_list::kHeaderSize);
+    for (const auto& [file, bytes] : before.files()) {
+        const std::string header = bytes.substr(0, request_list::kHeaderSize);
+        if (!isListFile(file) || header == callers)
+            continue;
+        const auto places = placesOf.find(header);
+        findings.expect(places != placesOf.end() && bytesOf(after, places->second.front()) == bytes,
+                        prefix + "the list of \"" + trimRight(header) + "\" is lost or changed");
+    }
+}
+
 void checkAfterKill(const KillPoint& point, const BoardImage& killed, Findings& findings) {
     const BoardImage& before = point.board.before(point.kill.mode);
-    const std::string* list = killed.find(kList);
-    if (list != nullptr && !list->empty()) {
-        const std::string whole = bytesOf(point.done, kList);
-        findings.expect(!testing::offTheRecordGrid(*list) &&
-                            whole.starts_with(list->substr(0, request_list::kHeaderSize)),
-                        "after the kill the request list is not its header and whole records");
+    expectListsInOnePlace(before, killed, point.board.caller(), "after the kill", findings);
+    const std::string list = point.board.callersList(killed);
+    if (!list.empty()) {
+        const std::string whole = point.board.callersList(point.done);
+        findings.expect(
+            !testing::offTheRecordGrid(list) && whole.starts_with(list.substr(0, request_list::kHeaderSize)),
+            "after the kill the request list is not its header and whole records");
         if (point.kill.mode == Mode::intake) {
-            findings.expect(whole.starts_with(*list), "after the kill the request list holds other records");
+            findings.expect(whole.starts_with(list), "after the kill the request list holds other records");
         } else {
-            findings.expect(list->size() == whole.size(),
+            findings.expect(list.size() == whole.size(),
                             "after the kill the request list changed its length");
         }
     } else {
@@ -378,19 +465,30 @@ void checkAfterRerun(const KillPoint& point, const BoardImage& killed, const Boa
                      Findings& findings) {
     const BoardImage& unkilled = point.board.unkilled();
     const Mode mode = point.kill.mode;
-    const std::string list = bytesOf(final, kList);
+    const std::string list = point.board.callersList(final);
     if (mode == Mode::intake) {
-        const std::size_t stored = recordsOf(bytesOf(killed, kList)).size();
-        findings.expect(list == listAfterKilledIntake(bytesOf(unkilled, kList), stored),
+        const std::size_t kept = recordsOf(point.board.callersList(point.board.before(mode))).size();
+        const std::size_t held = recordsOf(point.board.callersList(killed)).size();
+        const std::size_t stored = held > kept ? held - kept : 0;
+        findings.expect(list == listAfterKilledIntake(point.board.callersList(unkilled), kept, stored),
                         "the request list lost or doubled a request of the " + std::to_string(stored) +
                             " the killed intake had stored");
     } else {
-        findings.expect(list == bytesOf(unkilled, kList),
+        findings.expect(list == point.board.callersList(unkilled),
                         "the request list differs from the session without a kill");
     }
+    expectListsInOnePlace(point.board.before(mode), final, point.board.caller(), "after the session",
+                          findings);
+    for (const BoardImage* image : {&unkilled, &final}) {
+        for (const auto& [file, bytes] : image->files()) {
+            findings.expect(!file.starts_with(kPark) || bytesOf(final, file) == bytesOf(unkilled, file),
+                            file + " differs from the session without a kill");
+        }
+    }
 
-    const std::vector<Booking> bookings = bookingsFrom(point.board, Mode::intake);
-    const std::string start = bytesOf(point.board.before(Mode::intake), kUsers);
+    const Mode first = point.board.firstMode();
+    const std::vector<Booking> bookings = bookingsFrom(point.board, first);
+    const std::string start = bytesOf(point.board.before(first), kUsers);
     if (mode == Mode::completion) {
         // A booking the kill cut short between marking its record and its
         // counters stays uncounted; none is counted twice.
@@ -446,7 +544,7 @@ constexpr int kReportedKillPoints = 8;
 
 TEST_P(DoorSessionKills, LoseNothingButTheBookingInFlight) {
     const KillCase& kill = GetParam();
-    SessionBoard board(kill.batchTransfer);
+    SessionBoard board(kill.batchTransfer, kill.parking);
     const BoardImage& before = board.before(kill.mode);
     before.restore(board.root(), board.unkilled());
     const int writes = writeOperationsOf(board, kill.mode);

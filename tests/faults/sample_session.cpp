@@ -10,12 +10,15 @@
 #include "delivery/packet_copy.h"
 #include "intake/index_hit_log.h"
 #include "kit/kit_file.h"
+#include "kit/node_file_writer.h"
 #include "program/modes.h"
+#include "records/parked_lists.h"
 #include "records/report_file.h"
 #include "records/request_list.h"
 #include "records/users_sys.h"
 #include "support/recording_host.h"
 #include "support/system_host.h"
+#include "text/text.h"
 
 namespace vkfreq::testing {
 
@@ -33,6 +36,7 @@ const std::string kWork = std::string(sample::kPacketWorkDir) + "/";
 const std::string kAttached = kWork + std::string(kAttachedListFile);
 const std::string kSessionText = kWork + std::string(kSessionTextFile);
 const std::string kUnfinishedCopy = kWork + std::string(packet_copy::kTemporaryCopyName);
+const std::string kPark = std::string(SampleSession::kParkDirectory) + "/";
 }  // namespace session_files
 
 namespace {
@@ -55,17 +59,44 @@ Session startSession(const std::string& commandLine) {
 
 }  // namespace
 
-SampleSession::SampleSession(bool batchTransfer) : temp_(boardBase()), root_(temp_.path() / "board") {
+SampleSession::SampleSession(bool batchTransfer, bool parking)
+    : temp_(boardBase()), root_(temp_.path() / "board") {
     SystemHost disk;
     sample_ = kit::writeSampleBoard(disk, root_.string(), {batchTransfer, false});
     // Without an interpreter every copy is made by the program itself,
     // through the host the suite hands it.
     environment_.push_back(std::make_unique<ScopedEnvironment>("COMSPEC", std::nullopt));
+    environment_.push_back(std::make_unique<ScopedEnvironment>(
+        std::string(kParkVariable), parking ? std::optional<std::string>(kParkDirectory) : std::nullopt));
+    if (parking)
+        fs::create_directory(root_ / kParkDirectory);
     for (const auto& [name, value] : sample_.environment) {
         environment_.push_back(std::make_unique<ScopedEnvironment>(name, value));
     }
     workingDirectory_.emplace(root_);
+    startSessions();
+}
+
+void SampleSession::startSessions() {
+    sessions_.clear();
     for (char mode : {'U', 'D', 'R'}) sessions_.emplace(mode, startSession(sample_.commandLine(mode)));
+}
+
+void SampleSession::startNextCallersSession(bool replyPacket) {
+    for (char mode : {'U', 'D', 'R'}) runAndAdvance(mode);
+    SystemHost disk;
+    const BoardImage board = BoardImage::capture(root_);
+    const std::string* johns = board.find(session_files::kList);
+    if (johns == nullptr)
+        throw std::runtime_error("the sample session left no request list");
+    const std::string header = fixedWidth(kNextCaller, request_list::kHeaderSize);
+    kit::writeKitFile(disk, (root_ / kParkDirectory / parked_list::fileName(header, 0)).string(),
+                      header + johns->substr(request_list::kHeaderSize));
+    kit::writeKitFile(disk, (root_ / kNodeFile).string(),
+                      kit::nodeFileBytes({'N', "", std::string(kNextCaller)}));
+    if (!replyPacket)
+        fs::remove(root_ / sample::kRequestFile);
+    startSessions();
 }
 
 void SampleSession::run(platform::Host& host, char mode) const {

@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "kit/sample_board.h"
@@ -30,11 +31,18 @@ extern const std::string kWork;  // the packet work directory, with its "/"
 extern const std::string kAttached;
 extern const std::string kSessionText;
 extern const std::string kUnfinishedCopy;
+extern const std::string kPark;  // the park directory of the sessions with one, with its "/"
 }  // namespace session_files
 
 class SampleSession {
 public:
-    explicit SampleSession(bool batchTransfer);
+    // The park directory of the board's nodes, when `parking`: "PARK" below
+    // the board, named relative to it.
+    static constexpr std::string_view kParkDirectory = "PARK";
+    // The caller online after the sample's caller, in the sessions with a park.
+    static constexpr std::string_view kNextCaller = "JANE ROE";
+
+    explicit SampleSession(bool batchTransfer, bool parking = false);
     SampleSession(const SampleSession&) = delete;
     SampleSession& operator=(const SampleSession&) = delete;
 
@@ -47,8 +55,16 @@ public:
     // next one: the sysop removes a file before delivery, the protocol sends
     // the queue after a batch delivery.
     void runAndAdvance(char mode) const;
+    // For a session with a park: the sample caller's whole session leaves
+    // his list, in which requests wait, in the node; then the next caller
+    // comes online, whose list waits parked, holding the records of an
+    // earlier session of hers with the same requests. Without `replyPacket`
+    // her reply packet brings no request file.
+    void startNextCallersSession(bool replyPacket);
 
 private:
+    void startSessions();
+
     TempDir temp_;
     std::filesystem::path root_;
     kit::SampleBoard sample_;
