@@ -44,8 +44,14 @@ bool isHexDigit(char c) {
 
 // True unless every whole record of the list is known to wait for nothing: a
 // list that cannot be read whole is kept.
-bool holdsWaitingRequest(OpenFile& list) {
+bool holdsWaitingRequest(OpenFile& list, std::string_view header) {
+    if (header.size() < kHeaderSize)
+        return false;
+    // The file holds the header read from it: a shorter length is one that
+    // could not be had.
     const std::int64_t length = list.fileLength();
+    if (length < static_cast<std::int64_t>(kHeaderSize))
+        return true;
     std::int64_t offset = recordOffset(1);
     while (offset + static_cast<std::int64_t>(kRecordSize) <= length) {
         const auto records =
@@ -150,7 +156,7 @@ ParkedLists::NodeList ParkedLists::setAsideOtherCallersList(OwnerRule rule, bool
         rule == OwnerRule::exact ? headerHeldBy(*header, ownerName_) : headerNamesUser(*header, userName_);
     if (callers)
         return NodeList::callers;
-    if (holdsWaitingRequest(list))
+    if (holdsWaitingRequest(list, *header))
         return park(list, *header) ? NodeList::setAside : NodeList::left;
     if (!removeUnwaited)
         return NodeList::left;

@@ -161,6 +161,16 @@ TEST_F(ParkedListsTest, KeepsNoListInWhichNothingWaits) {
     EXPECT_EQ(files(), std::vector<std::string>{"VK-FREQS.LST"});
 }
 
+// The list is read a piece at a time: a waiting request far down still keeps it.
+TEST_F(ParkedListsTest, ARequestWaitingAfterManyBookedOnesKeepsTheList) {
+    std::vector<std::string> records(700, kBooked);
+    records.push_back(kWaiting);
+    const std::string longList = listOf("JANE ROE", records);
+    temp.write("VK-FREQS.LST", longList);
+    EXPECT_FALSE(ParkedLists(host, caller()).takeBackCallersList(OwnerRule::exact));
+    EXPECT_EQ(temp.read(parked("JANE ROE")), longList);
+}
+
 TEST_F(ParkedListsTest, LeavesTheCallersOwnListByTheModesRule) {
     // Delivery takes a header equal after trimming for the caller's; intake
     // only the exact one, and parks the other.
