@@ -826,5 +826,139 @@ INSTANTIATE_TEST_SUITE_P(SampleBoard, DoorSessionFaults,
                                             ::testing::ValuesIn(testing::kFaultKinds)),
                          caseName);
 
+// --- With a park -------------------------------------------------------------
+
+// The next caller's session with a park (see SampleSession), from where the
+// mode that finds the sample caller's list in the node stands.
+struct ParkingCase {
+    Stage stage;
+    std::string_view label;
+};
+
+constexpr ParkingCase kParkingCases[] = {
+    {Stage::intake, "ParkingIntake"},          // U parks and brings back
+    {Stage::delivery, "ParkingDelivery"},      // no reply packet: D does
+    {Stage::completion, "ParkingCompletion"},  // the door runs R only: R parks
+};
+
+void PrintTo(const ParkingCase& parking, std::ostream* out) {
+    *out << parking.label;
+}
+
+// The lists of an image: the node's and the parked, by file.
+std::map<std::string, std::string> listsOf(const BoardImage& image) {
+    std::map<std::string, std::string> lists;
+    for (const auto& [file, bytes] : image.files()) {
+        if (file == kList || file.starts_with(kPark))
+            lists.emplace(file, bytes);
+    }
+    return lists;
+}
+
+// The list `file` holds the records of `list` in front, changed at most in
+// their delivery status, under its header.
+bool holdsRecordsOf(std::string_view file, std::string_view list) {
+    if (file.size() < list.size() ||
+        file.substr(0, request_list::kHeaderSize) != list.substr(0, request_list::kHeaderSize))
+        return false;
+    for (std::size_t at = request_list::kHeaderSize; at < list.size(); at += request_list::kRecordSize) {
+        if (file.substr(at + 1, request_list::kRecordSize - 1) !=
+            list.substr(at + 1, request_list::kRecordSize - 1))
+            return false;
+    }
+    return true;
+}
+
+// However a fault meets the run, each list stands in one place, whole: the
+// other caller's as it was, or dropped only where the mode drops it without
+// a park (intake empties it, delivery deletes it), when the park could not
+// take it; the caller's parked one as it was, or in the node with its
+// records in front. An intake that could not bring the caller's back goes on
+// without it, with a list of its own requests.
+void checkParkedLists(Stage stage, FaultKind kind, const BoardImage& before, const BoardImage& after,
+                      Findings& findings) {
+    const std::string others = *before.find(kList);
+    std::string callers;
+    for (const auto& [file, bytes] : listsOf(before)) {
+        if (file != kList)
+            callers = bytes;
+    }
+    const std::map<std::string, std::string> lists = listsOf(after);
+    for (const auto& [file, bytes] : lists) {
+        const bool parked = file != kList;
+        findings.expect(!testing::offTheRecordGrid(bytes) || (!parked && kind == FaultKind::diskFull),
+                        file + " is not a header and whole records");
+        findings.expect(!parked || bytes == others || bytes == callers,
+                        file + " is a list the park never held");
+    }
+    const auto holding = [&](auto holds) {
+        return std::count_if(lists.begin(), lists.end(),
+                             [&](const auto& list) { return holds(list.second); });
+    };
+    const auto othersKept = holding([&](const std::string& bytes) { return bytes == others; });
+    const std::string* node = after.find(kList);
+    const bool droppedAsWithoutAPark = (stage == Stage::intake && node != nullptr &&
+                                        node->starts_with(callers.substr(0, request_list::kHeaderSize))) ||
+                                       (stage == Stage::delivery && node == nullptr);
+    findings.expect(othersKept == 1 || (othersKept == 0 && droppedAsWithoutAPark),
+                    "the other caller's list is lost or changed");
+    const auto callersKept =
+        holding([&](const std::string& bytes) { return holdsRecordsOf(bytes, callers); });
+    findings.expect(callersKept == 1, "the caller's parked list is lost, changed or doubled");
+    if (stage == Stage::completion)
+        findings.expect(node == nullptr || *node == others, "completion brought a list back");
+}
+
+class DoorSessionParkingFaults : public ::testing::TestWithParam<std::tuple<ParkingCase, FaultKind>> {};
+
+TEST_P(DoorSessionParkingFaults, KeepEveryListWholeInOnePlace) {
+    const auto& [parking, kind] = GetParam();
+    testing::SampleSession session(false, true);
+    session.startNextCallersSession(parking.stage == Stage::intake);
+    const char mode = modeLetter(parking.stage);
+    const BoardImage before = BoardImage::capture(session.root(), outsideDownloadAreas);
+    int operations = 0;
+    {
+        testing::SystemHost disk;
+        RecordingHost tracing(disk, RecordingHost::Screen::quiet);
+        session.run(tracing, mode);
+        operations = tracing.fileOperations();
+    }
+    BoardImage current = BoardImage::capture(session.root(), outsideDownloadAreas);
+    int faulty = 0;
+    for (int n = 1; n <= operations; ++n) {
+        before.restore(session.root(), current);
+        Findings findings;
+        {
+            testing::SystemHost disk;
+            RecordingHost host(disk, RecordingHost::Screen::quiet);
+            host.injectFault(n, kind);
+            try {
+                session.run(host, mode);
+            } catch (...) {
+                findings.add("an exception left the mode");
+            }
+            findings.expect(disk.freeChannel() == 1, "the mode left files open");
+        }
+        current = BoardImage::capture(session.root(), outsideDownloadAreas);
+        checkParkedLists(parking.stage, kind, before, current, findings);
+        if (!findings.empty() && ++faulty <= kReportedFaultPoints) {
+            std::string text;
+            for (const std::string& item : findings.items()) text += "\n  " + item;
+            ADD_FAILURE() << testing::faultName(kind) << " at file operation " << n << ":" << text;
+        }
+    }
+    EXPECT_EQ(faulty, 0) << "fault points with findings, of " << operations;
+    RecordProperty("faultPoints", operations);
+}
+
+INSTANTIATE_TEST_SUITE_P(SampleBoard, DoorSessionParkingFaults,
+                         ::testing::Combine(::testing::ValuesIn(kParkingCases),
+                                            ::testing::ValuesIn(testing::kFaultKinds)),
+                         [](const auto& test) {
+                             return std::string(std::get<0>(test.param).label) + "_" +
+                                    std::string(testing::faultName(std::get<1>(test.param)));
+                         });
+
 }  // namespace
 }  // namespace vkfreq
