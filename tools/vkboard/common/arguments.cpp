@@ -9,6 +9,30 @@ bool ParsedArguments::has(std::string_view option) const {
                        [&](const auto& entry) { return entry.first == option; });
 }
 
+std::optional<std::string> ParsedArguments::value(std::string_view option) const {
+    std::optional<std::string> found;
+    for (const auto& [name, text] : options) {
+        if (name == option)
+            found = text;
+    }
+    return found;
+}
+
+std::vector<std::string> joinOptionValues(std::span<const std::string> arguments,
+                                          std::span<const std::string_view> valued) {
+    std::vector<std::string> joined;
+    for (std::size_t i = 0; i < arguments.size(); ++i) {
+        const bool takesValue = std::find(valued.begin(), valued.end(), arguments[i]) != valued.end();
+        if (takesValue && i + 1 < arguments.size()) {
+            joined.push_back(arguments[i] + "=" + arguments[i + 1]);
+            ++i;
+        } else {
+            joined.push_back(arguments[i]);
+        }
+    }
+    return joined;
+}
+
 ParsedArguments parseArguments(std::span<const std::string> arguments,
                                std::span<const std::string_view> allowed) {
     ParsedArguments parsed;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <iostream>
+#include <optional>
 #include <span>
 #include <stdexcept>
 #include <string>
@@ -52,9 +53,15 @@ struct ParsedArguments {
     std::vector<std::pair<std::string, std::string>> options;
 
     bool has(std::string_view option) const;
+    // The value of the option given last; nullopt when it is not given.
+    std::optional<std::string> value(std::string_view option) const;
 };
 // Throws CommandError for an option not in `allowed`.
 ParsedArguments parseArguments(std::span<const std::string> arguments,
                                std::span<const std::string_view> allowed);
+// The arguments with each option of `valued` joined to the argument after
+// it, so that "--security 100" reads as "--security=100".
+std::vector<std::string> joinOptionValues(std::span<const std::string> arguments,
+                                          std::span<const std::string_view> valued);
 
 }  // namespace vkfreq::tool

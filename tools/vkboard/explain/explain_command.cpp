@@ -414,17 +414,8 @@ void printJson(std::ostream& out, const RequestTrace& trace) {
 
 int runExplain(CommandContext& context, std::span<const std::string> arguments) {
     static constexpr std::string_view kOptions[] = {"--json", "--security"};
-    // "--security N" is "--security=N".
-    std::vector<std::string> joined;
-    for (std::size_t i = 0; i < arguments.size(); ++i) {
-        if (arguments[i] == "--security" && i + 1 < arguments.size()) {
-            joined.push_back(arguments[i] + "=" + arguments[i + 1]);
-            ++i;
-        } else {
-            joined.push_back(arguments[i]);
-        }
-    }
-    const ParsedArguments parsed = parseArguments(joined, kOptions);
+    static constexpr std::string_view kValued[] = {"--security"};
+    const ParsedArguments parsed = parseArguments(joinOptionValues(arguments, kValued), kOptions);
     if (parsed.operands.empty())
         throw CommandError("expects CONF:NAME");
     const kit::RequestFileEntry request = parseRequestArgument(parsed.operands[0]);
