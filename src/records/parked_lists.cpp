@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "records/request_list.h"
 #include "session/node_file.h"
 #include "text/text.h"
 
@@ -62,7 +61,11 @@ bool holdsWaitingRequest(OpenFile& list, std::string_view header) {
         if (!list.appendExactly(bytes, static_cast<std::size_t>(records) * kRecordSize))
             return true;
         for (std::size_t at = 0; at < bytes.size(); at += kRecordSize) {
-            if (parked_list::waitsForCaller(std::string_view(bytes).substr(at, kRecordSize)))
+            const auto state =
+                static_cast<RequestState>(static_cast<unsigned char>(bytes[at + kStateOffset]));
+            const auto status =
+                static_cast<DeliveryStatus>(static_cast<unsigned char>(bytes[at + kDeliveryStatusOffset]));
+            if (parked_list::waitsForCaller(state, status))
                 return true;
         }
         offset += records * static_cast<std::int64_t>(kRecordSize);
@@ -93,23 +96,24 @@ bool isParkedName(std::string_view name) {
     return (suffix[2] - '0') * 10 + (suffix[3] - '0') < kSlots;
 }
 
-bool waitsForCaller(std::string_view record) {
-    const auto state = static_cast<RequestState>(static_cast<unsigned char>(record[kStateOffset]));
-    const auto status =
-        static_cast<DeliveryStatus>(static_cast<unsigned char>(record[kDeliveryStatusOffset]));
+bool waitsForCaller(RequestState state, DeliveryStatus status) {
     const bool accepted = state == RequestState::accepted || state == RequestState::acceptedFree;
     return accepted && (status == DeliveryStatus::pending || status == DeliveryStatus::included);
 }
 
 }  // namespace parked_list
 
-std::string parkDirectory(platform::Host& host) {
-    std::string directory = host.environmentValue(kParkVariable);
+std::string parkDirectoryNamed(std::string_view value) {
+    std::string directory(value);
     // A name is joined to it as it stands: without a separator at its end,
     // the lists would be files beside the directory.
     if (!directory.empty() && directory.back() != '\\' && directory.back() != '/' && directory.back() != ':')
         directory += '\\';
     return directory;
+}
+
+std::string parkDirectory(platform::Host& host) {
+    return parkDirectoryNamed(host.environmentValue(kParkVariable));
 }
 
 ParkedLists::ParkedLists(platform::Host& host, const SessionContext& context)

@@ -18,6 +18,7 @@
 #include <string_view>
 
 #include "platform/host.h"
+#include "records/request_list.h"
 #include "session/session_context.h"
 #include "text/textio.h"
 
@@ -36,14 +37,17 @@ std::string fileName(std::string_view header, int slot);
 std::string filePattern(std::string_view header);
 // True for a name made by fileName (in any letter case).
 bool isParkedName(std::string_view name);
-// True when the record still waits for its caller: accepted, and not booked
+// True when a request still waits for its caller: accepted, and not booked
 // (pending, or included in a packet or queue that may not have reached the
 // caller).
-bool waitsForCaller(std::string_view record);
+bool waitsForCaller(RequestState state, DeliveryStatus status);
 }  // namespace parked_list
 
-// The park directory as the environment names it, with a separator at its
-// end; "" when VKFREQ_PARK is not set.
+// The directory `value` names, with a separator at its end for names to be
+// joined to; "" for "".
+std::string parkDirectoryNamed(std::string_view value);
+// The park directory as the environment names it; "" when VKFREQ_PARK is not
+// set.
 std::string parkDirectory(platform::Host& host);
 
 // Which rule tells the caller's list from another caller's: intake keeps

@@ -79,7 +79,7 @@ TEST(ParkedListNames, ARecordWaitsUntilItIsBooked) {
         {DeliveryStatus::pending, RequestState::fileNotFound, false},  // no mode delivers it
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(parked_list::waitsForCaller(record(c.status, c.state, "A.ZIP")), c.waits)
+        EXPECT_EQ(parked_list::waitsForCaller(c.state, c.status), c.waits)
             << static_cast<int>(c.status) << "/" << static_cast<int>(c.state);
     }
 }

@@ -82,6 +82,8 @@ TEST(VkboardCompletion, OperandsAreFilesOrDirectoriesAsEachCommandReadsThem) {
          {"boards"}},
         {"explain's level is no file", {"vkboard", "explain", "0:A.ZIP", "--security", "b"}, {}},
         {"list reads a file", {"vkboard", "list", "b"}, both},
+        {"list --parked reads the park's directory", {"vkboard", "list", "--parked", "b"}, {"boards"}},
+        {"list's days are no file", {"vkboard", "list", "--parked", "--older-than", "b"}, {}},
         {"api dump reads a file", {"vkboard", "api", "dump", "b"}, both},
         {"index writes OUT, a file", {"vkboard", "index", "b"}, both},
         {"index reads download directories after OUT", {"vkboard", "index", "OUT", "b"}, {"boards"}},

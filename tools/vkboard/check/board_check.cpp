@@ -9,6 +9,7 @@
 #include "check/download_security_check.h"
 #include "check/node_file_check.h"
 #include "check/packet_directory_check.h"
+#include "check/park_directory_check.h"
 #include "check/security_level_table_check.h"
 #include "check/users_sys_check.h"
 #include "common/board_session.h"
@@ -31,6 +32,7 @@ FindingList checkBoard(platform::Host& host, platform::ToolHost& tools) {
     checkDisplayFiles(facts, findings);
     checkPacketDirectory(facts, findings);
     checkUsersSys(facts, findings);
+    checkParkDirectory(facts, findings);
     return findings;
 }
 

@@ -5,6 +5,7 @@
 #include "common/json_writer.h"
 #include "common/request_names.h"
 #include "common/request_table.h"
+#include "list/parked_listing.h"
 #include "records/request_list.h"
 #include "text/text.h"
 #include "text/textio.h"
@@ -41,8 +42,13 @@ void printJson(std::ostream& out, const RequestListContents& list) {
 }  // namespace
 
 int runList(CommandContext& context, std::span<const std::string> arguments) {
-    static constexpr std::string_view kOptions[] = {"--json"};
-    ParsedArguments parsed = parseArguments(arguments, kOptions);
+    static constexpr std::string_view kOptions[] = {"--json", "--parked", "--older-than", "--remove"};
+    static constexpr std::string_view kValued[] = {"--older-than"};
+    ParsedArguments parsed = parseArguments(joinOptionValues(arguments, kValued), kOptions);
+    if (parsed.has("--parked"))
+        return listParked(context, parsed);
+    if (parsed.has("--older-than") || parsed.has("--remove"))
+        throw CommandError("--older-than and --remove go with --parked");
     if (parsed.operands.size() > 1)
         throw CommandError("expects at most one FILE");
     std::string name = parsed.operands.empty() ? std::string(kRequestListFile) : parsed.operands[0];
