@@ -25,6 +25,8 @@ constexpr std::string_view kUsage[] = {
     "Environment:",
     "  VKFREQ_DRIVE_X      the host directory that drive X: of the board's names means",
     "  VKFREQ_DOOR_MEMORY  the door's memory image, for IP=",
+    "  VKFREQ_PARK         the directory where the nodes park other callers' request",
+    "                      lists, so that requests wait for their callers",
     "  COMSPEC             the command interpreter that copies files in mode D",
     "",
     "vkfreq prints nothing else and always ends with status 0. `vkboard check`",
