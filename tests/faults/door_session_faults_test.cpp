@@ -849,24 +849,10 @@ void PrintTo(const ParkingCase& parking, std::ostream* out) {
 std::map<std::string, std::string> listsOf(const BoardImage& image) {
     std::map<std::string, std::string> lists;
     for (const auto& [file, bytes] : image.files()) {
-        if (file == kList || file.starts_with(kPark))
+        if (isListFile(file))
             lists.emplace(file, bytes);
     }
     return lists;
-}
-
-// The list `file` holds the records of `list` in front, changed at most in
-// their delivery status, under its header.
-bool holdsRecordsOf(std::string_view file, std::string_view list) {
-    if (file.size() < list.size() ||
-        file.substr(0, request_list::kHeaderSize) != list.substr(0, request_list::kHeaderSize))
-        return false;
-    for (std::size_t at = request_list::kHeaderSize; at < list.size(); at += request_list::kRecordSize) {
-        if (file.substr(at + 1, request_list::kRecordSize - 1) !=
-            list.substr(at + 1, request_list::kRecordSize - 1))
-            return false;
-    }
-    return true;
 }
 
 // However a fault meets the run, each list stands in one place, whole: the
@@ -903,7 +889,7 @@ void checkParkedLists(Stage stage, FaultKind kind, const BoardImage& before, con
     findings.expect(othersKept == 1 || (othersKept == 0 && droppedAsWithoutAPark),
                     "the other caller's list is lost or changed");
     const auto callersKept =
-        holding([&](const std::string& bytes) { return holdsRecordsOf(bytes, callers); });
+        holding([&](const std::string& bytes) { return testing::holdsRecordsOf(bytes, callers); });
     findings.expect(callersKept == 1, "the caller's parked list is lost, changed or doubled");
     if (stage == Stage::completion)
         findings.expect(node == nullptr || *node == others, "completion brought a list back");

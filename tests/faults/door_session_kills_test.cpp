@@ -114,11 +114,6 @@ std::string bytesOf(const BoardImage& image, const std::string& file) {
     return bytes ? *bytes : "";
 }
 
-// The files of an image that are request lists: the node's and the parked.
-bool isListFile(std::string_view file) {
-    return file == kList || file.starts_with(kPark);
-}
-
 // The sample session, with the board as it stands before each mode, and
 // after the whole session without a kill. With a park, the sample's caller
 // has had his session first and left his list in the node, and the next

@@ -37,6 +37,10 @@ const std::string kAttached = kWork + std::string(kAttachedListFile);
 const std::string kSessionText = kWork + std::string(kSessionTextFile);
 const std::string kUnfinishedCopy = kWork + std::string(packet_copy::kTemporaryCopyName);
 const std::string kPark = std::string(SampleSession::kParkDirectory) + "/";
+
+bool isListFile(std::string_view file) {
+    return file == kList || file.starts_with(kPark);
+}
 }  // namespace session_files
 
 namespace {

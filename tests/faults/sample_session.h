@@ -32,6 +32,8 @@ extern const std::string kAttached;
 extern const std::string kSessionText;
 extern const std::string kUnfinishedCopy;
 extern const std::string kPark;  // the park directory of the sessions with one, with its "/"
+// The request lists among the files: the node's and the parked.
+bool isListFile(std::string_view file);
 }  // namespace session_files
 
 class SampleSession {

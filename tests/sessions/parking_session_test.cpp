@@ -15,6 +15,7 @@
 #include "records/parked_lists.h"
 #include "records/request_list.h"
 #include "sessions/door_board.h"
+#include "support/board_invariants.h"
 #include "support/temp_dir.h"
 #include "text/text.h"
 
@@ -169,20 +170,7 @@ void expectEachListOnce(const std::vector<std::string>& before, const std::vecto
             << label << ": a torn list";
     }
     for (const std::string& list : before) {
-        const auto holds = [&](const std::string& file) {
-            if (file.size() < list.size() ||
-                file.substr(0, request_list::kHeaderSize) != list.substr(0, request_list::kHeaderSize)) {
-                return false;
-            }
-            for (std::size_t at = request_list::kHeaderSize; at < list.size();
-                 at += request_list::kRecordSize) {
-                if (file.substr(at + 1, request_list::kRecordSize - 1) !=
-                    list.substr(at + 1, request_list::kRecordSize - 1)) {
-                    return false;
-                }
-            }
-            return true;
-        };
+        const auto holds = [&](const std::string& file) { return testing::holdsRecordsOf(file, list); };
         EXPECT_EQ(std::count_if(now.begin(), now.end(), holds), 1)
             << label << ": the list of " << trimRight(list.substr(0, request_list::kHeaderSize));
     }

@@ -35,6 +35,16 @@ std::optional<std::string> offTheRecordGrid(std::string_view list) {
     return std::nullopt;
 }
 
+bool holdsRecordsOf(std::string_view list, std::string_view earlier) {
+    if (list.size() < earlier.size() || list.substr(0, kHeaderSize) != earlier.substr(0, kHeaderSize))
+        return false;
+    for (std::size_t at = kHeaderSize; at < earlier.size(); at += kRecordSize) {
+        if (list.substr(at + 1, kRecordSize - 1) != earlier.substr(at + 1, kRecordSize - 1))
+            return false;
+    }
+    return true;
+}
+
 WalkChanges statusChanges(std::string_view before, std::string_view after) {
     WalkChanges walk;
     if (after.size() != before.size()) {

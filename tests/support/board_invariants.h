@@ -28,6 +28,11 @@ std::vector<RequestRecord> decodeRecords(const ListImage& list);
 // The list is a whole header and whole records, and nothing else.
 std::optional<std::string> offTheRecordGrid(std::string_view list);
 
+// The list `list` holds the records of `earlier` in front, under the same
+// header, changed at most in their delivery status: what a list may become
+// while it moves between a node and the park and the modes work on it.
+bool holdsRecordsOf(std::string_view list, std::string_view earlier);
+
 // A walk of delivery or completion changes a record's delivery status and
 // nothing else: the list keeps its length and its header.
 struct StatusChange {
