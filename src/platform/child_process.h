@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <map>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace vkfreq::platform {
@@ -24,6 +25,10 @@ struct ChildRequest {
     // depend on the caller's variables.
     std::map<std::string, std::string> environment;
     std::chrono::milliseconds timeout{20000};
+    // The child runs on when its caller is stopped or dies: a terminal's
+    // Ctrl-C meant for the caller does not reach it, and its writes to a
+    // caller gone fail instead of ending it.
+    bool keepRunningAlone = false;
 };
 
 struct ChildResult {
@@ -35,6 +40,21 @@ struct ChildResult {
 };
 
 ChildResult runChildProcess(const ChildRequest& request);
+
+// Takes what a child prints as it arrives.
+class ChildOutput {
+public:
+    virtual ~ChildOutput() = default;
+    virtual void standardOutput(std::string_view bytes) = 0;
+    virtual void standardError(std::string_view bytes) = 0;
+    // Called each time the child has printed nothing for `quietInterval`.
+    virtual void quiet() {}
+    std::chrono::milliseconds quietInterval{1000};
+};
+
+// As runChildProcess, with the output handed to `output` instead of
+// collected in the result.
+ChildResult runChildProcess(const ChildRequest& request, ChildOutput& output);
 
 // The program `name` (vkfreq) as this system spells it, in the directory of
 // the running program; `self` is its argv[0], for systems that cannot say

@@ -40,8 +40,13 @@ struct Pipe {
 // everything the child needs is prepared before the fork. A child that
 // cannot become the program writes a byte to `failed`, which closes unwritten
 // when the exec succeeds.
-[[noreturn]] void execChild(const std::filesystem::path& directory, int out, int err, int failed,
+[[noreturn]] void execChild(const std::filesystem::path& directory, int out, int err, int failed, bool alone,
                             char* const* argv, char* const* envp) {
+    if (alone) {
+        // An ignored signal stays ignored across exec.
+        ::setpgid(0, 0);
+        ::signal(SIGPIPE, SIG_IGN);
+    }
     int nullInput = ::open("/dev/null", O_RDONLY);
     if (nullInput >= 0)
         ::dup2(nullInput, STDIN_FILENO);
@@ -79,9 +84,29 @@ bool reapedBefore(pid_t child, std::chrono::steady_clock::time_point deadline, i
     }
 }
 
+// Collects both streams into the result.
+class CollectedOutput : public ChildOutput {
+public:
+    explicit CollectedOutput(ChildResult& result) : result_(result) {}
+    void standardOutput(std::string_view bytes) override { result_.standardOutput.append(bytes); }
+    void standardError(std::string_view bytes) override { result_.standardError.append(bytes); }
+
+private:
+    ChildResult& result_;
+};
+
 }  // namespace
 
 ChildResult runChildProcess(const ChildRequest& request) {
+    ChildResult result;
+    CollectedOutput output(result);
+    ChildResult run = runChildProcess(request, output);
+    run.standardOutput = std::move(result.standardOutput);
+    run.standardError = std::move(result.standardError);
+    return run;
+}
+
+ChildResult runChildProcess(const ChildRequest& request, ChildOutput& output) {
     ChildResult result;
     std::vector<std::string> argumentTexts{request.program.string()};
     argumentTexts.insert(argumentTexts.end(), request.arguments.begin(), request.arguments.end());
@@ -105,7 +130,8 @@ ChildResult runChildProcess(const ChildRequest& request) {
     }
     pid_t child = ::fork();
     if (child == 0)
-        execChild(request.workingDirectory, out.write, err.write, failed.write, argv.data(), envp.data());
+        execChild(request.workingDirectory, out.write, err.write, failed.write, request.keepRunningAlone,
+                  argv.data(), envp.data());
     ::close(out.write);
     ::close(err.write);
     out.write = err.write = -1;
@@ -122,7 +148,6 @@ ChildResult runChildProcess(const ChildRequest& request) {
 
     auto deadline = std::chrono::steady_clock::now() + request.timeout;
     std::array<pollfd, 2> streams{{{out.read, POLLIN, 0}, {err.read, POLLIN, 0}}};
-    std::array<std::string*, 2> sinks{&result.standardOutput, &result.standardError};
     int openStreams = 2;
     while (openStreams > 0) {
         auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline -
@@ -132,16 +157,25 @@ ChildResult runChildProcess(const ChildRequest& request) {
             result.timedOut = true;
             break;
         }
-        int ready = ::poll(streams.data(), streams.size(), static_cast<int>(left.count()));
+        const bool quietEnds = output.quietInterval.count() > 0 && output.quietInterval < left;
+        int ready = ::poll(streams.data(), streams.size(),
+                           static_cast<int>((quietEnds ? output.quietInterval : left).count()));
         if (ready < 0 && errno != EINTR)
             break;
+        if (ready == 0 && quietEnds)
+            output.quiet();
         for (std::size_t i = 0; i < streams.size(); ++i) {
             if (streams[i].fd < 0 || streams[i].revents == 0)
                 continue;
             char buffer[4096];
             ssize_t got = ::read(streams[i].fd, buffer, sizeof buffer);
             if (got > 0) {
-                sinks[i]->append(buffer, static_cast<std::size_t>(got));
+                const std::string_view bytes(buffer, static_cast<std::size_t>(got));
+                if (i == 0) {
+                    output.standardOutput(bytes);
+                } else {
+                    output.standardError(bytes);
+                }
             } else if (got == 0 || errno != EINTR) {
                 streams[i].fd = -1;
                 --openStreams;

@@ -154,9 +154,29 @@ DWORD millisecondsLeft(std::chrono::steady_clock::time_point deadline) {
     return static_cast<DWORD>(std::clamp<std::chrono::milliseconds::rep>(left.count(), 0, INFINITE - 1));
 }
 
+// Collects both streams into the result.
+class CollectedOutput : public ChildOutput {
+public:
+    explicit CollectedOutput(ChildResult& result) : result_(result) {}
+    void standardOutput(std::string_view bytes) override { result_.standardOutput.append(bytes); }
+    void standardError(std::string_view bytes) override { result_.standardError.append(bytes); }
+
+private:
+    ChildResult& result_;
+};
+
 }  // namespace
 
 ChildResult runChildProcess(const ChildRequest& request) {
+    ChildResult result;
+    CollectedOutput output(result);
+    ChildResult run = runChildProcess(request, output);
+    run.standardOutput = std::move(result.standardOutput);
+    run.standardError = std::move(result.standardError);
+    return run;
+}
+
+ChildResult runChildProcess(const ChildRequest& request, ChildOutput& output) {
     ChildResult result;
     OutputPipe out, err;
     SECURITY_ATTRIBUTES security = inheritable();
@@ -181,11 +201,12 @@ ChildResult runChildProcess(const ChildRequest& request) {
     PROCESS_INFORMATION child{};
     // The child's standard handles are ours; without a console of its own
     // none is made for it (by a console host process, which under load
-    // sometimes fails the start).
-    const bool started =
-        ::CreateProcessW(request.program.c_str(), line.data(), nullptr, nullptr, TRUE,
-                         CREATE_UNICODE_ENVIRONMENT | DETACHED_PROCESS, environment.data(),
-                         directory.empty() ? nullptr : directory.c_str(), &startup, &child) != 0;
+    // sometimes fails the start). A group of its own takes no Ctrl-C.
+    const DWORD flags = CREATE_UNICODE_ENVIRONMENT | DETACHED_PROCESS |
+                        (request.keepRunningAlone ? CREATE_NEW_PROCESS_GROUP : 0);
+    const bool started = ::CreateProcessW(request.program.c_str(), line.data(), nullptr, nullptr, TRUE, flags,
+                                          environment.data(), directory.empty() ? nullptr : directory.c_str(),
+                                          &startup, &child) != 0;
     ::CloseHandle(nullInput);
     out.closeChildEnd();
     err.closeChildEnd();
@@ -196,7 +217,7 @@ ChildResult runChildProcess(const ChildRequest& request) {
 
     const auto deadline = std::chrono::steady_clock::now() + request.timeout;
     std::array<OutputPipe*, 2> streams{&out, &err};
-    std::array<std::string*, 2> sinks{&result.standardOutput, &result.standardError};
+    std::array<std::string, 2> arrived;
     std::vector<std::size_t> open;
     for (std::size_t i = 0; i < streams.size(); ++i) {
         if (streams[i]->startRead())
@@ -205,13 +226,26 @@ ChildResult runChildProcess(const ChildRequest& request) {
     while (!open.empty() && !result.timedOut) {
         std::vector<HANDLE> events;
         for (std::size_t i : open) events.push_back(streams[i]->readDone());
-        const DWORD ready = ::WaitForMultipleObjects(static_cast<DWORD>(events.size()), events.data(), FALSE,
-                                                     millisecondsLeft(deadline));
-        if (ready == WAIT_TIMEOUT) {
+        const DWORD left = millisecondsLeft(deadline);
+        const bool quietEnds = output.quietInterval.count() > 0 && output.quietInterval.count() < left;
+        const DWORD ready =
+            ::WaitForMultipleObjects(static_cast<DWORD>(events.size()), events.data(), FALSE,
+                                     quietEnds ? static_cast<DWORD>(output.quietInterval.count()) : left);
+        if (ready == WAIT_TIMEOUT && quietEnds) {
+            output.quiet();
+        } else if (ready == WAIT_TIMEOUT) {
             result.timedOut = true;
         } else if (ready >= WAIT_OBJECT_0 && ready < WAIT_OBJECT_0 + events.size()) {
             const auto which = open.begin() + static_cast<std::ptrdiff_t>(ready - WAIT_OBJECT_0);
-            if (!streams[*which]->finishRead(*sinks[*which]) || !streams[*which]->startRead())
+            std::string& bytes = arrived[*which];
+            bytes.clear();
+            const bool more = streams[*which]->finishRead(bytes);
+            if (*which == 0) {
+                output.standardOutput(bytes);
+            } else {
+                output.standardError(bytes);
+            }
+            if (!more || !streams[*which]->startRead())
                 open.erase(which);
         } else {
             break;
