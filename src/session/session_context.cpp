@@ -27,6 +27,13 @@ std::size_t memoryMarkerPosition(std::string_view upperTail) {
 
 }  // namespace
 
+std::optional<std::uint16_t> memoryFormSegment(std::string_view tail) {
+    const std::size_t marker = memoryMarkerPosition(upperCase(tail));
+    if (marker == 0)
+        return std::nullopt;
+    return static_cast<std::uint16_t>(parseInteger(tail.substr(marker - 1 + kMemoryMarker.size())));
+}
+
 std::string ownerName(const SessionContext& context) {
     return fixedWidth(context.userName, node_file::kUserNameWidth);
 }
@@ -40,20 +47,18 @@ std::optional<Session> buildSession(platform::Host& host) {
     const std::string upperTail = upperCase(tail);
 
     std::optional<DoorInterface> door;
-    std::size_t marker = 0;
+    std::optional<std::uint16_t> segment;
     if (host.fileExists(kDoorInterfaceFile)) {
         // A file that exists but cannot be read closes the gate, whatever the
         // command line says.
         door = DoorInterface::loadInterfaceFile(host);
     } else {
-        marker = memoryMarkerPosition(upperTail);
+        segment = memoryFormSegment(tail);
     }
     if (!host.fileExists(kNodeFile))
         return std::nullopt;
-    if (marker > 0) {
-        const std::string_view number = std::string_view(tail).substr(marker - 1 + kMemoryMarker.size());
-        door = DoorInterface::locateInterfaceInMemory(host, static_cast<std::uint16_t>(parseInteger(number)));
-    }
+    if (segment)
+        door = DoorInterface::locateInterfaceInMemory(host, *segment);
     if (!door)
         return std::nullopt;
 

@@ -41,6 +41,10 @@ struct Session {
     DoorInterface door;
 };
 
+// The segment that the memory-form marker ("IP=" or "IP ", in any case) of a
+// command tail names; nullopt without a marker.
+std::optional<std::uint16_t> memoryFormSegment(std::string_view tail);
+
 // Runs the start-up; nullopt when the gate stays closed (nothing printed).
 std::optional<Session> buildSession(platform::Host& host);
 
