@@ -6,6 +6,7 @@ int runList(CommandContext& context, std::span<const std::string> arguments);
 int runDemo(CommandContext& context, std::span<const std::string> arguments);
 int runCheck(CommandContext& context, std::span<const std::string> arguments);
 int runApi(CommandContext& context, std::span<const std::string> arguments);
+int runBridge(CommandContext& context, std::span<const std::string> arguments);
 int runIndex(CommandContext& context, std::span<const std::string> arguments);
 int runExplain(CommandContext& context, std::span<const std::string> arguments);
 int runRequest(CommandContext& context, std::span<const std::string> arguments);
@@ -33,6 +34,32 @@ constexpr Command kCommands[] = {
      "Words and entries not named are 0 and empty. Numbers may be written 0x and\n"
      "hexadecimal digits.\n",
      runApi},
+    {"bridge", "serve VKFREQ.COM, the DOS side a door inside DOSBox calls, over DOSBox's serial port",
+     "usage: vkboard bridge --drive LETTER=DIR [--drive ...] [--listen ADDR:PORT] [--key FILE]\n\n"
+     "Runs in the foreground and serves the DOS program VKFREQ.COM (installed beside the\n"
+     "manual, in share/vkfreq/dos/), which a door inside DOSBox calls as it calls vkfreq\n"
+     "(VKFREQ U, VKFREQ D /BATCH ...). DOSBox connects its serial port to the bridge once,\n"
+     "when it starts, with a line such as\n"
+     "  serial2=nullmodem server:127.0.0.1 port:5000 transparent:1\n"
+     "For each call the bridge runs the vkfreq beside it, in the host directory that the\n"
+     "DOS current directory names through the drive mappings, with the DOS environment\n"
+     "(never COMSPEC, nor the DOS side's VKFREQ_DRIVE_, VKFREQ_DOOR_MEMORY, PATH or the\n"
+     "loader's variables) and VKFREQ_DRIVE_LETTER=DIR for each mapping, and sends back\n"
+     "what vkfreq prints as it prints it. A call with IP= on its command line has its door\n"
+     "interface read from the DOS side's memory. One line per call goes to standard error:\n"
+     "the node's connection, the mode, the host directory, the result and the time.\n"
+     "SIGINT and SIGTERM end the bridge once the calls that run have finished. DOSBox does\n"
+     "not connect again by itself: after the bridge was restarted, restart each DOSBox.\n\n"
+     "  --drive LETTER=DIR   the host directory of a DOS drive, as DOSBox mounts it\n"
+     "  --listen ADDR:PORT   where to listen (default 127.0.0.1:5000); an address other\n"
+     "                       than 127.0.0.1 lets other machines run vkfreq on this one\n"
+     "  --key FILE           refuse every call that does not give the key in FILE (its\n"
+     "                       first line, 1 to 64 bytes); VKFREQ.COM sends the key it\n"
+     "                       finds in VKFREQ.KEY beside it\n\n"
+     "VKFREQ.COM takes the port from the DOS variable VKFREQ_BRIDGE (COM1 to COM4, default\n"
+     "COM2). It refuses to wait for ever: a bridge that is not there, or that falls silent\n"
+     "for 5 seconds, gives one line on the DOS screen, and the door goes on.\n",
+     runBridge},
     {"check", "diagnose a board: what vkfreq would find wrong, file by file",
      "usage: vkboard check [DIR] [--json]\n\n"
      "Reads the board's files as vkfreq does when it runs in DIR (default: the current\n"

@@ -1,0 +1,50 @@
+// One DOSBox's connection to the bridge: the calls of its stub, one after
+// the other, for as long as that DOSBox runs (it connects once, when it
+// starts).
+#pragma once
+
+#include <chrono>
+#include <filesystem>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <ostream>
+#include <string>
+
+#include "bridge/bridge_call.h"
+#include "platform/host.h"
+#include "platform/tcp_socket.h"
+
+namespace vkfreq::tool::bridge {
+
+struct BridgeSettings {
+    DriveMap drives;  // each directory as resolved at the start
+    std::optional<std::string> key;
+    std::filesystem::path vkfreq;
+    // Variables of the bridge's own environment that vkfreq gets (PATH).
+    std::map<std::string, std::string> ownEnvironment;
+    // The stub gives up after 5 seconds of silence.
+    std::chrono::milliseconds keepAlive{1000};
+    std::chrono::milliseconds memoryAnswerWait{5000};
+    // A vkfreq that runs this long is stuck; a long copy takes far less.
+    std::chrono::milliseconds vkfreqTimeout{std::chrono::hours(1)};
+};
+
+// One line at a time on the bridge's standard error, from every connection.
+class BridgeLog {
+public:
+    explicit BridgeLog(std::ostream& out) : out_(out) {}
+    void line(const std::string& text);
+
+private:
+    std::mutex mutex_;
+    std::ostream& out_;
+};
+
+// Serves the connection until the DOSBox closes it, it breaks the protocol,
+// or a stop is requested while no call runs. `host` serves the program's
+// reader of the door interface in memory form.
+void serveConnection(platform::TcpStream stream, const BridgeSettings& settings, BridgeLog& log,
+                     platform::Host& host);
+
+}  // namespace vkfreq::tool::bridge
