@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "board_harness.h"
+#include "bridge/bridge_frame.h"
 #include "delivery/batch_queue.h"
 #include "kit/door_interface_writer.h"
 #include "kit/download_security_writer.h"
@@ -179,6 +180,30 @@ void completionSeeds(const Corpus& corpus, std::string_view queue) {
     corpus.seed(kTarget, "heading-and-lower-case", "DSZ transfer log\r\n" + lowered);
 }
 
+// The calls of a session as VKFREQ.COM sends them, and a memory read and
+// its answer; the first byte is the size of the pieces they arrive in.
+void bridgeFrameSeeds(const Corpus& corpus) {
+    using namespace tool::bridge;
+    constexpr std::string_view kTarget = "fuzz_bridge_frame";
+    const CallRequest call{
+        " D /BATCH",
+        "C:\\PCB\\NODE1",
+        "s3cret",
+        {"COMSPEC=Z:\\COMMAND.COM", "PATH=Z:\\", "DSZLOG=C:\\DSZ.LOG", "VKFREQ_DRIVE_C=/etc"}};
+    const std::string callFrame = encodeFrame({frame::kCall, 0x1A2B, encodeCall(call)});
+    corpus.seed(kTarget, "call", std::string(1, '\x1F') + callFrame);
+    corpus.seed(kTarget, "calls-in-bytes", std::string(1, '\0') + callFrame + callFrame);
+    corpus.seed(
+        kTarget, "memory",
+        std::string(1, '\x03') +
+            encodeFrame({frame::kReadMemory, 7, encodeReadMemory({{0x1234, 0, 396}, {0x1300, 6, 30}})}) +
+            encodeFrame({frame::kMemory, 7, std::string(426, 'm')}));
+    corpus.seed(kTarget, "output",
+                std::string(1, '\x08') + encodeFrame({frame::kKeepAlive, 1, ""}) +
+                    encodeFrame({frame::kStandardOutput, 1, "User name: JOHN DOE\r\n"}) +
+                    encodeFrame({frame::kEnd, 1, ""}));
+}
+
 }  // namespace
 }  // namespace vkfreq::fuzz
 
@@ -208,6 +233,7 @@ int main(int argc, char** argv) {
         boardTableSeeds(corpus);
         textReaderSeeds(corpus);
         completionSeeds(corpus, queue);
+        bridgeFrameSeeds(corpus);
     } catch (const std::exception& error) {
         std::fprintf(stderr, "write_seeds: %s\n", error.what());
         return 1;
