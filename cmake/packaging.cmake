@@ -40,6 +40,9 @@ if(WIN32)
     list(APPEND texts ${CMAKE_BINARY_DIR}/manual/README.txt)
     add_custom_target(windows_texts ALL DEPENDS ${texts})
     install(FILES ${texts} DESTINATION . COMPONENT manual)
+    if(VKFREQ_DOS_STUB)
+        install(FILES ${VKFREQ_DOS_STUB} DESTINATION dos COMPONENT manual)
+    endif()
 
     # A DOS door runs natively only on 32-bit Windows, where no 64-bit program
     # starts: the zip carries the 32-bit programs too, from a nested build of
@@ -90,6 +93,9 @@ else()
             DESTINATION ${CMAKE_INSTALL_DOCDIR})
     install(FILES tools/vkboard/completion.bash
             DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions RENAME vkboard)
+    if(VKFREQ_DOS_STUB)
+        install(FILES ${VKFREQ_DOS_STUB} DESTINATION ${CMAKE_INSTALL_DATADIR}/vkfreq/dos)
+    endif()
 
     # The Debian package's version must be the changelog's.
     file(STRINGS packaging/changelog changelog_head LIMIT_COUNT 1)

@@ -1,0 +1,81 @@
+#include "sessions/dosbox_node.h"
+
+#include <charconv>
+#include <chrono>
+#include <fstream>
+#include <stdexcept>
+
+#include "support/binaries.h"
+
+namespace vkfreq::testing {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr std::string_view kListening = "listening on 127.0.0.1:";
+
+std::string quotedForDosbox(const fs::path& path) {
+    return "\"" + path.string() + "\"";
+}
+
+}  // namespace
+
+std::string dosboxSessionsMissing() {
+    if (std::string_view(VKFREQ_DOS_STUB).empty())
+        return "nasm was not found when the build was configured, so VKFREQ.COM was not built "
+               "(scripts/setup installs nasm)";
+    if (programOnPath("dosbox").empty())
+        return "dosbox is not installed (scripts/setup installs it)";
+    return "";
+}
+
+RunningBridge::RunningBridge(const fs::path& log, const std::vector<std::string>& arguments, const fs::path& vkboard) {
+    std::vector<std::string> all = {"bridge", "--listen", "127.0.0.1:0"};
+    all.insert(all.end(), arguments.begin(), arguments.end());
+    std::map<std::string, std::string> environment;
+    if (const char* path = std::getenv("PATH"))
+        environment["PATH"] = path;
+    program_ = std::make_unique<BackgroundProgram>(vkboard, all, environment, log);
+    const std::optional<std::string> written = program_->awaitLog(std::string(kListening), std::chrono::seconds(20));
+    if (!written)
+        throw std::runtime_error("vkboard bridge did not start: " + program_->log());
+    const std::size_t at = written->find(kListening) + kListening.size();
+    std::from_chars(written->data() + at, written->data() + written->size(), port_);
+}
+
+DosboxNode::DosboxNode(const fs::path& driveC, const std::map<std::string, std::string>& stubFiles)
+    : driveC_(driveC) {
+    fs::create_directories(temp_.path() / "home");
+    fs::create_directories(temp_.path() / "screens");
+    fs::create_directories(stubDirectory());
+    fs::copy_file(VKFREQ_DOS_STUB, stubDirectory() / "VKFREQ.COM");
+    for (const auto& [name, bytes] : stubFiles) temp_.write("stub/" + name, bytes);
+}
+
+platform::ChildResult DosboxNode::run(std::uint16_t port, const std::vector<std::string>& commands) const {
+    std::string config =
+        "[sdl]\noutput=surface\n[dosbox]\nmemsize=16\n[mixer]\nnosound=true\n[speaker]\npcspeaker=false\n"
+        "[serial]\nserial1=disabled\nserial2=nullmodem server:127.0.0.1 port:" +
+        std::to_string(port) +
+        " transparent:1\n[autoexec]\n"
+        "mount c " +
+        quotedForDosbox(driveC_) + "\nmount d " + quotedForDosbox(stubDirectory()) + "\nmount e " +
+        quotedForDosbox(temp_.path() / "screens") + "\nc:\n";
+    for (const std::string& command : commands) config += command + "\n";
+    config += "exit\n";
+    temp_.write("dosbox.conf", config);
+
+    platform::ChildRequest request;
+    request.program = programOnPath("dosbox");
+    request.arguments = {"-conf", temp_.file("dosbox.conf")};
+    request.environment = {{"HOME", temp_.file("home")},
+                           {"SDL_VIDEODRIVER", "dummy"},
+                           {"SDL_AUDIODRIVER", "dummy"},
+                           {"PATH", "/usr/bin:/bin"}};
+    request.workingDirectory = temp_.path();
+    request.timeout = std::chrono::seconds(60);
+    return platform::runChildProcess(request);
+}
+
+}  // namespace vkfreq::testing
