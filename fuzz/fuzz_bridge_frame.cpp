@@ -43,8 +43,9 @@ void checkCall(const Frame& frame) {
     for (const auto& [name, value] : environment) {
         if (!bridgeOwnsVariable(name))
             continue;
-        require((name == "PATH" && value == "/usr/bin") || (name == "VKFREQ_DRIVE_C" && value == "/srv/bbs/c"),
-               "a variable the bridge decides came from the DOS side");
+        require(
+            (name == "PATH" && value == "/usr/bin") || (name == "VKFREQ_DRIVE_C" && value == "/srv/bbs/c"),
+            "a variable the bridge decides came from the DOS side");
     }
     require(environment.count("VKFREQ_DRIVE_C") == 1, "the bridge's drive mapping is missing");
 }
@@ -53,7 +54,8 @@ void checkReadMemory(const Frame& frame) {
     if (frame.kind != frame::kReadMemory)
         return;
     if (const std::optional<std::vector<MemoryRange>> ranges = decodeReadMemory(frame.payload))
-        require(encodeReadMemory(*ranges) == frame.payload, "a memory read taken encodes back to other bytes");
+        require(encodeReadMemory(*ranges) == frame.payload,
+                "a memory read taken encodes back to other bytes");
 }
 
 }  // namespace
@@ -77,8 +79,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         for (const Frame& frame : frames) {
             require(frame.payload.size() <= 65535, "a frame longer than its length field");
             taken += vkfreq::tool::bridge::frame::kHeaderSize + frame.payload.size();
-            require(encodeFrame(frame) == bytes.substr(taken - encodeFrame(frame).size(), encodeFrame(frame).size()),
-                   "a frame is not the bytes it came from");
+            require(encodeFrame(frame) ==
+                        bytes.substr(taken - encodeFrame(frame).size(), encodeFrame(frame).size()),
+                    "a frame is not the bytes it came from");
             if (from == Sender::dosSide && frame.kind == vkfreq::tool::bridge::frame::kCall)
                 checkCall(frame);
             if (from == Sender::bridge)

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "platform/child_process.h"
-#include "support/background_program.h"
+#include "support/running_bridge.h"
 #include "support/temp_dir.h"
 
 namespace vkfreq::testing {
@@ -21,22 +21,6 @@ namespace vkfreq::testing {
 // Why DOSBox sessions cannot run on this machine (no dosbox, no nasm when the
 // build was configured); empty when they can.
 std::string dosboxSessionsMissing();
-
-// vkboard bridge in the background, listening on a free port of 127.0.0.1.
-class RunningBridge {
-public:
-    // `vkboard` is the program to start (a copy may stand beside another
-    // vkfreq); the arguments follow "bridge --listen 127.0.0.1:0".
-    RunningBridge(const std::filesystem::path& log, const std::vector<std::string>& arguments,
-                  const std::filesystem::path& vkboard);
-    std::uint16_t port() const { return port_; }
-    std::string log() const { return program_->log(); }
-    BackgroundProgram& program() { return *program_; }
-
-private:
-    std::unique_ptr<BackgroundProgram> program_;
-    std::uint16_t port_ = 0;
-};
 
 class DosboxNode {
 public:

@@ -19,8 +19,10 @@
 #include "faults/board_image.h"
 #include "kit/sample_board.h"
 #include "platform/tcp_socket.h"
+#include "session/door_api_file.h"
 #include "sessions/dosbox_node.h"
 #include "support/binaries.h"
+#include "support/door_memory_layout.h"
 #include "support/run_program.h"
 #include "support/system_host.h"
 #include "support/temp_dir.h"
@@ -37,9 +39,8 @@ constexpr std::string_view kStatusCheck = "IF ERRORLEVEL 1 ECHO not 0 >> E:\\STA
 constexpr std::string_view kDropped =
     "VKFREQ: no connection to vkboard bridge on COM2: see its log, restart DOSBox\r\n";
 
-#define SKIP_WITHOUT_DOSBOX()                              \
-    if (const std::string missing = dosboxSessionsMissing(); \
-        !missing.empty())                                  \
+#define SKIP_WITHOUT_DOSBOX()                                                  \
+    if (const std::string missing = dosboxSessionsMissing(); !missing.empty()) \
     GTEST_SKIP() << "DOSBox sessions cannot run: " << missing
 
 kit::SampleBoard writeBoard(const fs::path& root, bool batch, bool dosNames) {
@@ -103,7 +104,8 @@ std::vector<std::string> dosSession(const kit::SampleBoard& board, std::string_v
 void expectSameBoards(const fs::path& viaBridge, const fs::path& native) {
     const BoardImage bridged = BoardImage::capture(viaBridge);
     const BoardImage expected = BoardImage::capture(native);
-    EXPECT_TRUE(bridged == expected) << "files that differ: " << ::testing::PrintToString(bridged.differencesFrom(expected));
+    EXPECT_TRUE(bridged == expected) << "files that differ: "
+                                     << ::testing::PrintToString(bridged.differencesFrom(expected));
 }
 
 // The number of log lines that end a call in `mode` with exit status 0.
@@ -133,7 +135,8 @@ TEST_P(DosboxSession, TheBoardAndTheScreensAreTheNativeSessions) {
     const platform::ChildResult run = node.run(bridge.port(), dosSession(dos));
     ASSERT_TRUE(run.started && !run.timedOut) << run.standardOutput;
 
-    for (const auto& [mode, screen] : screens) EXPECT_EQ(node.screen(std::string(1, mode) + ".TXT"), screen) << mode;
+    for (const auto& [mode, screen] : screens)
+        EXPECT_EQ(node.screen(std::string(1, mode) + ".TXT"), screen) << mode;
     EXPECT_EQ(node.screen("STATUS.TXT"), "");
     expectSameBoards(dos.root, native.root);
     const std::string log = bridge.log();
@@ -191,7 +194,8 @@ TEST(DosboxSessions, WithoutABridgeTheDoorGoesOnAndTheBoardStaysAsItWas) {
     DosboxNode node(dos.root);
     const platform::ChildResult run = node.run(port, dosSession(dos, "U"));
     ASSERT_TRUE(run.started && !run.timedOut);
-    EXPECT_EQ(node.screen("U.TXT"), "VKFREQ: no answer from vkboard bridge on COM2: start it, then DOSBox\r\n");
+    EXPECT_EQ(node.screen("U.TXT"),
+              "VKFREQ: no answer from vkboard bridge on COM2: start it, then DOSBox\r\n");
     EXPECT_EQ(node.screen("STATUS.TXT"), "");
     EXPECT_TRUE(BoardImage::capture(dos.root) == before);
 }
@@ -202,9 +206,14 @@ std::string slowVkfreq(const fs::path& marks) {
     return "#!/bin/sh\n"
            "case \"$1\" in\n"
            "    *U*) sleep 6 ;;\n"
-           "    *D*) : > '" + (marks / "running").string() + "'; sleep 3 ;;\n"
-           "esac\n'" + vkfreqBinary().string() + "' \"$@\"\n"
-           "echo \"$1\" >> '" + (marks / "finished").string() + "'\n";
+           "    *D*) : > '" +
+           (marks / "running").string() +
+           "'; sleep 3 ;;\n"
+           "esac\n'" +
+           vkfreqBinary().string() +
+           "' \"$@\"\n"
+           "echo \"$1\" >> '" +
+           (marks / "finished").string() + "'\n";
 }
 
 TEST(DosboxSessions, ABridgeKilledInDLeavesTheModeWholeAndTheDoorGoesOn) {
@@ -255,15 +264,16 @@ TEST(DosboxSessions, ARefusedCallChangesNothingAndTheNextCallIsServed) {
     const kit::SampleBoard dos = writeBoard(temp.path() / "dos", false, true);
     const std::map<char, std::string> screens = nativeSession(native, "U");
     temp.write("bridge.key", "K3y-0f-the-bridge\r\n");
-    RunningBridge bridge(temp.path() / "bridge.log", {"--drive", "C=" + dos.root, "--key", temp.file("bridge.key")},
-                         vkboardBinary());
+    RunningBridge bridge(temp.path() / "bridge.log",
+                         {"--drive", "C=" + dos.root, "--key", temp.file("bridge.key")}, vkboardBinary());
     DosboxNode node(dos.root, {{"VKFREQ.KEY", "n0t-the-k3y\r\n"}});
     node.putScreenFile("RIGHT.KEY", "K3y-0f-the-bridge\r\n");
-    const platform::ChildResult run = node.run(
-        bridge.port(), {std::string(kStub) + " U > E:\\WRONG.TXT", std::string(kStatusCheck),
-                        "COPY E:\\RIGHT.KEY D:\\VKFREQ.KEY", "D:", std::string(kStub) + " U > E:\\OUTSIDE.TXT",
-                        std::string(kStatusCheck), std::string(kStub) + " X > E:\\MODE.TXT", "C:",
-                        std::string(kStub) + " U > E:\\U.TXT", std::string(kStatusCheck)});
+    const platform::ChildResult run =
+        node.run(bridge.port(),
+                 {std::string(kStub) + " U > E:\\WRONG.TXT", std::string(kStatusCheck),
+                  "COPY E:\\RIGHT.KEY D:\\VKFREQ.KEY", "D:", std::string(kStub) + " U > E:\\OUTSIDE.TXT",
+                  std::string(kStatusCheck), std::string(kStub) + " X > E:\\MODE.TXT",
+                  "C:", std::string(kStub) + " U > E:\\U.TXT", std::string(kStatusCheck)});
     ASSERT_TRUE(run.started && !run.timedOut);
 
     EXPECT_EQ(node.screen("WRONG.TXT"), "VKFREQ: vkboard bridge refused: wrong key\r\n");
@@ -277,6 +287,38 @@ TEST(DosboxSessions, ARefusedCallChangesNothingAndTheNextCallIsServed) {
     EXPECT_EQ(log.find("K3y"), std::string::npos) << log;
     EXPECT_EQ(log.find("k3y"), std::string::npos) << log;
     EXPECT_EQ(callsDone(log, "U"), 1) << log;
+}
+
+// The memory form: DOORMEM.COM holds the door's blocks in its memory and
+// calls VKFREQ.COM with "IP=" and their segment; the board has no
+// VEKTA4.API. Batch form, so that the protocol's strings are read too.
+TEST(DosboxSessions, TheMemoryFormComesOutAsTheFileForm) {
+    SKIP_WITHOUT_DOSBOX();
+    TempDir temp;
+    const kit::SampleBoard native = writeBoard(temp.path() / "native", true, true);
+    const kit::SampleBoard dos = writeBoard(temp.path() / "dos", true, true);
+    const std::string interfaceFile = readFile(fs::path(dos.root) / kDoorInterfaceFile);
+    fs::remove(fs::path(dos.root) / kDoorInterfaceFile);
+    const std::map<char, std::string> screens = nativeSession(native);
+    fs::remove(fs::path(native.root) / kDoorInterfaceFile);
+
+    RunningBridge bridge(temp.path() / "bridge.log", {"--drive", "C=" + dos.root}, vkboardBinary());
+    DosboxNode node(dos.root, {{"DOORMEM.COM", readFile(DOOR_MEMORY_HELPER)}});
+    node.putScreenFile("DSZ.NEW", protocolLogAfterDelivery(native));
+    node.putScreenFile("MEMORY.BIN", doorMemoryLayout(interfaceFile).bytes);
+    std::vector<std::string> commands = dosSession(dos);
+    for (std::string& command : commands) {
+        if (command.starts_with(kStub))
+            command.replace(0, kStub.size(), "D:\\DOORMEM.COM");
+    }
+    const platform::ChildResult run = node.run(bridge.port(), commands);
+    ASSERT_TRUE(run.started && !run.timedOut);
+
+    for (const auto& [mode, screen] : screens)
+        EXPECT_EQ(node.screen(std::string(1, mode) + ".TXT"), screen) << mode;
+    expectSameBoards(dos.root, native.root);
+    EXPECT_NE(bridge.log().find(": D /BATCH IP="), std::string::npos) << bridge.log();
+    EXPECT_EQ(callsDone(bridge.log(), "D /BATCH"), 1) << bridge.log();
 }
 
 }  // namespace

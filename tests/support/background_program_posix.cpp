@@ -13,7 +13,8 @@
 
 namespace vkfreq::testing {
 
-BackgroundProgram::BackgroundProgram(const std::filesystem::path& program, const std::vector<std::string>& arguments,
+BackgroundProgram::BackgroundProgram(const std::filesystem::path& program,
+                                     const std::vector<std::string>& arguments,
                                      const std::map<std::string, std::string>& environment,
                                      const std::filesystem::path& log, const std::filesystem::path& directory)
     : log_(log) {
@@ -31,7 +32,8 @@ BackgroundProgram::BackgroundProgram(const std::filesystem::path& program, const
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                     0644);
     posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
     if (!directory.empty())
         posix_spawn_file_actions_addchdir_np(&actions, directory.c_str());
@@ -56,7 +58,8 @@ std::string BackgroundProgram::log() const {
     return text.str();
 }
 
-std::optional<std::string> BackgroundProgram::awaitLog(const std::string& text, std::chrono::milliseconds wait) const {
+std::optional<std::string> BackgroundProgram::awaitLog(const std::string& text,
+                                                       std::chrono::milliseconds wait) const {
     const auto deadline = std::chrono::steady_clock::now() + wait;
     for (;;) {
         std::string written = log();

@@ -81,29 +81,36 @@ TEST(BridgeCall, TheKeyIsTheFirstLineAndComparedWhole) {
 TEST(BridgeCall, TheBridgeAloneDecidesWhatVkfreqReadsOfTheHost) {
     for (const std::string_view name :
          {"VKFREQ_DRIVE_C", "vkfreq_drive_d", "VKFREQ_DOOR_MEMORY", "COMSPEC", "ComSpec", "LD_PRELOAD",
-          "LD_LIBRARY_PATH", "ld_audit", "DYLD_INSERT_LIBRARIES", "GCONV_PATH", "GLIBC_TUNABLES", "MALLOC_CHECK_",
-          "PATH", "Path", "SYSTEMROOT", "TMPDIR"})
+          "LD_LIBRARY_PATH", "ld_audit", "DYLD_INSERT_LIBRARIES", "GCONV_PATH", "GLIBC_TUNABLES",
+          "MALLOC_CHECK_", "PATH", "Path", "SYSTEMROOT", "TMPDIR"})
         EXPECT_TRUE(bridgeOwnsVariable(name)) << name;
     // The door interface may name any variable for a protocol's log, and the
     // board's DOS names are the DOS side's to give.
-    for (const std::string_view name : {"DSZLOG", "PROMPT", "VKFREQ_PARK", "VKFREQ_BRIDGE", "BLASTER", "TEMP"})
+    for (const std::string_view name :
+         {"DSZLOG", "PROMPT", "VKFREQ_PARK", "VKFREQ_BRIDGE", "BLASTER", "TEMP"})
         EXPECT_FALSE(bridgeOwnsVariable(name)) << name;
 }
 
 TEST(BridgeCall, VkfreqGetsTheDosVariablesAndTheBridgesMappings) {
-    const CallRequest call{" U", "C:\\", "", {"DSZLOG=C:\\DSZ.LOG", "COMSPEC=Z:\\COMMAND.COM", "PATH=Z:\\",
-                                               "VKFREQ_DRIVE_C=/etc", "VKFREQ_DOOR_MEMORY=/etc/shadow",
-                                               "LD_PRELOAD=/tmp/x.so", "EMPTY=", "A=B=C"}};
+    const CallRequest call{
+        " U",
+        "C:\\",
+        "",
+        {"DSZLOG=C:\\DSZ.LOG", "COMSPEC=Z:\\COMMAND.COM", "PATH=Z:\\", "VKFREQ_DRIVE_C=/etc",
+         "VKFREQ_DOOR_MEMORY=/etc/shadow", "LD_PRELOAD=/tmp/x.so", "EMPTY=", "A=B=C"}};
     const DriveMap drives = {{'C', "/srv/bbs/c"}, {'E', "/srv/bbs/e"}};
-    const std::map<std::string, std::string> expected = {
-        {"DSZLOG", "C:\\DSZ.LOG"},   {"EMPTY", ""},  {"A", "B=C"},
-        {"PATH", "/usr/bin:/bin"},   {"VKFREQ_DRIVE_C", "/srv/bbs/c"},
-        {"VKFREQ_DRIVE_E", "/srv/bbs/e"}};
+    const std::map<std::string, std::string> expected = {{"DSZLOG", "C:\\DSZ.LOG"},
+                                                         {"EMPTY", ""},
+                                                         {"A", "B=C"},
+                                                         {"PATH", "/usr/bin:/bin"},
+                                                         {"VKFREQ_DRIVE_C", "/srv/bbs/c"},
+                                                         {"VKFREQ_DRIVE_E", "/srv/bbs/e"}};
     EXPECT_EQ(vkfreqEnvironment(call, drives, {{"PATH", "/usr/bin:/bin"}}, ""), expected);
     std::map<std::string, std::string> withImage = expected;
     withImage["VKFREQ_DOOR_MEMORY"] = "/tmp/vkboard-bridge-1/DOORMEM.BIN";
-    EXPECT_EQ(vkfreqEnvironment(call, drives, {{"PATH", "/usr/bin:/bin"}}, "/tmp/vkboard-bridge-1/DOORMEM.BIN"),
-              withImage);
+    EXPECT_EQ(
+        vkfreqEnvironment(call, drives, {{"PATH", "/usr/bin:/bin"}}, "/tmp/vkboard-bridge-1/DOORMEM.BIN"),
+        withImage);
 }
 
 TEST(BridgeCall, ADriveMappingIsALetterAndADirectory) {

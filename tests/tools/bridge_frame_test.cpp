@@ -64,7 +64,8 @@ TEST(BridgeFrame, TheFirstBadBytesEndTheStream) {
         {"output past the DOS side's buffer", Sender::bridge, header('1', 1, frame::kMaxText + 1),
          FrameReader::Fault::tooLarge},
         {"a keep-alive with a payload", Sender::bridge, header('K', 1, 1), FrameReader::Fault::tooLarge},
-        {"a call sent by the bridge", Sender::bridge, header(frame::kCall, 1, 0), FrameReader::Fault::unknownKind},
+        {"a call sent by the bridge", Sender::bridge, header(frame::kCall, 1, 0),
+         FrameReader::Fault::unknownKind},
     };
     for (const StreamCase& c : cases) {
         FrameReader reader(c.from);
@@ -78,8 +79,10 @@ TEST(BridgeFrame, TheFirstBadBytesEndTheStream) {
 }
 
 TEST(BridgeFrame, ALargestCallIsTaken) {
-    CallRequest call{std::string(frame::kMaxTail, 'T'), std::string(frame::kMaxDirectory, 'D'),
-                     std::string(frame::kMaxKey, 'K'), {}};
+    CallRequest call{std::string(frame::kMaxTail, 'T'),
+                     std::string(frame::kMaxDirectory, 'D'),
+                     std::string(frame::kMaxKey, 'K'),
+                     {}};
     // Entries of 1,000 bytes with their NULs, and one more to fill 32 KiB.
     while (encodeCall(call).size() + 1000 <= frame::kMaxCallPayload)
         call.environment.push_back("V=" + std::string(997, 'x'));
@@ -119,7 +122,8 @@ TEST(BridgeFrame, ACallIsTakenOnlyWhole) {
     for (const auto& [label, payload] : cases) EXPECT_FALSE(decodeCall(payload)) << label;
     // The last entry without its NUL: the length counts one byte less.
     std::string lastEntryOpen = good.substr(0, good.size() - 1);
-    const std::size_t lengthAt = 1 + 1 + kCall.tail.size() + 1 + kCall.directory.size() + 1 + kCall.key.size();
+    const std::size_t lengthAt =
+        1 + 1 + kCall.tail.size() + 1 + kCall.directory.size() + 1 + kCall.key.size();
     lastEntryOpen[lengthAt] = static_cast<char>(lastEntryOpen[lengthAt] - 1);
     EXPECT_FALSE(decodeCall(lastEntryOpen)) << "an entry without its NUL";
 }
@@ -134,7 +138,8 @@ TEST(BridgeFrame, AMemoryReadNamesItsRangesAndTheirTotal) {
     EXPECT_FALSE(decodeReadMemory(wrongTotal));
     EXPECT_FALSE(decodeReadMemory(encodeReadMemory({{1, 2, 0}}))) << "an empty range";
     EXPECT_FALSE(decodeReadMemory(payload.substr(0, payload.size() - 1))) << "a range cut short";
-    EXPECT_FALSE(decodeReadMemory(encodeReadMemory({{1, 2, 60000}, {1, 2, 1}}))) << "more than one answer holds";
+    EXPECT_FALSE(decodeReadMemory(encodeReadMemory({{1, 2, 60000}, {1, 2, 1}})))
+        << "more than one answer holds";
 }
 
 }  // namespace

@@ -1,0 +1,30 @@
+// vkboard bridge in the background for a test, the way a sysop starts it.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "support/background_program.h"
+
+namespace vkfreq::testing {
+
+// vkboard bridge in the background, listening on a free port of 127.0.0.1.
+class RunningBridge {
+public:
+    // `vkboard` is the program to start (a copy may stand beside another
+    // vkfreq); the arguments follow "bridge --listen 127.0.0.1:0".
+    RunningBridge(const std::filesystem::path& log, const std::vector<std::string>& arguments,
+                  const std::filesystem::path& vkboard);
+    std::uint16_t port() const { return port_; }
+    std::string log() const { return program_->log(); }
+    BackgroundProgram& program() { return *program_; }
+
+private:
+    std::unique_ptr<BackgroundProgram> program_;
+    std::uint16_t port_ = 0;
+};
+
+}  // namespace vkfreq::testing
