@@ -96,6 +96,13 @@ else()
     if(VKFREQ_DOS_STUB)
         install(FILES ${VKFREQ_DOS_STUB} DESTINATION ${CMAKE_INSTALL_DATADIR}/vkfreq/dos)
     endif()
+    # The bridge as a service, disabled until the sysop enables it for the
+    # board's user; its settings, an example to copy to /etc/default.
+    if(CMAKE_SYSTEM_NAME STREQUAL "Linux")
+        install(FILES packaging/vkboard-bridge@.service DESTINATION lib/systemd/system)
+        install(FILES packaging/vkboard-bridge.default DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples
+                RENAME vkboard-bridge)
+    endif()
 
     # The Debian package's version must be the changelog's.
     file(STRINGS packaging/changelog changelog_head LIMIT_COUNT 1)
