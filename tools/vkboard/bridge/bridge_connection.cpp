@@ -34,7 +34,7 @@ std::string printable(std::string_view text) {
 
 std::string secondsSince(Clock::time_point start) {
     std::ostringstream text;
-    text << std::fixed << std::setprecision(2) << std::chrono::duration<double>(Clock::now() - start).count()
+    text << std::fixed << std::setprecision(3) << std::chrono::duration<double>(Clock::now() - start).count()
          << " s";
     return text.str();
 }
