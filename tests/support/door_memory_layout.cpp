@@ -24,7 +24,8 @@ DoorMemoryLayout doorMemoryLayout(std::string_view interfaceFile) {
     DoorMemoryLayout layout;
     layout.bytes = blocks.wordTable;
     layout.bytes.resize(std::max(layout.bytes.size(), kStringTableWordOffset + 2), '\0');
-    layout.stringTableParagraph = static_cast<std::uint16_t>((layout.bytes.size() + kParagraphSize - 1) / kParagraphSize);
+    layout.stringTableParagraph =
+        static_cast<std::uint16_t>((layout.bytes.size() + kParagraphSize - 1) / kParagraphSize);
     layout.bytes.resize(layout.stringTableParagraph * kParagraphSize, '\0');
     layout.bytes += blocks.stringTable;
     putWord(layout.bytes, kStringTableWordOffset, layout.stringTableParagraph);

@@ -15,14 +15,16 @@ constexpr std::string_view kListening = "listening on 127.0.0.1:";
 
 }  // namespace
 
-RunningBridge::RunningBridge(const fs::path& log, const std::vector<std::string>& arguments, const fs::path& vkboard) {
+RunningBridge::RunningBridge(const fs::path& log, const std::vector<std::string>& arguments,
+                             const fs::path& vkboard) {
     std::vector<std::string> all = {"bridge", "--listen", "127.0.0.1:0"};
     all.insert(all.end(), arguments.begin(), arguments.end());
     std::map<std::string, std::string> environment;
     if (const char* path = std::getenv("PATH"))
         environment["PATH"] = path;
     program_ = std::make_unique<BackgroundProgram>(vkboard, all, environment, log);
-    const std::optional<std::string> written = program_->awaitLog(std::string(kListening), std::chrono::seconds(20));
+    const std::optional<std::string> written =
+        program_->awaitLog(std::string(kListening), std::chrono::seconds(20));
     if (!written)
         throw std::runtime_error("vkboard bridge did not start: " + program_->log());
     const std::size_t at = written->find(kListening) + kListening.size();

@@ -70,7 +70,8 @@ public:
                     EXPECT_TRUE(ranges);
                     for (const MemoryRange& range : ranges.value_or(std::vector<MemoryRange>{})) {
                         const std::size_t address = std::size_t{range.segment} * 16 + range.offset;
-                        std::string piece = address < memory.size() ? memory.substr(address, range.count) : "";
+                        std::string piece =
+                            address < memory.size() ? memory.substr(address, range.count) : "";
                         piece.resize(range.count, '\0');
                         bytes += piece;
                     }
@@ -116,7 +117,8 @@ TEST(BridgeClient, AMalformedFrameCostsOnlyItsConnection) {
         {"another version", encodeFrame({frame::kCall, kCallNumber, version2})},
         {"a call too large", oversized + std::string(70000, 'x')},
         {"a memory answer outside a call", encodeFrame({frame::kMemory, kCallNumber, "abc"})},
-        {"an entry without =", encodeFrame({frame::kCall, kCallNumber, encodeCall({" U", "C:\\", "", {"DSZLOG"}})})},
+        {"an entry without =",
+         encodeFrame({frame::kCall, kCallNumber, encodeCall({" U", "C:\\", "", {"DSZLOG"}})})},
         {"a kind the DOS side never sends", encodeFrame({frame::kEnd, kCallNumber, ""})},
     };
     for (const auto& [label, bytes] : cases) {
@@ -158,7 +160,8 @@ TEST(BridgeClient, TheDoorsMemoryIsFetchedAsVkfreqReadsIt) {
     const kit::SampleBoard viaBridge = writeBoard(temp.path() / "bridged");
     const std::string image =
         doorMemoryImage(doorMemoryLayout(readFile(fs::path(native.root) / kDoorInterfaceFile)), 0x1234);
-    for (const kit::SampleBoard* board : {&native, &viaBridge}) fs::remove(fs::path(board->root) / kDoorInterfaceFile);
+    for (const kit::SampleBoard* board : {&native, &viaBridge})
+        fs::remove(fs::path(board->root) / kDoorInterfaceFile);
     temp.write("memory.bin", image);
     std::map<std::string, std::string> environment = native.environment;
     environment["VKFREQ_DOOR_MEMORY"] = temp.file("memory.bin");

@@ -89,6 +89,8 @@ TEST(VkboardCompletion, OperandsAreFilesOrDirectoriesAsEachCommandReadsThem) {
         {"index reads download directories after OUT", {"vkboard", "index", "OUT", "b"}, {"boards"}},
         {"request writes OUT, a file", {"vkboard", "request", "b"}, both},
         {"request entries name no local file", {"vkboard", "request", "OUT", "b"}, {}},
+        {"bridge takes options only", {"vkboard", "bridge", "b"}, {}},
+        {"bridge's key is a file", {"vkboard", "bridge", "--key", "b"}, both},
         {"an unknown command gets nothing", {"vkboard", "nosuch", "b"}, {}},
     };
     for (const Case& c : cases) EXPECT_EQ(completions(dir, c.words), c.offered) << c.label;

@@ -5,7 +5,7 @@ _vkboard() {
     local current=${COMP_WORDS[COMP_CWORD]}
     COMPREPLY=()
     if [ "$COMP_CWORD" -eq 1 ]; then
-        mapfile -t COMPREPLY < <(compgen -W 'api check demo explain index list request --help --version' -- "$current")
+        mapfile -t COMPREPLY < <(compgen -W 'api bridge check demo explain index list request --help --version' -- "$current")
         return
     fi
     # What each command's operands are: files, directories or neither.
@@ -17,6 +17,10 @@ _vkboard() {
                 return
             fi
             options='--help' operands=files ;;
+        # Only options; --drive takes LETTER=DIR, --key a file.
+        bridge)
+            options='--drive --listen --key --help' operands=none
+            [ "${COMP_WORDS[COMP_CWORD-1]}" = --key ] && operands=files ;;
         check) options='--json --help' operands=directories ;;
         demo) options='--batch --dos-names --help' operands=directories ;;
         # CONF:NAME, which names no local file, then the board's directory;
