@@ -2,13 +2,9 @@
 // calls as it would call vkfreq. Each DOSBox connects once, through its
 // emulated serial port, when it starts; each call runs the vkfreq beside this
 // program in the host directory of the DOS current directory.
-#include <atomic>
 #include <cstdlib>
 #include <filesystem>
-#include <memory>
 #include <system_error>
-#include <thread>
-#include <vector>
 
 #include "bridge/bridge_connection.h"
 #include "common/command.h"
@@ -23,7 +19,6 @@ namespace fs = std::filesystem;
 using bridge::BridgeSettings;
 
 constexpr std::string_view kDefaultListen = "127.0.0.1:5000";
-constexpr std::chrono::milliseconds kStopPoll{200};
 // What vkfreq takes from the bridge's own environment: the search path (the
 // DOS side's names DOS directories), and on Windows the system's directory,
 // which the system's libraries need.
@@ -78,12 +73,6 @@ std::string drivesText(const bridge::DriveMap& drives) {
     return text;
 }
 
-// A connection's thread, and whether it has ended.
-struct Worker {
-    std::thread thread;
-    std::shared_ptr<std::atomic<bool>> done;
-};
-
 }  // namespace
 
 int runBridge(CommandContext& context, std::span<const std::string> arguments) {
@@ -104,26 +93,8 @@ int runBridge(CommandContext& context, std::span<const std::string> arguments) {
     log.line("vkboard bridge: listening on " + address.host + ":" + std::to_string(listener->port()) +
              " for " + drivesText(settings.drives) + (settings.key ? ", with a key" : ""));
 
-    std::vector<Worker> workers;
-    while (!platform::stopRequested()) {
-        if (std::optional<platform::TcpStream> stream = listener->accept(kStopPoll)) {
-            auto done = std::make_shared<std::atomic<bool>>(false);
-            workers.push_back(
-                {std::thread([&settings, &log, &context, done, connection = std::move(*stream)]() mutable {
-                     bridge::serveConnection(std::move(connection), settings, log, context.host);
-                     *done = true;
-                 }),
-                 done});
-        }
-        std::erase_if(workers, [](Worker& worker) {
-            if (!*worker.done)
-                return false;
-            worker.thread.join();
-            return true;
-        });
-    }
-    log.line("vkboard bridge: stopping; the calls that run finish first");
-    for (Worker& worker : workers) worker.thread.join();
+    bridge::serveConnections(*listener, settings, log, context.host,
+                             [] { return platform::stopRequested(); });
     log.line("vkboard bridge: stopped");
     return kExitOk;
 }

@@ -1,14 +1,17 @@
 #include "bridge/bridge_connection.h"
 
+#include <atomic>
 #include <fstream>
 #include <iomanip>
-#include <random>
+#include <memory>
 #include <sstream>
 #include <system_error>
+#include <thread>
+#include <vector>
 
 #include "bridge/door_memory_fetch.h"
+#include "bridge/private_directory.h"
 #include "platform/child_process.h"
-#include "platform/stop_signals.h"
 #include "session/session_context.h"
 
 namespace vkfreq::tool::bridge {
@@ -39,40 +42,11 @@ std::string secondsSince(Clock::time_point start) {
     return text.str();
 }
 
-// A directory only this user can enter, for the door's memory image of one
-// call; removed with it.
-class PrivateDirectory {
-public:
-    PrivateDirectory() {
-        std::error_code error;
-        const fs::path base = fs::temp_directory_path(error);
-        std::random_device random;
-        for (int attempt = 0; !error && attempt < 16 && path_.empty(); ++attempt) {
-            const fs::path candidate = base / ("vkboard-bridge-" + std::to_string(random()));
-            if (fs::create_directory(candidate, error)) {
-                fs::permissions(candidate, fs::perms::owner_all, error);
-                path_ = candidate;
-            }
-        }
-    }
-    ~PrivateDirectory() {
-        std::error_code error;
-        if (!path_.empty())
-            fs::remove_all(path_, error);
-    }
-    PrivateDirectory(const PrivateDirectory&) = delete;
-    PrivateDirectory& operator=(const PrivateDirectory&) = delete;
-    const fs::path& path() const { return path_; }
-
-private:
-    fs::path path_;
-};
-
 class Connection {
 public:
     Connection(platform::TcpStream stream, const BridgeSettings& settings, BridgeLog& log,
-               platform::Host& host)
-        : stream_(std::move(stream)), settings_(settings), log_(log), host_(host) {}
+               platform::Host& host, const std::function<bool()>& stop)
+        : stream_(std::move(stream)), settings_(settings), log_(log), host_(host), stop_(stop) {}
 
     void serve();
 
@@ -96,6 +70,7 @@ private:
     const BridgeSettings& settings_;
     BridgeLog& log_;
     platform::Host& host_;
+    const std::function<bool()>& stop_;
     FrameReader reader_{Sender::dosSide};
     std::uint16_t call_ = 0;
     bool lineUp_ = true;
@@ -137,7 +112,7 @@ Connection::Wait Connection::awaitFrame(Frame& frame, bool idle, std::chrono::mi
             protocolBroken_ = true;
             return Wait::closed;
         }
-        if (idle && platform::stopRequested())
+        if (idle && stop_())
             return Wait::stopped;
         if (Clock::now() >= deadline)
             return Wait::closed;
@@ -271,8 +246,36 @@ void BridgeLog::line(const std::string& text) {
 }
 
 void serveConnection(platform::TcpStream stream, const BridgeSettings& settings, BridgeLog& log,
-                     platform::Host& host) {
-    Connection(std::move(stream), settings, log, host).serve();
+                     platform::Host& host, const std::function<bool()>& stop) {
+    Connection(std::move(stream), settings, log, host, stop).serve();
+}
+
+void serveConnections(platform::TcpListener& listener, const BridgeSettings& settings, BridgeLog& log,
+                      platform::Host& host, const std::function<bool()>& stop) {
+    // A connection's thread, and whether it has ended.
+    struct Worker {
+        std::thread thread;
+        std::shared_ptr<std::atomic<bool>> done;
+    };
+    std::vector<Worker> workers;
+    while (!stop()) {
+        if (std::optional<platform::TcpStream> stream = listener.accept(kStopPoll)) {
+            auto done = std::make_shared<std::atomic<bool>>(false);
+            workers.push_back({std::thread([&, done, connection = std::move(*stream)]() mutable {
+                                   serveConnection(std::move(connection), settings, log, host, stop);
+                                   *done = true;
+                               }),
+                               done});
+        }
+        std::erase_if(workers, [](Worker& worker) {
+            if (!*worker.done)
+                return false;
+            worker.thread.join();
+            return true;
+        });
+    }
+    log.line("vkboard bridge: stopping; the calls that run finish first");
+    for (Worker& worker : workers) worker.thread.join();
 }
 
 }  // namespace vkfreq::tool::bridge

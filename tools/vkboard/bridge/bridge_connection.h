@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -42,9 +43,14 @@ private:
 };
 
 // Serves the connection until the DOSBox closes it, it breaks the protocol,
-// or a stop is requested while no call runs. `host` serves the program's
-// reader of the door interface in memory form.
+// or `stop` says so while no call runs. `host` serves the program's reader
+// of the door interface in memory form.
 void serveConnection(platform::TcpStream stream, const BridgeSettings& settings, BridgeLog& log,
-                     platform::Host& host);
+                     platform::Host& host, const std::function<bool()>& stop);
+
+// Serves every connection the listener takes, each in a thread of its own,
+// until `stop` says so; then waits for the calls that run.
+void serveConnections(platform::TcpListener& listener, const BridgeSettings& settings, BridgeLog& log,
+                      platform::Host& host, const std::function<bool()>& stop);
 
 }  // namespace vkfreq::tool::bridge
