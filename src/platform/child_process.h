@@ -61,4 +61,8 @@ ChildResult runChildProcess(const ChildRequest& request, ChildOutput& output);
 // where it is.
 std::filesystem::path siblingProgram(const std::string& name, const char* self);
 
+// The program `name` as this system spells it, where the system looks for a
+// program to start (the directories of PATH); empty when it is nowhere.
+std::filesystem::path programOnSearchPath(const std::string& name);
+
 }  // namespace vkfreq::platform

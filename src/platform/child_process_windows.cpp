@@ -281,4 +281,15 @@ std::filesystem::path siblingProgram(const std::string& name, const char*) {
     return std::filesystem::path(self).parent_path() / (name + ".exe");
 }
 
+std::filesystem::path programOnSearchPath(const std::string& name) {
+    const std::wstring file = wideFromOem(name) + L".exe";
+    const DWORD length = ::SearchPathW(nullptr, file.c_str(), nullptr, 0, nullptr, nullptr);
+    if (length == 0)
+        return {};
+    std::wstring found(length, L'\0');
+    const DWORD written = ::SearchPathW(nullptr, file.c_str(), nullptr, length, found.data(), nullptr);
+    found.resize(written);
+    return written == 0 ? std::filesystem::path() : std::filesystem::path(found);
+}
+
 }  // namespace vkfreq::platform

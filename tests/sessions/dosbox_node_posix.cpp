@@ -22,7 +22,7 @@ std::string dosboxSessionsMissing() {
     if (std::string_view(VKFREQ_DOS_STUB).empty())
         return "nasm was not found when the build was configured, so VKFREQ.COM was not built "
                "(scripts/setup installs nasm)";
-    if (programOnPath("dosbox").empty())
+    if (platform::programOnSearchPath("dosbox").empty())
         return "dosbox is not installed (scripts/setup installs it)";
     return "";
 }
@@ -50,7 +50,7 @@ platform::ChildResult DosboxNode::run(std::uint16_t port, const std::vector<std:
     temp_.write("dosbox.conf", config);
 
     platform::ChildRequest request;
-    request.program = programOnPath("dosbox");
+    request.program = platform::programOnSearchPath("dosbox");
     request.arguments = {"-conf", temp_.file("dosbox.conf")};
     request.environment = {{"HOME", temp_.file("home")},
                            {"SDL_VIDEODRIVER", "dummy"},

@@ -289,6 +289,33 @@ TEST(DosboxSessions, ARefusedCallChangesNothingAndTheNextCallIsServed) {
     EXPECT_EQ(callsDone(log, "U"), 1) << log;
 }
 
+// As a sysop tries it: vkboard demo --dosbox.
+TEST(DosboxSessions, TheDemoRunsInsideDosboxAndLeavesTheNativeSessionsBoard) {
+    SKIP_WITHOUT_DOSBOX();
+    TempDir temp;
+    const ProgramRun run = runVkboard(temp.path(), {"demo", "board", "--dosbox", "--batch"});
+    EXPECT_EQ(run.exitCode, 0) << run.standardError;
+    EXPECT_NE(run.standardOutput.find("leaves the same 36 files, byte for byte."), std::string::npos)
+        << run.standardOutput;
+    for (const std::string_view call :
+         {"D:\\VKFREQ.COM U /BATCH", "D:\\VKFREQ.COM D /BATCH", "D:\\VKFREQ.COM R /BATCH"})
+        EXPECT_NE(run.standardOutput.find(call), std::string::npos) << call;
+}
+
+// Without DOSBox the demo says how to install it.
+TEST(DosboxSessions, TheDemoWithoutDosboxSaysHowToInstallIt) {
+    TempDir temp;
+    platform::ChildRequest request;
+    request.program = vkboardBinary();
+    request.arguments = {"demo", "board", "--dosbox"};
+    request.workingDirectory = temp.path();
+    request.environment = {{"PATH", temp.path().string()}};
+    const platform::ChildResult run = platform::runChildProcess(request);
+    EXPECT_EQ(run.exitCode, 2);
+    EXPECT_NE(run.standardError.find("sudo apt install dosbox"), std::string::npos) << run.standardError;
+    EXPECT_FALSE(fs::exists(temp.path() / "board"));
+}
+
 // The memory form: DOORMEM.COM holds the door's blocks in its memory and
 // calls VKFREQ.COM with "IP=" and their segment; the board has no
 // VEKTA4.API. Batch form, so that the protocol's strings are read too.

@@ -42,7 +42,4 @@ private:
     int exitStatus_ = -1;
 };
 
-// The program named so in the directories of PATH; empty when none is.
-std::filesystem::path programOnPath(const std::string& name);
-
 }  // namespace vkfreq::testing

@@ -4,7 +4,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <thread>
@@ -92,18 +91,6 @@ std::optional<int> BackgroundProgram::awaitExit(std::chrono::milliseconds wait) 
         }
     }
     return exitStatus_;
-}
-
-std::filesystem::path programOnPath(const std::string& name) {
-    const char* path = std::getenv("PATH");
-    std::istringstream directories(path ? path : "");
-    std::string directory;
-    while (std::getline(directories, directory, ':')) {
-        const std::filesystem::path candidate = std::filesystem::path(directory) / name;
-        if (!directory.empty() && ::access(candidate.c_str(), X_OK) == 0)
-            return candidate;
-    }
-    return {};
 }
 
 }  // namespace vkfreq::testing

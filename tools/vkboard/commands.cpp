@@ -77,14 +77,19 @@ constexpr Command kCommands[] = {
      "Exit status: 0 when nothing is wrong (infos only), 1 with warnings, 2 with errors.\n",
      runCheck},
     {"demo", "write a sample board and run a whole door session on it",
-     "usage: vkboard demo [DIR] [--batch] [--dos-names]\n\n"
+     "usage: vkboard demo [DIR] [--batch] [--dos-names] [--dosbox]\n\n"
      "Writes a complete sample board into DIR (default: vkfreq-sample-board in the current\n"
      "directory), then runs a door session on it as the door does: vkfreq U after the reply\n"
      "packet, D before the mail packet, R after it, and shows what each mode wrote.\n"
      "DIR must be new or an earlier sample board; any other directory is left alone.\n\n"
      "  --batch       the caller transfers with a batch protocol: files are queued, and the\n"
      "                demo writes the protocol's log before mode R\n"
-     "  --dos-names   the board's files name drive C:, mapped with VKFREQ_DRIVE_C\n",
+     "  --dos-names   the board's files name drive C:, mapped with VKFREQ_DRIVE_C\n"
+     "  --dosbox      the door runs inside DOSBox (headless; it must be installed) and calls\n"
+     "                VKFREQ.COM, which reaches vkfreq through a vkboard bridge of the demo's\n"
+     "                own; then the same session runs natively on a second sample board, and\n"
+     "                the demo tells whether both boards are the same, byte for byte (exit\n"
+     "                status 1 when they are not)\n",
      runDemo},
     {"explain", "why a request comes out as it does: vkfreq's steps for it, one by one",
      "usage: vkboard explain CONF:NAME [--security N] [DIR] [--json]\n\n"

@@ -22,7 +22,7 @@ _vkboard() {
             options='--drive --listen --key --help' operands=none
             [ "${COMP_WORDS[COMP_CWORD-1]}" = --key ] && operands=files ;;
         check) options='--json --help' operands=directories ;;
-        demo) options='--batch --dos-names --help' operands=directories ;;
+        demo) options='--batch --dos-names --dosbox --help' operands=directories ;;
         # CONF:NAME, which names no local file, then the board's directory;
         # the level after --security is a number.
         explain)

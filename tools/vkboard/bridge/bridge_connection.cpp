@@ -7,6 +7,7 @@
 #include <sstream>
 #include <system_error>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "bridge/door_memory_fetch.h"
@@ -242,7 +243,16 @@ void Connection::runVkfreq(const CallRequest& call, const fs::path& directory, c
 
 void BridgeLog::line(const std::string& text) {
     const std::lock_guard<std::mutex> lock(mutex_);
-    out_ << text << std::endl;
+    if (out_) {
+        *out_ << text << std::endl;
+    } else {
+        kept_ += text + "\n";
+    }
+}
+
+std::string BridgeLog::takeLines() {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    return std::exchange(kept_, std::string());
 }
 
 void serveConnection(platform::TcpStream stream, const BridgeSettings& settings, BridgeLog& log,

@@ -31,15 +31,20 @@ struct BridgeSettings {
     std::chrono::milliseconds vkfreqTimeout{std::chrono::hours(1)};
 };
 
-// One line at a time on the bridge's standard error, from every connection.
+// One line at a time on the bridge's standard error, from every connection;
+// or, for a bridge inside another command, kept until that takes them.
 class BridgeLog {
 public:
-    explicit BridgeLog(std::ostream& out) : out_(out) {}
+    explicit BridgeLog(std::ostream& out) : out_(&out) {}
+    BridgeLog() = default;
     void line(const std::string& text);
+    // The lines kept since the last call.
+    std::string takeLines();
 
 private:
     std::mutex mutex_;
-    std::ostream& out_;
+    std::ostream* out_ = nullptr;
+    std::string kept_;
 };
 
 // Serves the connection until the DOSBox closes it, it breaks the protocol,

@@ -3,15 +3,21 @@
 // each mode did and wrote.
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <functional>
 #include <iomanip>
+#include <map>
 #include <ostream>
+#include <sstream>
 #include <system_error>
 
+#include "bridge/private_directory.h"
 #include "common/command.h"
 #include "common/request_names.h"
 #include "common/request_table.h"
 #include "delivery/attachment_lists.h"
 #include "delivery/batch_queue.h"
+#include "demo/dosbox_door.h"
 #include "intake/index_hit_log.h"
 #include "kit/kit_file.h"
 #include "kit/sample_board.h"
@@ -61,9 +67,39 @@ fs::path prepareDirectory(const std::string& requested) {
     return directory;
 }
 
+// How the door runs a mode: what the mode printed, and the line the demo
+// shows for the call.
+struct ModeRun {
+    std::string call;
+    std::string screen;
+};
+using ModeRunner = std::function<ModeRun(const SampleBoard& board, char mode)>;
+
+// vkfreq as the door's child, in the board's directory.
+ModeRun runNatively(CommandContext& context, const SampleBoard& board, char mode) {
+    platform::ChildRequest request;
+    request.program = context.vkfreqProgram;
+    const std::string line = board.commandLine(mode);
+    request.commandTail = line;
+    request.workingDirectory = board.root;
+    request.environment = board.environment;
+    if (const char* searchPath = std::getenv("PATH"))
+        request.environment["PATH"] = searchPath;
+    platform::ChildResult result = platform::runChildProcess(request);
+    if (!result.started)
+        throw CommandError("cannot run " + context.vkfreqProgram);
+    if (result.timedOut)
+        throw CommandError("vkfreq " + line + " did not end in time");
+    std::string call = "$ vkfreq " + line;
+    if (result.exitCode != 0)
+        call += "    (exit status " + std::to_string(result.exitCode) + ")";
+    return {call, result.standardOutput};
+}
+
 class Demo {
 public:
-    Demo(CommandContext& context, SampleBoard board) : context_(context), board_(std::move(board)) {}
+    Demo(CommandContext& context, SampleBoard board, ModeRunner runner)
+        : context_(context), board_(std::move(board)), runner_(std::move(runner)) {}
 
     void run();
 
@@ -89,6 +125,7 @@ private:
 
     CommandContext& context_;
     SampleBoard board_;
+    ModeRunner runner_;
 };
 
 void Demo::showFile(std::string_view relative, std::string_view note) {
@@ -116,23 +153,9 @@ void Demo::showCounters(std::string_view when, const UsersSysFields& fields) {
 }
 
 void Demo::runMode(char mode) {
-    platform::ChildRequest request;
-    request.program = context_.vkfreqProgram;
-    const std::string line = board_.commandLine(mode);
-    request.commandTail = line;
-    request.workingDirectory = board_.root;
-    request.environment = board_.environment;
-    if (const char* searchPath = std::getenv("PATH"))
-        request.environment["PATH"] = searchPath;
-    platform::ChildResult result = platform::runChildProcess(request);
-    if (!result.started)
-        throw CommandError("cannot run " + context_.vkfreqProgram);
-    out() << "$ vkfreq " << line << "\n";
-    showLines(out(), result.standardOutput, "  | ");
-    if (result.timedOut)
-        throw CommandError("vkfreq " + line + " did not end in time");
-    if (result.exitCode != 0)
-        out() << "(exit status " << result.exitCode << ")\n";
+    const ModeRun run = runner_(board_, mode);
+    out() << run.call << "\n";
+    showLines(out(), run.screen, "  | ");
 }
 
 void Demo::introduce() {
@@ -252,19 +275,97 @@ void Demo::run() {
 
 }  // namespace
 
+// Every regular file below `root` but the demo's mark, by its path from
+// `root`, with its bytes.
+std::map<std::string, std::string> filesBelow(const fs::path& root) {
+    std::map<std::string, std::string> files;
+    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(root)) {
+        if (!entry.is_regular_file() || entry.path().filename() == kMarkerFile)
+            continue;
+        std::ifstream in(entry.path(), std::ios::binary);
+        files[fs::relative(entry.path(), root).generic_string()] =
+            std::string(std::istreambuf_iterator<char>(in), {});
+    }
+    return files;
+}
+
+// Runs the same session with vkfreq as the door's child on a second sample
+// board, and tells whether the board of `board` came out the same, byte for
+// byte; kExitWarnings when it did not.
+int compareWithNativeSession(CommandContext& context, const SampleBoard& board) {
+    bridge::PrivateDirectory native;
+    if (native.path().empty())
+        throw CommandError("cannot make a temporary directory for the native session");
+    const SampleBoard second =
+        kit::writeSampleBoard(context.tools, (native.path() / "board").string(), board.options);
+    std::ostringstream unseen;
+    CommandContext quiet{context.host, context.tools, unseen, unseen, context.vkfreqProgram, context.in};
+    Demo(quiet, second, [&quiet](const SampleBoard& b, char mode) {
+        return runNatively(quiet, b, mode);
+    }).run();
+
+    const std::map<std::string, std::string> viaDosbox = filesBelow(board.root);
+    const std::map<std::string, std::string> expected = filesBelow(second.root);
+    std::vector<std::string> differ;
+    for (const auto& [name, bytes] : expected) {
+        const auto found = viaDosbox.find(name);
+        if (found == viaDosbox.end() || found->second != bytes)
+            differ.push_back(name);
+    }
+    for (const auto& [name, bytes] : viaDosbox) {
+        if (!expected.contains(name))
+            differ.push_back(name);
+    }
+    std::ostream& out = context.out;
+    out << "\n== Against the native session " << std::string(48, '=') << "\n";
+    if (differ.empty()) {
+        out << "The same session with vkfreq run natively, on a second sample board, leaves the same "
+            << expected.size() << " files, byte for byte.\n";
+        return kExitOk;
+    }
+    out << "These files differ from what the same session with vkfreq run natively leaves:\n";
+    for (const std::string& name : differ) out << "    " << name << "\n";
+    return kExitWarnings;
+}
+
 int runDemo(CommandContext& context, std::span<const std::string> arguments) {
-    static constexpr std::string_view kOptions[] = {"--batch", "--dos-names"};
+    static constexpr std::string_view kOptions[] = {"--batch", "--dos-names", "--dosbox"};
     ParsedArguments parsed = parseArguments(arguments, kOptions);
     if (parsed.operands.size() > 1)
         throw CommandError("expects at most one DIR");
+    if (parsed.has("--dosbox"))
+        DosboxDoor::findTools(context);
     fs::path directory = prepareDirectory(parsed.operands.empty() ? "" : parsed.operands[0]);
     kit::SampleBoardOptions options;
     options.batchTransfer = parsed.has("--batch");
     options.dosNames = parsed.has("--dos-names");
     SampleBoard board = kit::writeSampleBoard(context.tools, directory.string(), options);
     kit::writeKitFile(context.tools, (directory / kMarkerFile).string(), "made by vkboard demo\n");
-    Demo(context, std::move(board)).run();
-    return kExitOk;
+    if (!parsed.has("--dosbox")) {
+        Demo(context, std::move(board), [&context](const SampleBoard& b, char mode) {
+            return runNatively(context, b, mode);
+        }).run();
+        return kExitOk;
+    }
+    {
+        DosboxDoor door(context, board);
+        context.out
+            << "The door runs inside DOSBox (headless) and calls VKFREQ.COM, which reaches vkfreq on\n"
+            << "the host through a vkboard bridge over DOSBox's serial port COM2.\n\n";
+        Demo(context, board, [&door](const SampleBoard& b, char mode) {
+            ModeRun run{"C:\\> D:\\VKFREQ.COM " + b.commandLine(mode) + "    (inside DOSBox)",
+                        door.runMode(mode)};
+            // The call's line; a connection's start and end come when DOSBox
+            // starts and ends, which is no news here.
+            std::istringstream lines(door.bridgeLines());
+            for (std::string line; std::getline(lines, line);) {
+                if (!line.ends_with(": connected") && !line.ends_with(": disconnected"))
+                    run.call += "\n  " + line;
+            }
+            return run;
+        }).run();
+    }
+    return compareWithNativeSession(context, board);
 }
 
 }  // namespace vkfreq::tool
