@@ -8,6 +8,7 @@
 #include <signal.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -287,6 +288,35 @@ TEST(DosboxSessions, ARefusedCallChangesNothingAndTheNextCallIsServed) {
     EXPECT_EQ(log.find("K3y"), std::string::npos) << log;
     EXPECT_EQ(log.find("k3y"), std::string::npos) << log;
     EXPECT_EQ(callsDone(log, "U"), 1) << log;
+}
+
+// The Windows bridge, for DOSBox on 64-bit Windows: vkboard.exe under Wine,
+// which the Linux DOSBox connects to. scripts/check names the Windows build's
+// vkboard.exe in VKFREQ_WINDOWS_VKBOARD.
+TEST(DosboxSessions, TheWindowsBridgeServesTheSameSession) {
+    SKIP_WITHOUT_DOSBOX();
+    const char* windowsVkboard = std::getenv("VKFREQ_WINDOWS_VKBOARD");
+    if (!windowsVkboard)
+        GTEST_SKIP()
+            << "VKFREQ_WINDOWS_VKBOARD names no vkboard.exe (scripts/check names the Windows build's)";
+    TempDir temp;
+    const kit::SampleBoard native = writeBoard(temp.path() / "native", false, true);
+    const kit::SampleBoard dos = writeBoard(temp.path() / "dos", false, true);
+    const std::map<char, std::string> screens = nativeSession(native);
+    // Wine's drive Z: is the root of the host.
+    std::string windowsRoot = "Z:" + dos.root;
+    std::replace(windowsRoot.begin(), windowsRoot.end(), '/', '\\');
+    RunningBridge bridge(temp.path() / "bridge.log", {"--drive", "C=" + windowsRoot}, windowsVkboard,
+                         VKFREQ_WINE_RUN);
+    DosboxNode node(dos.root);
+    const platform::ChildResult run = node.run(bridge.port(), dosSession(dos));
+    ASSERT_TRUE(run.started && !run.timedOut);
+
+    for (const auto& [mode, screen] : screens)
+        EXPECT_EQ(node.screen(std::string(1, mode) + ".TXT"), screen) << mode;
+    EXPECT_EQ(node.screen("STATUS.TXT"), "");
+    expectSameBoards(dos.root, native.root);
+    EXPECT_EQ(callsDone(bridge.log(), "D"), 1) << bridge.log();
 }
 
 // As a sysop tries it: vkboard demo --dosbox.

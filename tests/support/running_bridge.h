@@ -15,9 +15,10 @@ namespace vkfreq::testing {
 class RunningBridge {
 public:
     // `vkboard` is the program to start (a copy may stand beside another
-    // vkfreq); the arguments follow "bridge --listen 127.0.0.1:0".
+    // vkfreq), through `launcher` when one is named (Wine); the arguments
+    // follow "bridge --listen 127.0.0.1:0".
     RunningBridge(const std::filesystem::path& log, const std::vector<std::string>& arguments,
-                  const std::filesystem::path& vkboard);
+                  const std::filesystem::path& vkboard, const std::filesystem::path& launcher = {});
     std::uint16_t port() const { return port_; }
     std::string log() const { return program_->log(); }
     BackgroundProgram& program() { return *program_; }

@@ -16,15 +16,22 @@ constexpr std::string_view kListening = "listening on 127.0.0.1:";
 }  // namespace
 
 RunningBridge::RunningBridge(const fs::path& log, const std::vector<std::string>& arguments,
-                             const fs::path& vkboard) {
+                             const fs::path& vkboard, const fs::path& launcher) {
     std::vector<std::string> all = {"bridge", "--listen", "127.0.0.1:0"};
+    if (!launcher.empty())
+        all.insert(all.begin(), vkboard.string());
     all.insert(all.end(), arguments.begin(), arguments.end());
     std::map<std::string, std::string> environment;
     if (const char* path = std::getenv("PATH"))
         environment["PATH"] = path;
-    program_ = std::make_unique<BackgroundProgram>(vkboard, all, environment, log);
+    for (const char* name : {"HOME", "TMPDIR", "VKFREQ_WINEPREFIX"}) {
+        if (const char* value = std::getenv(name))
+            environment[name] = value;
+    }
+    program_ =
+        std::make_unique<BackgroundProgram>(launcher.empty() ? vkboard : launcher, all, environment, log);
     const std::optional<std::string> written =
-        program_->awaitLog(std::string(kListening), std::chrono::seconds(20));
+        program_->awaitLog(std::string(kListening), std::chrono::seconds(60));
     if (!written)
         throw std::runtime_error("vkboard bridge did not start: " + program_->log());
     const std::size_t at = written->find(kListening) + kListening.size();

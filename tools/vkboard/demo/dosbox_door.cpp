@@ -18,7 +18,8 @@ constexpr std::string_view kScreen = "SCREEN.TXT";
 // Where an installation keeps VKFREQ.COM, seen from the directory of the
 // programs: the build tree, the Windows zip, the prefix of an install.
 fs::path stubBeside(const fs::path& programs) {
-    for (const fs::path& directory : {programs / "dos", programs / ".." / "dos", programs / ".." / "share" / "vkfreq" / "dos"}) {
+    for (const fs::path& directory :
+         {programs / "dos", programs / ".." / "dos", programs / ".." / "share" / "vkfreq" / "dos"}) {
         std::error_code error;
         if (fs::is_regular_file(directory / kStub, error))
             return fs::canonical(directory / kStub, error);
@@ -42,8 +43,9 @@ void writeFile(const fs::path& file, std::string_view bytes) {
 DosboxDoor::Tools DosboxDoor::findTools(const CommandContext& context) {
     Tools tools{platform::programOnSearchPath("dosbox"), {}};
     if (tools.dosbox.empty())
-        throw CommandError("--dosbox needs DOSBox, which is not installed: install it (on Debian and Ubuntu: "
-                           "sudo apt install dosbox) and run the demo again");
+        throw CommandError(
+            "--dosbox needs DOSBox, which is not installed: install it (on Debian and Ubuntu: "
+            "sudo apt install dosbox) and run the demo again");
     const fs::path programs = fs::path(context.vkfreqProgram).parent_path();
     tools.stub = stubBeside(programs);
     if (tools.stub.empty())
@@ -56,7 +58,8 @@ DosboxDoor::DosboxDoor(CommandContext& context, const kit::SampleBoard& board)
     : context_(context), board_(board), tools_(findTools(context)) {
     if (work_.path().empty())
         throw CommandError("cannot make a temporary directory for DOSBox");
-    for (const std::string_view directory : {"home", "stub", "screens"}) fs::create_directories(work_.path() / directory);
+    for (const std::string_view directory : {"home", "stub", "screens"})
+        fs::create_directories(work_.path() / directory);
     fs::copy_file(tools_.stub, work_.path() / "stub" / kStub);
 
     std::error_code error;
@@ -65,7 +68,8 @@ DosboxDoor::DosboxDoor(CommandContext& context, const kit::SampleBoard& board)
     if (const char* path = std::getenv("PATH"))
         settings_.ownEnvironment["PATH"] = path;
     std::string listenError;
-    std::optional<platform::TcpListener> listener = platform::TcpListener::open({"127.0.0.1", 0}, listenError);
+    std::optional<platform::TcpListener> listener =
+        platform::TcpListener::open({"127.0.0.1", 0}, listenError);
     if (!listener)
         throw CommandError("cannot listen on 127.0.0.1 for the bridge: " + listenError);
     listener_.emplace(std::move(*listener));
@@ -80,17 +84,18 @@ DosboxDoor::~DosboxDoor() {
 }
 
 std::string DosboxDoor::runMode(char mode) {
-    std::string config = "[sdl]\noutput=surface\n[mixer]\nnosound=true\n[speaker]\npcspeaker=false\n"
-                         "[serial]\nserial1=disabled\nserial2=nullmodem server:127.0.0.1 port:" +
-                         std::to_string(listener_->port()) + " transparent:1\n[autoexec]\nmount c " +
-                         quotedForDosbox(board_.root) + "\nmount d " + quotedForDosbox(work_.path() / "stub") +
-                         "\nmount e " + quotedForDosbox(work_.path() / "screens") + "\nc:\n";
+    std::string config =
+        "[sdl]\noutput=surface\n[mixer]\nnosound=true\n[speaker]\npcspeaker=false\n"
+        "[serial]\nserial1=disabled\nserial2=nullmodem server:127.0.0.1 port:" +
+        std::to_string(listener_->port()) + " transparent:1\n[autoexec]\nmount c " +
+        quotedForDosbox(board_.root) + "\nmount d " + quotedForDosbox(work_.path() / "stub") + "\nmount e " +
+        quotedForDosbox(work_.path() / "screens") + "\nc:\n";
     for (const auto& [name, value] : board_.environment) {
         if (!name.starts_with("VKFREQ_DRIVE_"))
             config += "SET " + name + "=" + value + "\n";
     }
-    config += "D:\\" + std::string(kStub) + " " + board_.commandLine(mode) + " > E:\\" + std::string(kScreen) +
-              "\nexit\n";
+    config += "D:\\" + std::string(kStub) + " " + board_.commandLine(mode) + " > E:\\" +
+              std::string(kScreen) + "\nexit\n";
     writeFile(work_.path() / "dosbox.conf", config);
     fs::remove(work_.path() / "screens" / kScreen);
 
