@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "support/temp_dir.h"
@@ -45,18 +46,24 @@ TEST_F(HostDirectory, TheDosNameFindsItsDirectoryThroughTheDrive) {
 }
 
 TEST_F(HostDirectory, NothingOutsideTheMappedDrivesIsReached) {
-    fs::create_directory_symlink(temp_.path() / "outside", temp_.path() / "c/OUT");
-    fs::create_directory_symlink(temp_.path() / "d/DL", temp_.path() / "c/TOD");
     EXPECT_NE(refusal("E:\\"), "") << "a drive without a mapping";
     EXPECT_NE(refusal("C:\\.."), "") << "a parent of the drive";
     EXPECT_NE(refusal("C:\\PCB\\..\\..\\OUTSIDE"), "") << "out and in again elsewhere";
-    EXPECT_NE(refusal("C:\\OUT"), "") << "a link that leads out";
     EXPECT_NE(refusal("PCB\\NODE1"), "") << "no drive";
     EXPECT_NE(refusal("C:\\PCB\\NODE2"), "") << "not there";
     EXPECT_NE(refusal("C:\\PCB\\node1\\PCBOARD.SYS"), "") << "a file";
+    EXPECT_EQ(std::get<fs::path>(hostDirectory(drives_, "C:\\PCB\\..\\PCB\\NODE1")), at("c/PCB/node1"));
+}
+
+TEST_F(HostDirectory, ALinkLeadsNoFurtherThanTheMappedDrives) {
+    std::error_code error;
+    fs::create_directory_symlink(temp_.path() / "outside", temp_.path() / "c/OUT", error);
+    fs::create_directory_symlink(temp_.path() / "d/DL", temp_.path() / "c/TOD", error);
+    if (error)
+        GTEST_SKIP() << "this system makes no symbolic links here: " << error.message();
+    EXPECT_NE(refusal("C:\\OUT"), "") << "a link that leads out";
     // A link to another mapped drive stays within what the mappings name.
     EXPECT_EQ(std::get<fs::path>(hostDirectory(drives_, "C:\\TOD")), at("d/DL"));
-    EXPECT_EQ(std::get<fs::path>(hostDirectory(drives_, "C:\\PCB\\..\\PCB\\NODE1")), at("c/PCB/node1"));
 }
 
 TEST(BridgeCall, OnlyTheModesOfVkfreqRun) {
