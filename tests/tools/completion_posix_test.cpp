@@ -75,6 +75,7 @@ TEST(VkboardCompletion, OperandsAreFilesOrDirectoriesAsEachCommandReadsThem) {
     const Offered both = {"board.lst", "boards"};
     const Case cases[] = {
         {"check reads a board's directory", {"vkboard", "check", "b"}, {"boards"}},
+        {"check's DOSBox configuration is a file", {"vkboard", "check", "--dosbox", "b"}, both},
         {"demo writes into a directory", {"vkboard", "demo", "b"}, {"boards"}},
         {"explain's request names no local file", {"vkboard", "explain", "b"}, {}},
         {"explain reads a board's directory after the request",

@@ -21,7 +21,11 @@ _vkboard() {
         bridge)
             options='--drive --listen --key --help' operands=none
             [ "${COMP_WORDS[COMP_CWORD-1]}" = --key ] && operands=files ;;
-        check) options='--json --help' operands=directories ;;
+        # The board's directory; the DOSBox configuration and the bridge's
+        # settings are files.
+        check)
+            options='--json --dosbox --bridge --help' operands=directories
+            case ${COMP_WORDS[COMP_CWORD-1]} in --dosbox | --bridge) operands=files ;; esac ;;
         demo) options='--batch --dos-names --dosbox --help' operands=directories ;;
         # CONF:NAME, which names no local file, then the board's directory;
         # the level after --security is a number.

@@ -2,9 +2,12 @@
 // directory it runs in, one finding per line or as JSON.
 #include <algorithm>
 #include <filesystem>
+#include <optional>
 #include <ostream>
+#include <system_error>
 
 #include "check/board_check.h"
+#include "check/dosbox_check.h"
 #include "common/board_directory.h"
 #include "common/command.h"
 #include "common/json_writer.h"
@@ -73,14 +76,30 @@ void printJson(std::ostream& out, const fs::path& directory, const FindingList& 
 }  // namespace
 
 int runCheck(CommandContext& context, std::span<const std::string> arguments) {
-    static constexpr std::string_view kOptions[] = {"--json"};
-    ParsedArguments parsed = parseArguments(arguments, kOptions);
+    static constexpr std::string_view kOptions[] = {"--json", "--dosbox", "--bridge"};
+    static constexpr std::string_view kValued[] = {"--dosbox", "--bridge"};
+    ParsedArguments parsed = parseArguments(joinOptionValues(arguments, kValued), kOptions);
     const fs::path directory = boardDirectory(parsed.operands);
+    std::optional<fs::path> dosboxConfig;
+    std::optional<fs::path> bridgeSettings;
+    std::error_code error;
+    if (fs::exists(kBridgeSettingsFile, error))
+        bridgeSettings = fs::path(kBridgeSettingsFile);
+    for (const auto& [option, value] : parsed.options) {
+        if (option == "--dosbox")
+            dosboxConfig = fs::absolute(value);
+        if (option == "--bridge")
+            bridgeSettings = fs::absolute(value);
+    }
+    if (parsed.has("--bridge") && !dosboxConfig)
+        throw CommandError("--bridge goes with --dosbox CONF");
     FindingList findings;
     {
         WorkingDirectory board(directory);
         findings = checkBoard(context.host, context.tools);
     }
+    if (dosboxConfig)
+        checkDosboxSettings(findings, *dosboxConfig, directory, bridgeSettings);
     if (parsed.has("--json")) {
         printJson(context.out, directory, findings);
     } else {
