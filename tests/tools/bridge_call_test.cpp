@@ -27,7 +27,13 @@ protected:
         temp_.write("outside/x", "");
         drives_ = {{'C', fs::canonical(temp_.path() / "c")}, {'D', fs::canonical(temp_.path() / "d")}};
     }
-    fs::path at(std::string_view relative) const { return fs::canonical(temp_.path() / relative); }
+    // True when the DOS directory gives the directory `relative` names (a
+    // system without letter case may keep the DOS name's spelling).
+    bool gives(std::string_view dos, std::string_view relative) const {
+        auto result = hostDirectory(drives_, dos);
+        const fs::path* found = std::get_if<fs::path>(&result);
+        return found && fs::equivalent(*found, temp_.path() / relative);
+    }
     std::string refusal(std::string_view dos) const {
         auto result = hostDirectory(drives_, dos);
         const Refusal* refused = std::get_if<Refusal>(&result);
@@ -39,10 +45,10 @@ protected:
 };
 
 TEST_F(HostDirectory, TheDosNameFindsItsDirectoryThroughTheDrive) {
-    EXPECT_EQ(std::get<fs::path>(hostDirectory(drives_, "C:\\PCB\\NODE1")), at("c/PCB/node1"));
-    EXPECT_EQ(std::get<fs::path>(hostDirectory(drives_, "c:\\pcb\\node1\\")), at("c/PCB/node1"));
-    EXPECT_EQ(std::get<fs::path>(hostDirectory(drives_, "C:\\")), at("c"));
-    EXPECT_EQ(std::get<fs::path>(hostDirectory(drives_, "D:\\DL")), at("d/DL"));
+    EXPECT_TRUE(gives("C:\\PCB\\NODE1", "c/PCB/node1"));
+    EXPECT_TRUE(gives("c:\\pcb\\node1\\", "c/PCB/node1"));
+    EXPECT_TRUE(gives("C:\\", "c"));
+    EXPECT_TRUE(gives("D:\\DL", "d/DL"));
 }
 
 TEST_F(HostDirectory, NothingOutsideTheMappedDrivesIsReached) {
@@ -52,7 +58,7 @@ TEST_F(HostDirectory, NothingOutsideTheMappedDrivesIsReached) {
     EXPECT_NE(refusal("PCB\\NODE1"), "") << "no drive";
     EXPECT_NE(refusal("C:\\PCB\\NODE2"), "") << "not there";
     EXPECT_NE(refusal("C:\\PCB\\node1\\PCBOARD.SYS"), "") << "a file";
-    EXPECT_EQ(std::get<fs::path>(hostDirectory(drives_, "C:\\PCB\\..\\PCB\\NODE1")), at("c/PCB/node1"));
+    EXPECT_TRUE(gives("C:\\PCB\\..\\PCB\\NODE1", "c/PCB/node1"));
 }
 
 TEST_F(HostDirectory, ALinkLeadsNoFurtherThanTheMappedDrives) {
@@ -63,7 +69,7 @@ TEST_F(HostDirectory, ALinkLeadsNoFurtherThanTheMappedDrives) {
         GTEST_SKIP() << "this system makes no symbolic links here: " << error.message();
     EXPECT_NE(refusal("C:\\OUT"), "") << "a link that leads out";
     // A link to another mapped drive stays within what the mappings name.
-    EXPECT_EQ(std::get<fs::path>(hostDirectory(drives_, "C:\\TOD")), at("d/DL"));
+    EXPECT_TRUE(gives("C:\\TOD", "d/DL"));
 }
 
 TEST(BridgeCall, OnlyTheModesOfVkfreqRun) {

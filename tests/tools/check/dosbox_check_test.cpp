@@ -28,7 +28,9 @@ protected:
     void bridge(const std::string& options) {
         temp_.write("bridge", "# settings\nVKBOARD_BRIDGE_OPTIONS=\"" + options + "\"\n");
     }
-    std::string serialLine() const { return "serial2=nullmodem server:127.0.0.1 port:" + port_ + " transparent:1"; }
+    std::string serialLine() const {
+        return "serial2=nullmodem server:127.0.0.1 port:" + port_ + " transparent:1";
+    }
     std::string config(const std::string& serial, const std::string& autoexec = "") const {
         return "[sdl]\noutput=surface\n[serial]\nserial1=disabled\n" + serial + "\n[autoexec]\nmount c " +
                temp_.file("c") + "\nmount d " + temp_.file("stub") + "\nc:\n" + autoexec;
@@ -73,14 +75,16 @@ TEST_F(DosboxSettings, EachMismatchIsNamedOnItsLine) {
         std::string problem;
     } cases[] = {
         {"no serial line", config("serial3=" + serialLine().substr(8)), "error: : has no serial2 line"},
-        {"another kind of port", config("serial2=modem listenport:23"), "error: line 5: serial2 is no nullmodem"},
+        {"another kind of port", config("serial2=modem listenport:23"),
+         "error: line 5: serial2 is no nullmodem"},
         {"DOSBox as the server", config("serial2=nullmodem port:" + port_ + " transparent:1"),
          "error: line 5: serial2 names no server"},
         {"DOSBox's own bytes", config("serial2=nullmodem server:127.0.0.1 port:" + port_),
          "error: line 5: serial2 lacks transparent:1"},
         {"the first call lost", config(serialLine() + " usedtr:1"), "warning: line 5: serial2 has usedtr:1"},
         {"another port", config("serial2=nullmodem server:127.0.0.1 port:" + other + " transparent:1"),
-         "error: line 5: serial2 connects to 127.0.0.1:" + other + ", but the bridge listens on 127.0.0.1:" + port_},
+         "error: line 5: serial2 connects to 127.0.0.1:" + other +
+             ", but the bridge listens on 127.0.0.1:" + port_},
         {"DOSBox's default port", config("serial2=nullmodem server:127.0.0.1 transparent:1"),
          "error: line 5: serial2 connects to 127.0.0.1:23"},
         {"the variable names a port DOSBox lacks", config(serialLine(), "SET VKFREQ_BRIDGE=COM3\n"),
@@ -104,7 +108,8 @@ TEST_F(DosboxSettings, DosboxsDrivesMustBeTheBridges) {
                                      ", the bridge maps it to " + temp_.file("elsewhere")))
         << found[0];
 
-    const std::string unmounted = "[serial]\n" + serialLine() + "\n[autoexec]\nmount d " + temp_.file("stub") + "\n";
+    const std::string unmounted =
+        "[serial]\n" + serialLine() + "\n[autoexec]\nmount d " + temp_.file("stub") + "\n";
     bridge("--drive C=" + temp_.file("c") + " --listen 127.0.0.1:" + port_);
     const std::vector<std::string> notThere = check(unmounted);
     ASSERT_EQ(notThere.size(), 1u) << ::testing::PrintToString(notThere);

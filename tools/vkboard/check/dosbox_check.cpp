@@ -69,7 +69,8 @@ Bridge readBridgeSettings(FindingList& findings, const fs::path& file) {
     bridge.source = file.string();
     std::ifstream in(file);
     if (!in) {
-        findings.add(Severity::warning, file.string(), "", "cannot be read: the bridge's settings are not known",
+        findings.add(Severity::warning, file.string(), "",
+                     "cannot be read: the bridge's settings are not known",
                      "name the bridge's settings with --bridge FILE");
         return bridge;
     }
@@ -86,9 +87,10 @@ Bridge readBridgeSettings(FindingList& findings, const fs::path& file) {
         try {
             parsed = parseArguments(joinOptionValues(given, kOptions), kOptions);
         } catch (const CommandError& error) {
-            findings.add(Severity::error, file.string(), linePlace(number),
-                         std::string(kOptionsVariable) + " holds " + error.what() + ": the bridge does not start",
-                         "see vkboard bridge --help");
+            findings.add(
+                Severity::error, file.string(), linePlace(number),
+                std::string(kOptionsVariable) + " holds " + error.what() + ": the bridge does not start",
+                "see vkboard bridge --help");
             return bridge;
         }
         bridge.drives.emplace();
@@ -111,7 +113,7 @@ Bridge readBridgeSettings(FindingList& findings, const fs::path& file) {
 // The configuration as far as the check reads it: the serial lines, and the
 // mounts and variables of [autoexec].
 struct DosboxConfig {
-    std::map<int, std::pair<int, std::string>> serialLines;  // port: line number, value
+    std::map<int, std::pair<int, std::string>> serialLines;   // port: line number, value
     std::map<char, std::pair<int, fs::path>> mounts;          // drive: line number, directory
     std::optional<std::pair<int, std::string>> portVariable;  // SET VKFREQ_BRIDGE=
 };
@@ -129,7 +131,8 @@ DosboxConfig readDosboxConfig(std::istream& in) {
         if (section == "AUTOEXEC") {
             std::vector<std::string> command = words(text.starts_with("@") ? text.substr(1) : text);
             if (command.size() >= 3 && upperCase(command[0]) == "MOUNT" && command[1].size() == 1)
-                config.mounts[static_cast<char>(std::toupper(static_cast<unsigned char>(command[1][0])))] = {number, command[2]};
+                config.mounts[static_cast<char>(std::toupper(static_cast<unsigned char>(command[1][0])))] = {
+                    number, command[2]};
             const std::string upper = upperCase(text);
             const std::string set = "SET " + std::string(kPortVariable) + "=";
             if (upper.starts_with(set))
@@ -175,36 +178,44 @@ void checkSerialLine(FindingList& findings, const std::string& file, const Dosbo
                                " port:" + std::to_string(bridge.listen.port) + " transparent:1";
     const auto found = config.serialLines.find(port);
     if (found == config.serialLines.end()) {
-        findings.add(Severity::error, file, "", "has no " + name + " line: VKFREQ.COM says \"DOSBox gives no serial port COM" + std::to_string(port) + "\"",
+        findings.add(Severity::error, file, "",
+                     "has no " + name + " line: VKFREQ.COM says \"DOSBox gives no serial port COM" +
+                         std::to_string(port) + "\"",
                      "add " + wanted + " under [serial]");
         return;
     }
     const std::string place = linePlace(found->second.first);
     const std::vector<std::string> line = words(found->second.second);
     if (line.empty() || upperCase(line[0]) != "NULLMODEM") {
-        findings.add(Severity::error, file, place, name + " is no nullmodem: it cannot reach the bridge", "write " + wanted);
+        findings.add(Severity::error, file, place, name + " is no nullmodem: it cannot reach the bridge",
+                     "write " + wanted);
         return;
     }
     const std::optional<std::string> server = serialOption(line, "server");
     if (!server) {
-        findings.add(Severity::error, file, place,
-                     name + " names no server: DOSBox then waits for a connection itself and never reaches the bridge",
-                     "write " + wanted);
+        findings.add(
+            Severity::error, file, place,
+            name + " names no server: DOSBox then waits for a connection itself and never reaches the bridge",
+            "write " + wanted);
         return;
     }
     if (serialOption(line, "transparent") != "1")
         findings.add(Severity::error, file, place,
-                     name + " lacks transparent:1: DOSBox puts bytes of its own on the line, and VKFREQ.COM says \"sent no frame\"",
+                     name +
+                         " lacks transparent:1: DOSBox puts bytes of its own on the line, and VKFREQ.COM "
+                         "says \"sent no frame\"",
                      "add transparent:1");
     if (serialOption(line, "usedtr") == "1")
-        findings.add(Severity::warning, file, place,
-                     name + " has usedtr:1: DOSBox then connects at the first call and loses what that call sends",
-                     "leave usedtr out");
+        findings.add(
+            Severity::warning, file, place,
+            name + " has usedtr:1: DOSBox then connects at the first call and loses what that call sends",
+            "leave usedtr out");
     const std::string dosboxPort = serialOption(line, "port").value_or(std::string(kDosboxDefaultPort));
     if (*server != bridge.listen.host || dosboxPort != std::to_string(bridge.listen.port)) {
         findings.add(Severity::error, file, place,
                      name + " connects to " + *server + ":" + dosboxPort + ", but the bridge listens on " +
-                         bridge.listen.host + ":" + std::to_string(bridge.listen.port) + " (" + bridge.source + ")",
+                         bridge.listen.host + ":" + std::to_string(bridge.listen.port) + " (" +
+                         bridge.source + ")",
                      "make them the same");
         return;
     }
@@ -215,8 +226,8 @@ void checkSerialLine(FindingList& findings, const std::string& file, const Dosbo
                      "start vkboard bridge, then DOSBox");
 }
 
-void checkDrives(FindingList& findings, const std::string& file, const DosboxConfig& config, const Bridge& bridge,
-                 const fs::path& boardDirectory) {
+void checkDrives(FindingList& findings, const std::string& file, const DosboxConfig& config,
+                 const Bridge& bridge, const fs::path& boardDirectory) {
     bool boardMounted = false;
     for (const auto& [letter, mount] : config.mounts) {
         boardMounted = boardMounted || liesWithin(boardDirectory, mount.second);
@@ -225,14 +236,16 @@ void checkDrives(FindingList& findings, const std::string& file, const DosboxCon
         const std::string drive(1, letter);
         const auto mapped = bridge.drives->find(letter);
         if (mapped == bridge.drives->end()) {
-            findings.add(Severity::info, file, linePlace(mount.first),
-                         "DOSBox mounts drive " + drive + ": from " + mount.second.string() +
-                             ", which the bridge does not map: a call from that drive is refused",
-                         "give the bridge --drive " + drive + "=" + mount.second.string() + " if the door runs there");
+            findings.add(
+                Severity::info, file, linePlace(mount.first),
+                "DOSBox mounts drive " + drive + ": from " + mount.second.string() +
+                    ", which the bridge does not map: a call from that drive is refused",
+                "give the bridge --drive " + drive + "=" + mount.second.string() + " if the door runs there");
         } else if (!sameDirectory(mapped->second, mount.second)) {
             findings.add(Severity::error, file, linePlace(mount.first),
-                         "DOSBox mounts drive " + drive + ": from " + mount.second.string() + ", the bridge maps it to " +
-                             mapped->second.string() + ": vkfreq would run in another directory than the door",
+                         "DOSBox mounts drive " + drive + ": from " + mount.second.string() +
+                             ", the bridge maps it to " + mapped->second.string() +
+                             ": vkfreq would run in another directory than the door",
                          "give both the same directory");
         }
     }
