@@ -139,13 +139,16 @@ TEST(BridgeClient, AMalformedFrameCostsOnlyItsConnection) {
     EXPECT_EQ(answer.output, "User name: JOHN DOE\r\n");
 }
 
-TEST(BridgeClient, ACallWhoseTailHoldsANulIsRefused) {
+TEST(BridgeClient, ACallWithAControlByteWhereNoneBelongsIsRefused) {
     TempDir temp;
     const kit::SampleBoard board = writeBoard(temp.path() / "board");
     RunningBridge bridge(temp.path() / "bridge.log", {"--drive", "C=" + board.root}, vkboardBinary());
     Client client(bridge.port());
     client.send(callFrame({std::string(" U\0X", 4), "C:\\", "", {}}));
     EXPECT_EQ(client.await().refusal, "the command line holds a NUL byte");
+    client.send(callFrame({" U", std::string("C:\\\0..", 5), "", {}}));
+    EXPECT_EQ(client.await().refusal, "the directory's name holds a control byte");
+    EXPECT_FALSE(fs::exists(fs::path(board.root) / "VK-FREQS.LST"));
     // The connection goes on.
     client.send(callFrame({" R", "C:\\", "", {}}));
     EXPECT_TRUE(client.await().ended);

@@ -1,5 +1,6 @@
 #include "bridge/bridge_connection.h"
 
+#include <algorithm>
 #include <atomic>
 #include <fstream>
 #include <iomanip>
@@ -153,6 +154,8 @@ std::optional<Refusal> Connection::check(const CallRequest& call, fs::path& dire
         return Refusal{call.key.empty() ? "no key given (VKFREQ.KEY beside VKFREQ.COM)" : "wrong key"};
     if (call.tail.find('\0') != std::string::npos)
         return Refusal{"the command line holds a NUL byte"};
+    if (std::ranges::any_of(call.directory, [](char c) { return static_cast<unsigned char>(c) < 32; }))
+        return Refusal{"the directory's name holds a control byte"};
     const std::variant<char, Refusal> mode = modeOf(call.tail);
     if (const Refusal* refusal = std::get_if<Refusal>(&mode))
         return *refusal;
@@ -189,7 +192,7 @@ bool Connection::handle(const CallRequest& call) {
     }
     about += " in " + directory.string();
 
-    PrivateDirectory imageDirectory;
+    std::optional<PrivateDirectory> imageDirectory;
     fs::path image;
     if (const std::optional<std::uint16_t> segment = memoryFormSegment(call.tail)) {
         std::optional<FetchedMemory> memory = fetchDoorMemory(
@@ -198,13 +201,19 @@ bool Connection::handle(const CallRequest& call) {
             say(about + ": closed: no memory answer from the DOS side, " + secondsSince(start));
             return false;
         }
-        image = imageDirectory.path() / kImageName;
-        std::ofstream file(image, std::ios::binary);
-        if (memory)
-            file.write(memory->image.data(), static_cast<std::streamsize>(memory->image.size()));
-        if (!memory || imageDirectory.path().empty() || !file.flush()) {
-            const std::string reason = memory ? "the door's memory cannot be stored on the host"
-                                              : "the door interface in memory leads too far";
+        std::string reason = "the door interface in memory leads too far";
+        if (memory) {
+            reason = "the door's memory cannot be stored on the host";
+            imageDirectory.emplace();
+            if (!imageDirectory->path().empty()) {
+                image = imageDirectory->path() / kImageName;
+                std::ofstream file(image, std::ios::binary);
+                file.write(memory->image.data(), static_cast<std::streamsize>(memory->image.size()));
+                if (file.flush())
+                    reason.clear();
+            }
+        }
+        if (!reason.empty()) {
             say(about + ": refused: " + reason + ", " + secondsSince(start));
             send(frame::kRefused, reason);
             return lineUp_;
