@@ -38,24 +38,6 @@ bool readable(int handle, std::chrono::milliseconds wait) {
 
 }  // namespace
 
-TcpStream::~TcpStream() {
-    close();
-}
-
-TcpStream::TcpStream(TcpStream&& other) noexcept : handle_(other.handle_), peer_(std::move(other.peer_)) {
-    other.handle_ = kNone;
-}
-
-TcpStream& TcpStream::operator=(TcpStream&& other) noexcept {
-    if (this != &other) {
-        close();
-        handle_ = other.handle_;
-        peer_ = std::move(other.peer_);
-        other.handle_ = kNone;
-    }
-    return *this;
-}
-
 void TcpStream::close() {
     if (handle_ != kNone)
         ::close(static_cast<int>(handle_));
@@ -115,10 +97,6 @@ std::optional<TcpListener> TcpListener::open(const TcpAddress& address, std::str
 TcpListener::~TcpListener() {
     if (handle_ >= 0)
         ::close(static_cast<int>(handle_));
-}
-
-TcpListener::TcpListener(TcpListener&& other) noexcept : handle_(other.handle_), port_(other.port_) {
-    other.handle_ = -1;
 }
 
 std::optional<TcpStream> TcpListener::accept(std::chrono::milliseconds wait) {

@@ -1,6 +1,6 @@
-#include <charconv>
-
 #include "platform/tcp_socket.h"
+
+#include <charconv>
 
 namespace vkfreq::platform {
 namespace {
@@ -17,6 +17,28 @@ std::optional<unsigned> decimal(std::string_view text, unsigned largest) {
 }
 
 }  // namespace
+
+TcpStream::~TcpStream() {
+    close();
+}
+
+TcpStream::TcpStream(TcpStream&& other) noexcept : handle_(other.handle_), peer_(std::move(other.peer_)) {
+    other.handle_ = kNone;
+}
+
+TcpStream& TcpStream::operator=(TcpStream&& other) noexcept {
+    if (this != &other) {
+        close();
+        handle_ = other.handle_;
+        peer_ = std::move(other.peer_);
+        other.handle_ = kNone;
+    }
+    return *this;
+}
+
+TcpListener::TcpListener(TcpListener&& other) noexcept : handle_(other.handle_), port_(other.port_) {
+    other.handle_ = -1;
+}
 
 std::optional<TcpAddress> parseTcpAddress(std::string_view text) {
     const std::size_t colon = text.rfind(':');
