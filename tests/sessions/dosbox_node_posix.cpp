@@ -1,9 +1,8 @@
-#include "sessions/dosbox_node.h"
-
 #include <chrono>
 #include <fstream>
 #include <stdexcept>
 
+#include "sessions/dosbox_node.h"
 #include "support/binaries.h"
 
 namespace vkfreq::testing {
