@@ -32,13 +32,18 @@ public:
     // Notes the bytes at [address, address + count) that are not yet
     // fetched and that the DOS side can reach.
     void want(std::uint64_t address, std::uint64_t count) {
-        const std::uint64_t end = std::min<std::uint64_t>(address + count, std::uint64_t{kReach} + 1);
-        for (std::uint64_t at = address; at < end;) {
+        // Past its reach the DOS side has nothing to send; within it every
+        // address fits a size of any system.
+        const std::uint64_t reachEnd = std::uint64_t{kReach} + 1;
+        if (address >= reachEnd)
+            return;
+        const auto end = static_cast<std::size_t>(std::min(address + count, reachEnd));
+        for (auto at = static_cast<std::size_t>(address); at < end;) {
             if (at < fetched_.size() && fetched_[at]) {
                 ++at;
                 continue;
             }
-            std::uint64_t stop = at;
+            std::size_t stop = at;
             while (stop < end && stop - at < kLargestRange && !(stop < fetched_.size() && fetched_[stop]))
                 ++stop;
             wanted_.push_back({static_cast<std::uint32_t>(at), static_cast<std::uint32_t>(stop - at)});
@@ -90,7 +95,7 @@ private:
         std::uint32_t address;
         std::uint32_t count;
     };
-    void markFetched(std::uint64_t from, std::uint64_t to) {
+    void markFetched(std::size_t from, std::size_t to) {
         if (fetched_.size() < to)
             fetched_.resize(to, false);
         std::fill(fetched_.begin() + static_cast<std::ptrdiff_t>(from),
