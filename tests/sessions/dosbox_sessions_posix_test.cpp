@@ -204,8 +204,7 @@ TEST(DosboxSessions, WithoutABridgeTheDoorGoesOnAndTheBoardStaysAsItWas) {
 // A vkfreq that takes its time: 6 seconds before U, longer than the stub
 // waits for a silent bridge, and 3 before D, while the test kills the bridge.
 std::string slowVkfreq(const fs::path& marks) {
-    return "#!/bin/sh\n"
-           "case \"$1\" in\n"
+    return "case \"$1\" in\n"
            "    *U*) sleep 6 ;;\n"
            "    *D*) : > '" +
            (marks / "running").string() +
@@ -223,15 +222,8 @@ TEST(DosboxSessions, ABridgeKilledInDLeavesTheModeWholeAndTheDoorGoesOn) {
     const kit::SampleBoard native = writeBoard(temp.path() / "native", false, true);
     const kit::SampleBoard dos = writeBoard(temp.path() / "dos", false, true);
     const std::map<char, std::string> screens = nativeSession(native, "UD");
-    // The bridge runs the vkfreq beside it: beside a copy of it stands the
-    // slow one.
-    const fs::path bin = temp.path() / "bin";
-    fs::create_directories(bin);
-    fs::copy_file(vkboardBinary(), bin / "vkboard");
-    temp.write("bin/vkfreq", slowVkfreq(temp.path()));
-    fs::permissions(bin / "vkfreq", fs::perms::owner_all);
-
-    RunningBridge bridge(temp.path() / "bridge.log", {"--drive", "C=" + dos.root}, bin / "vkboard");
+    RunningBridge bridge(temp.path() / "bridge.log", {"--drive", "C=" + dos.root},
+                         vkboardBeside(temp.path() / "bin", slowVkfreq(temp.path())));
     DosboxNode node(dos.root);
     std::thread killer([&] {
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(40);

@@ -28,4 +28,9 @@ private:
     std::uint16_t port_ = 0;
 };
 
+// A copy of vkboard in `directory` (made), beside a vkfreq that is the shell
+// script `script`: the bridge runs the vkfreq beside it, so a test can make
+// vkfreq slow or watch it run. Returns the copy's path.
+std::filesystem::path vkboardBeside(const std::filesystem::path& directory, const std::string& script);
+
 }  // namespace vkfreq::testing

@@ -1,8 +1,10 @@
 #include <charconv>
 #include <chrono>
 #include <cstdlib>
+#include <fstream>
 #include <stdexcept>
 
+#include "support/binaries.h"
 #include "support/running_bridge.h"
 
 namespace vkfreq::testing {
@@ -36,6 +38,14 @@ RunningBridge::RunningBridge(const fs::path& log, const std::vector<std::string>
         throw std::runtime_error("vkboard bridge did not start: " + program_->log());
     const std::size_t at = written->find(kListening) + kListening.size();
     std::from_chars(written->data() + at, written->data() + written->size(), port_);
+}
+
+fs::path vkboardBeside(const fs::path& directory, const std::string& script) {
+    fs::create_directories(directory);
+    fs::copy_file(vkboardBinary(), directory / "vkboard");
+    std::ofstream(directory / "vkfreq", std::ios::binary) << "#!/bin/sh\n" << script;
+    fs::permissions(directory / "vkfreq", fs::perms::owner_all);
+    return directory / "vkboard";
 }
 
 }  // namespace vkfreq::testing

@@ -2,11 +2,13 @@
 // bridge: frames that are malformed or too large cost only their connection,
 // and the door interface's memory form is fetched as vkfreq reads it.
 #include <gtest/gtest.h>
+#include <signal.h>
 
 #include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "bridge/bridge_frame.h"
@@ -152,6 +154,29 @@ TEST(BridgeClient, ACallWithAControlByteWhereNoneBelongsIsRefused) {
     // The connection goes on.
     client.send(callFrame({" R", "C:\\", "", {}}));
     EXPECT_TRUE(client.await().ended);
+}
+
+// A stop (SIGTERM, as systemd sends it, or SIGINT, Ctrl-C) lets the call that
+// runs finish, then ends the bridge; nothing new is taken meanwhile.
+TEST(BridgeClient, AStopLetsTheCallThatRunsFinish) {
+    for (const int stop : {SIGTERM, SIGINT}) {
+        TempDir temp;
+        const kit::SampleBoard board = writeBoard(temp.path() / "board");
+        const fs::path vkboard =
+            vkboardBeside(temp.path() / "bin", "sleep 1\nexec '" + vkfreqBinary().string() + "' \"$@\"\n");
+        RunningBridge bridge(temp.path() / "bridge.log", {"--drive", "C=" + board.root}, vkboard);
+        Client client(bridge.port());
+        client.send(callFrame({" U", "C:\\", "", {"DSZLOG=C:\\DSZ.LOG"}}));
+        ASSERT_TRUE(bridge.program().awaitLog(": connected", std::chrono::seconds(10)));
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        bridge.program().signal(stop);
+        const Answer answer = client.await();
+        EXPECT_TRUE(answer.ended) << stop;
+        EXPECT_EQ(answer.output, "User name: JOHN DOE\r\n") << stop;
+        EXPECT_EQ(bridge.program().awaitExit(std::chrono::seconds(10)), 0) << stop;
+        EXPECT_NE(bridge.log().find("vkboard bridge: stopped"), std::string::npos) << bridge.log();
+        EXPECT_FALSE(platform::connectTcp({"127.0.0.1", bridge.port()})) << stop;
+    }
 }
 
 // The memory form: the board has no VEKTA4.API, the door's blocks lie in the
