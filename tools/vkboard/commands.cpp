@@ -35,7 +35,8 @@ constexpr Command kCommands[] = {
      "hexadecimal digits.\n",
      runApi},
     {"bridge", "serve VKFREQ.COM, the DOS side a door inside DOSBox calls, over DOSBox's serial port",
-     "usage: vkboard bridge --drive LETTER=DIR [--drive ...] [--listen ADDR:PORT] [--key FILE]\n\n"
+     "usage: vkboard bridge --drive LETTER=DIR [--drive ...] [--listen ADDR:PORT] [--key FILE]\n"
+     "                      [--connections N]\n\n"
      "Runs in the foreground and serves the DOS program VKFREQ.COM (installed beside the\n"
      "manual, in share/vkfreq/dos/), which a door inside DOSBox calls as it calls vkfreq\n"
      "(VKFREQ U, VKFREQ D /BATCH ...). DOSBox connects its serial port to the bridge once,\n"
@@ -55,7 +56,9 @@ constexpr Command kCommands[] = {
      "                       than 127.0.0.1 lets other machines run vkfreq on this one\n"
      "  --key FILE           refuse every call that does not give the key in FILE (its\n"
      "                       first line, 1 to 64 bytes); VKFREQ.COM sends the key it\n"
-     "                       finds in VKFREQ.KEY beside it\n\n"
+     "                       finds in VKFREQ.KEY beside it\n"
+     "  --connections N      serve at most N connections at once, one a DOSBox (default\n"
+     "                       64); one more is closed at once\n\n"
      "VKFREQ.COM takes the port from the DOS variable VKFREQ_BRIDGE (COM1 to COM4, default\n"
      "COM2). It refuses to wait for ever: a bridge that is not there, or that falls silent\n"
      "for 5 seconds, gives one line on the DOS screen, and the door goes on.\n",

@@ -19,7 +19,7 @@ _vkboard() {
             options='--help' operands=files ;;
         # Only options; --drive takes LETTER=DIR, --key a file.
         bridge)
-            options='--drive --listen --key --help' operands=none
+            options='--drive --listen --key --connections --help' operands=none
             [ "${COMP_WORDS[COMP_CWORD-1]}" = --key ] && operands=files ;;
         # The board's directory; the DOSBox configuration and the bridge's
         # settings are files.

@@ -141,6 +141,27 @@ TEST(BridgeClient, AMalformedFrameCostsOnlyItsConnection) {
     EXPECT_EQ(answer.output, "User name: JOHN DOE\r\n");
 }
 
+// Programs that connect and wait hold a thread each: past the bound a
+// connection is closed at once, and the ones held go on being served.
+TEST(BridgeClient, AConnectionPastTheMostServedIsClosedAtOnce) {
+    TempDir temp;
+    const kit::SampleBoard board = writeBoard(temp.path() / "board");
+    RunningBridge bridge(temp.path() / "bridge.log", {"--drive", "C=" + board.root, "--connections", "1"},
+                         vkboardBinary());
+    Client held(bridge.port());
+    const CallRequest call{" U", "C:\\", "", {}};
+    held.send(callFrame(call));
+    ASSERT_TRUE(held.await().ended) << "the first connection is served";
+    Client past(bridge.port());
+    past.send(callFrame(call));
+    const Answer refused = past.await();
+    EXPECT_TRUE(refused.closed);
+    EXPECT_FALSE(refused.ended);
+    held.send(callFrame(call));
+    EXPECT_TRUE(held.await().ended) << "and still is";
+    EXPECT_NE(bridge.log().find("connections are open already"), std::string::npos) << bridge.log();
+}
+
 TEST(BridgeClient, ACallWithAControlByteWhereNoneBelongsIsRefused) {
     TempDir temp;
     const kit::SampleBoard board = writeBoard(temp.path() / "board");

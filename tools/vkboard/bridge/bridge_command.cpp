@@ -2,12 +2,12 @@
 // calls as it would call vkfreq. Each DOSBox connects once, through its
 // emulated serial port, when it starts; each call runs the vkfreq beside this
 // program in the host directory of the DOS current directory.
-#include <cstdlib>
 #include <filesystem>
 #include <system_error>
 
 #include "bridge/bridge_connection.h"
 #include "common/command.h"
+#include "common/file_text.h"
 #include "common/input_file.h"
 #include "platform/stop_signals.h"
 #include "platform/tcp_socket.h"
@@ -19,6 +19,7 @@ namespace fs = std::filesystem;
 using bridge::BridgeSettings;
 
 constexpr std::string_view kDefaultListen = "127.0.0.1:5000";
+constexpr std::int64_t kMostConnections = 1024;
 // What vkfreq takes from the bridge's own environment: the search path (the
 // DOS side's names DOS directories), and on Windows the system's directory,
 // which the system's libraries need.
@@ -46,6 +47,12 @@ BridgeSettings settingsFrom(CommandContext& context, const ParsedArguments& pars
             if (!settings.drives.emplace(mapping->first, directory).second)
                 throw CommandError("--drive " + value + ": drive " + std::string(1, mapping->first) +
                                    " is mapped twice");
+        } else if (option == "--connections") {
+            const std::optional<std::int64_t> most = numberAsWritten(value, 1, kMostConnections);
+            if (!most)
+                throw CommandError("--connections takes a number from 1 to " +
+                                   std::to_string(kMostConnections) + ", not '" + value + "'");
+            settings.mostConnections = static_cast<std::size_t>(*most);
         } else if (option == "--key") {
             const std::string key = bridge::keyText(readInput(context.tools, context.in, value));
             if (key.empty() || key.size() > bridge::frame::kMaxKey)
@@ -60,8 +67,8 @@ BridgeSettings settingsFrom(CommandContext& context, const ParsedArguments& pars
     if (!fs::is_regular_file(settings.vkfreq, error))
         throw CommandError("there is no vkfreq beside vkboard (" + settings.vkfreq.string() + ")");
     for (const std::string_view name : kOwnVariables) {
-        if (const char* value = std::getenv(std::string(name).c_str()))
-            settings.ownEnvironment[std::string(name)] = value;
+        if (std::string value = context.host.environmentValue(name); !value.empty())
+            settings.ownEnvironment[std::string(name)] = std::move(value);
     }
     return settings;
 }
@@ -76,7 +83,7 @@ std::string drivesText(const bridge::DriveMap& drives) {
 }  // namespace
 
 int runBridge(CommandContext& context, std::span<const std::string> arguments) {
-    static constexpr std::string_view kOptions[] = {"--listen", "--drive", "--key"};
+    static constexpr std::string_view kOptions[] = {"--listen", "--drive", "--key", "--connections"};
     const ParsedArguments parsed = parseArguments(joinOptionValues(arguments, kOptions), kOptions);
     if (!parsed.operands.empty())
         throw CommandError("takes no operands, only options");

@@ -278,20 +278,26 @@ void serveConnections(platform::TcpListener& listener, const BridgeSettings& set
     };
     std::vector<Worker> workers;
     while (!stop()) {
-        if (std::optional<platform::TcpStream> stream = listener.accept(kStopPoll)) {
-            auto done = std::make_shared<std::atomic<bool>>(false);
-            workers.push_back({std::thread([&, done, connection = std::move(*stream)]() mutable {
-                                   serveConnection(std::move(connection), settings, log, host, stop);
-                                   *done = true;
-                               }),
-                               done});
-        }
+        std::optional<platform::TcpStream> stream = listener.accept(kStopPoll);
         std::erase_if(workers, [](Worker& worker) {
             if (!*worker.done)
                 return false;
             worker.thread.join();
             return true;
         });
+        if (!stream)
+            continue;
+        if (workers.size() >= settings.mostConnections) {
+            log.line("vkboard bridge: " + stream->peer() + ": closed: " + std::to_string(workers.size()) +
+                     " connections are open already (--connections)");
+            continue;
+        }
+        auto done = std::make_shared<std::atomic<bool>>(false);
+        workers.push_back({std::thread([&, done, connection = std::move(*stream)]() mutable {
+                               serveConnection(std::move(connection), settings, log, host, stop);
+                               *done = true;
+                           }),
+                           done});
     }
     log.line("vkboard bridge: stopping; the calls that run finish first");
     for (Worker& worker : workers) worker.thread.join();

@@ -29,6 +29,10 @@ struct BridgeSettings {
     std::chrono::milliseconds memoryAnswerWait{5000};
     // A vkfreq that runs this long is stuck; a long copy takes far less.
     std::chrono::milliseconds vkfreqTimeout{std::chrono::hours(1)};
+    // Connections served at once, one a DOSBox: far more nodes than a board
+    // runs, and a bound on the threads that local programs which connect
+    // and wait can hold.
+    std::size_t mostConnections = 64;
 };
 
 // One line at a time on the bridge's standard error, from every connection;
@@ -54,7 +58,8 @@ void serveConnection(platform::TcpStream stream, const BridgeSettings& settings,
                      platform::Host& host, const std::function<bool()>& stop);
 
 // Serves every connection the listener takes, each in a thread of its own,
-// until `stop` says so; then waits for the calls that run.
+// until `stop` says so; then waits for the calls that run. A connection past
+// the settings' most is closed at once.
 void serveConnections(platform::TcpListener& listener, const BridgeSettings& settings, BridgeLog& log,
                       platform::Host& host, const std::function<bool()>& stop);
 
