@@ -30,7 +30,7 @@ void bookCompletion(platform::Host& host, CompletionRun& run, RequestList& list,
     }
     // A file that can no longer be measured adds nothing rather than -1.
     const std::int32_t size = host.fileSize(trimRight(record.fullPath));
-    const std::int32_t charged = record.state == RequestState::accepted && size > 0 ? size : 0;
+    const std::int32_t charged = isCharged(record.state) && size > 0 ? size : 0;
     // Opened once per run, at the first booking; one that cannot be opened
     // keeps its counters and the bookings go on.
     if (!run.usersFileOpened) {

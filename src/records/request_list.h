@@ -45,6 +45,18 @@ enum class RequestState : std::uint8_t {
     accepted = 255,
 };
 
+// Intake accepted the request: delivery delivers its file whenever the file is
+// still there.
+constexpr bool isDeliverable(RequestState state) {
+    return state == RequestState::accepted || state == RequestState::acceptedFree;
+}
+// The file counts against the caller's byte allowance: delivery keeps it
+// within what is left and completion adds its size to the caller's counters.
+// A free one (acceptedFree) does neither.
+constexpr bool isCharged(RequestState state) {
+    return state == RequestState::accepted;
+}
+
 enum class DeliveryStatus : std::uint8_t {
     pending = 0,
     included = 1,
