@@ -22,12 +22,14 @@ namespace {
 
 class DeliveryWalk {
 public:
-    DeliveryWalk(platform::Host& host, const Session& session, RequestList& list, DeliveryRun& run)
+    DeliveryWalk(platform::Host& host, const Session& session, RequestList& list, DeliveryRun& run,
+                 DeliveryObserver& observer)
         : host_(host),
           session_(session),
           context_(session.context),
           list_(list),
           run_(run),
+          observer_(observer),
           lists_(host, context_),
           report_(host) {}
 
@@ -52,21 +54,22 @@ private:
         }
         std::string path = deliveryPath(record);
         bool present = host_.fileExists(path);
-        auto state = static_cast<unsigned>(record.state);
         std::string message;
-        if (state >= static_cast<unsigned>(RequestState::acceptedFree) && present) {
+        if (isDeliverable(record.state) && present) {
             message = deliver(number, record, path);
-        } else if (state > 0) {
+        } else if (record.state != RequestState::ignored) {
             message = ReportFile::stateMessage(record.state);
             lists_.listRefused(record, message);
         } else {
             message = delivery_message::kIgnored;
         }
         report_.writeDeliveryLine(record.fileName, message);
+        observer_.recordHandled(number, message, run_);
     }
 
     std::string deliver(std::int32_t number, const RequestRecord& record, const std::string& path) {
         std::int32_t measured = host_.fileSize(path);
+        observer_.fileMeasured(measured);
         if (!passesByteLimit(record.state, run_.bytesRemaining, measured))
             return std::string(delivery_message::kOverLimit);
         std::int32_t size = deliveredBytes(measured);
@@ -76,7 +79,9 @@ private:
         if (context_.batchTransfer) {
             queued = queueForBatch(host_, session_.door, path, run_.timeBudget);
         } else if (!copiesOverAList(context_, record)) {
-            copied = copyIntoPacket(host_, context_.doorHomeDir, path, destination);
+            const CopyPlan plan = planCopy(host_, context_.doorHomeDir, path, destination);
+            observer_.copyPlanned(plan);
+            copied = copyIntoPacket(host_, plan, path, destination);
         }
         if (!queued && !copied)
             return std::string(delivery_message::kNotCopied);
@@ -94,6 +99,7 @@ private:
     const SessionContext& context_;
     RequestList& list_;
     DeliveryRun& run_;
+    DeliveryObserver& observer_;
     AttachmentLists lists_;
     ReportFile report_;
 };
@@ -109,11 +115,11 @@ std::int32_t deliveredBytes(std::int32_t measuredSize) {
 }
 
 bool passesByteLimit(RequestState state, std::int64_t bytesRemaining, std::int32_t measuredSize) {
-    return state != RequestState::accepted || (measuredSize >= 0 && bytesRemaining - measuredSize >= 0);
+    return !isCharged(state) || (measuredSize >= 0 && bytesRemaining - measuredSize >= 0);
 }
 
 std::int64_t bytesLeftAfter(RequestState state, std::int64_t bytesRemaining, std::int32_t measuredSize) {
-    if (state != RequestState::accepted)
+    if (!isCharged(state))
         return bytesRemaining;
     return bytesRemaining - deliveredBytes(measuredSize);
 }
@@ -132,11 +138,13 @@ bool copiesOverAList(const SessionContext& context, const RequestRecord& record)
            name == upperCase(requestFileName(context));
 }
 
-std::optional<DeliveryRun> deliverRequests(platform::Host& host, const Session& session) {
+std::optional<DeliveryRun> deliverRequests(platform::Host& host, const Session& session,
+                                           DeliveryObserver& observer) {
     const SessionContext& context = session.context;
     ParkedLists parked(host, context);
     if (!(host.fileExists(kRequestListFile) || parked.mayHoldCallersList()) || !host.fileExists(kUsersFile) ||
         !host.fileExists(kBoardConfigurationFile)) {
+        observer.walkSkipped(DeliverySkip::inputMissing);
         return std::nullopt;
     }
     DeliveryRun run;
@@ -153,19 +161,26 @@ std::optional<DeliveryRun> deliverRequests(platform::Host& host, const Session& 
         case ListOwner::otherCaller:
             list.close();
             host.deleteFiles(kRequestListFile);
+            observer.walkSkipped(DeliverySkip::listOfAnotherCaller);
             return std::nullopt;
         case ListOwner::nobody:
             // Held by another run, or unreadable for now: it is nobody's to
             // delete, and the caller's requests wait for a later run.
             list.close();
+            observer.walkSkipped(DeliverySkip::listOfNobody);
             return std::nullopt;
     }
-    if (!host.fileExists(paths.securityLevelFile))
+    if (!host.fileExists(paths.securityLevelFile)) {
+        observer.walkSkipped(DeliverySkip::noSecurityLevelTable);
         return std::nullopt;
-    run.byteLimit = readByteLimit(host, paths.securityLevelFile, context.userSecurity);
-    run.bytesRemaining = allowanceLeft(run.byteLimit, readDownloadBytes(host));
+    }
+    const SecurityLevelEntry level = findSecurityLevel(host, paths.securityLevelFile, context.userSecurity);
+    run.byteLimit = byteLimitOf(level);
+    const std::int32_t downloadBytes = readDownloadBytes(host);
+    run.bytesRemaining = allowanceLeft(run.byteLimit, downloadBytes);
+    observer.walkStarted(level, downloadBytes, run);
     // Whole records only: a trailing piece shorter than a record is none.
-    DeliveryWalk(host, session, list, run).walk(list.readRecordsUpToEnd());
+    DeliveryWalk(host, session, list, run, observer).walk(list.readRecordsUpToEnd());
     list.close();
     return run;
 }

@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "delivery/delivery_observer.h"
 #include "platform/host.h"
 #include "records/request_list.h"
 #include "session/session_context.h"
@@ -59,6 +60,7 @@ bool copiesOverAList(const SessionContext& context, const RequestRecord& record)
 
 // The whole of mode "D"; the run as it stood at the end of the walk, or
 // nullopt when the walk never started.
-std::optional<DeliveryRun> deliverRequests(platform::Host& host, const Session& session);
+std::optional<DeliveryRun> deliverRequests(platform::Host& host, const Session& session,
+                                           DeliveryObserver& observer = DeliveryObserver::none());
 
 }  // namespace vkfreq

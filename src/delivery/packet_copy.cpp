@@ -73,9 +73,8 @@ CopyPlan planCopy(platform::Host& host, std::string_view doorHomeDir, std::strin
     return plan;
 }
 
-bool copyIntoPacket(platform::Host& host, std::string_view doorHomeDir, std::string_view source,
+bool copyIntoPacket(platform::Host& host, const CopyPlan& plan, std::string_view source,
                     std::string_view destination) {
-    CopyPlan plan = planCopy(host, doorHomeDir, source, destination);
     if (plan.destinationIsLink)
         return false;
     if (plan.refusal == CommandRefusal::none)

@@ -66,9 +66,9 @@ struct CopyPlan {
 CopyPlan planCopy(platform::Host& host, std::string_view doorHomeDir, std::string_view source,
                   std::string_view destination);
 
-// Copies the file into the packet; true when a file stands at the
-// destination afterwards.
-bool copyIntoPacket(platform::Host& host, std::string_view doorHomeDir, std::string_view source,
+// Copies the file into the packet as `plan` (planCopy's for these names)
+// says; true when a file stands at the destination afterwards.
+bool copyIntoPacket(platform::Host& host, const CopyPlan& plan, std::string_view source,
                     std::string_view destination);
 
 // Runs the command line with the screen saved around it and a header on

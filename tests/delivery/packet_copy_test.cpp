@@ -71,6 +71,11 @@ protected:
         host.interpreter = [](std::string_view) {};
     }
 
+    // Planned, then copied, as delivery does it.
+    bool copy(std::string_view doorHomeDir, const std::string& from, const std::string& to) {
+        return copyIntoPacket(host, planCopy(host, doorHomeDir, from, to), from, to);
+    }
+
     BoardDirectory board;
     EventHost host;
     std::string source = content(5000);
@@ -87,7 +92,7 @@ TEST_F(PacketCopyTest, CommandRunsOnlyWithMoreThan99999BytesFree) {
         std::filesystem::remove(board.dir.path() / "pkt/A.ZIP");
         host.commandLines.clear();
         host.freeMemory = memory;
-        copyIntoPacket(host, "door/", "dl/A.ZIP", "pkt/A.ZIP");
+        copy("door/", "dl/A.ZIP", "pkt/A.ZIP");
         EXPECT_EQ(host.commandLines.size(), memory > 99999 ? 1u : 0u) << memory;
         EXPECT_EQ(board.read("pkt/A.ZIP"), source) << "the direct copy makes the file";
     }
@@ -95,14 +100,14 @@ TEST_F(PacketCopyTest, CommandRunsOnlyWithMoreThan99999BytesFree) {
 
 TEST_F(PacketCopyTest, FileTheCommandLeftIsTheCopy) {
     host.interpreter = [this](std::string_view) { board.write("pkt/A.ZIP", "made by COPY.BAT"); };
-    copyIntoPacket(host, "door/", "dl/A.ZIP", "pkt/A.ZIP");
+    copy("door/", "dl/A.ZIP", "pkt/A.ZIP");
     EXPECT_EQ(host.commandLines, std::vector<std::string>{"COPY  dl/A.ZIP pkt/A.ZIP"});
     EXPECT_EQ(board.read("pkt/A.ZIP"), "made by COPY.BAT");
 }
 
 TEST_F(PacketCopyTest, EarlierFileAtTheDestinationStillRunsTheCommandAndStays) {
     board.write("pkt/A.ZIP", "left from before");
-    copyIntoPacket(host, "door/", "dl/A.ZIP", "pkt/A.ZIP");
+    copy("door/", "dl/A.ZIP", "pkt/A.ZIP");
     EXPECT_EQ(host.commandLines.size(), 1u);
     EXPECT_EQ(board.read("pkt/A.ZIP"), "left from before");
 }
@@ -115,7 +120,7 @@ TEST_F(PacketCopyTest, UnsafeOrOverlongCommandDoesNotRunAndTheFileIsCopiedDirect
     };
     for (const auto& [from, to] : copies) {
         board.write(from, source);
-        copyIntoPacket(host, "door/", from, to);
+        copy("door/", from, to);
         EXPECT_EQ(board.read(to), source) << from;
     }
     EXPECT_TRUE(host.commandLines.empty());
@@ -126,10 +131,10 @@ TEST_F(PacketCopyTest, UnsafeOrOverlongCommandDoesNotRunAndTheFileIsCopiedDirect
 TEST_F(PacketCopyTest, SlashNamesAreCopiedDirectlyWhereSlashStartsASwitch) {
     host.slashIsSwitch = true;
     host.interpreter = [this](std::string_view) { board.write("A.ZIP", "copied to the wrong place"); };
-    EXPECT_TRUE(copyIntoPacket(host, "door/", "dl/A.ZIP", "pkt/A.ZIP"));
+    EXPECT_TRUE(copy("door/", "dl/A.ZIP", "pkt/A.ZIP"));
     EXPECT_TRUE(host.commandLines.empty());
     EXPECT_EQ(board.read("pkt/A.ZIP"), source);
-    EXPECT_TRUE(copyIntoPacket(host, "door\\", "dl\\A.ZIP", "pkt\\B.ZIP"));
+    EXPECT_TRUE(copy("door\\", "dl\\A.ZIP", "pkt\\B.ZIP"));
     EXPECT_EQ(host.commandLines, std::vector<std::string>{"COPY  dl\\A.ZIP pkt\\B.ZIP"});
 }
 
@@ -142,7 +147,7 @@ TEST_F(PacketCopyTest, NothingIsCopiedThroughALink) {
     if (error)
         GTEST_SKIP() << "no symbolic link can be made here: " << error.message();
     EXPECT_TRUE(planCopy(host, "door/", "dl/A.ZIP", "pkt/A.ZIP").destinationIsLink);
-    EXPECT_FALSE(copyIntoPacket(host, "door/", "dl/A.ZIP", "pkt/A.ZIP"));
+    EXPECT_FALSE(copy("door/", "dl/A.ZIP", "pkt/A.ZIP"));
     EXPECT_TRUE(host.commandLines.empty());
     std::filesystem::create_symlink("../door/COPY.BAT",
                                     board.dir.path() / "pkt" / std::string(packet_copy::kTemporaryCopyName));
