@@ -45,6 +45,17 @@ std::string missingDirectoryReason() {
     return host.regularFilesIn("none").reason();
 }
 
+TEST(VkboardProgram, WithoutACommandItPrintsItsUsageOnStandardErrorAndEndsWithStatus2) {
+    TempDir temp;
+    const platform::ChildResult bare = runVkboard(temp.path(), {});
+    EXPECT_EQ(bare.exitCode, tool::kExitError);
+    EXPECT_EQ(bare.standardOutput, "");
+    EXPECT_TRUE(bare.standardError.starts_with("usage: vkboard COMMAND [ARGUMENTS]\n")) << bare.standardError;
+    const platform::ChildResult help = runVkboard(temp.path(), {"--help"});
+    EXPECT_EQ(help.exitCode, tool::kExitOk);
+    EXPECT_EQ(help.standardOutput, bare.standardError);
+}
+
 TEST(VkboardProgram, BadArgumentsAndUnreadableInputsEndWithOneLineAndStatus2) {
     TempDir temp;
     ScopedWorkingDirectory inTemp(temp.path());

@@ -38,9 +38,14 @@ const Command* findCommand(std::string_view name) {
 
 int main(int argc, char** argv) {
     std::vector<std::string> arguments(argv + 1, argv + argc);
-    if (arguments.empty() || arguments[0] == "--help" || arguments[0] == "-h" || arguments[0] == "help") {
+    // Without a command there is nothing to do: the usage is an error's.
+    if (arguments.empty()) {
+        printOverview(std::cerr);
+        return vkfreq::tool::kExitError;
+    }
+    if (arguments[0] == "--help" || arguments[0] == "-h" || arguments[0] == "help") {
         printOverview(std::cout);
-        return arguments.empty() ? vkfreq::tool::kExitError : vkfreq::tool::kExitOk;
+        return vkfreq::tool::kExitOk;
     }
     if (arguments[0] == "--version") {
         std::cout << kVersion << "\n";
