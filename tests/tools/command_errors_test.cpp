@@ -62,6 +62,14 @@ TEST(VkboardProgram, BadArgumentsAndUnreadableInputsEndWithOneLineAndStatus2) {
     temp.write("bad.txt", "word 1 = x\n");
     const std::vector<ErrorCase> cases = {
         {"unknown command", {"nosuch"}, "vkboard: unknown command 'nosuch' (see vkboard --help)\n"},
+        {"unknown command of a terminal's controls",
+         {"\x1b]0;owned\x07"},
+         "vkboard: unknown command '\\x1B]0;owned\\x07' (see vkboard --help)\n"},
+        {"index of a directory whose name holds controls",
+         {"index", "X.IDX",
+          "none\x7f\x9b"
+          "2J"},
+         "vkboard index: cannot read the directory none\\x7F\\x9B2J: " + missingDirectoryReason() + "\n"},
         {"api without an action", {"api"}, "vkboard api: expects dump or write\n"},
         {"api dump of a missing file",
          {"api", "dump", "NONE.API"},

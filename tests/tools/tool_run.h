@@ -20,6 +20,17 @@ struct ToolOutput {
     std::string err;
 };
 
+// True when the text holds no byte a terminal takes for a control: only
+// printable ASCII and the line ends that lay it out.
+inline bool onlyPrintable(std::string_view text) {
+    for (char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if ((byte < 32 && c != '\n') || byte > 126)
+            return false;
+    }
+    return true;
+}
+
 // Runs the command in the current directory with `input` as its standard
 // input; what it throws reaches the caller.
 inline ToolOutput runToolCommand(std::string_view name, const std::vector<std::string>& arguments,

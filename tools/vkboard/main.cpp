@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "common/command.h"
+#include "common/text_output.h"
 #include "platform/child_process.h"
 #include "platform/system_host.h"
 
@@ -53,7 +54,8 @@ int main(int argc, char** argv) {
     }
     const Command* command = findCommand(arguments[0]);
     if (!command) {
-        std::cerr << "vkboard: unknown command '" << arguments[0] << "' (see vkboard --help)\n";
+        std::cerr << "vkboard: unknown command '" << vkfreq::tool::shown(arguments[0])
+                  << "' (see vkboard --help)\n";
         return vkfreq::tool::kExitError;
     }
     std::span<const std::string> rest(arguments.begin() + 1, arguments.end());
@@ -70,7 +72,7 @@ int main(int argc, char** argv) {
     try {
         return command->run(context, rest);
     } catch (const std::exception& error) {
-        std::cerr << "vkboard " << command->name << ": " << error.what() << "\n";
+        std::cerr << "vkboard " << command->name << ": " << vkfreq::tool::shown(error.what()) << "\n";
     }
     return vkfreq::tool::kExitError;
 }

@@ -159,6 +159,17 @@ TEST_F(IndexCommand, SkipsNamesTheIndexCannotHoldAndWritesTheRest) {
     expectFound("X.IDX", "dl/long/", {"B.ZIP"});
 }
 
+#ifndef _WIN32
+// Windows holds no name with bytes below 32.
+TEST_F(IndexCommand, ItsWarningsShowTheBytesOfANameEscaped) {
+    files("dl/main", {"A.ZIP", "\x1b]0;owned\x07-long-name.zip"});
+    const ToolOutput run = runToolCommand("index", {"X.IDX", "dl/main"});
+    EXPECT_EQ(run.status, tool::kExitWarnings);
+    EXPECT_TRUE(onlyPrintable(run.err)) << run.err;
+    EXPECT_NE(run.err.find("skipped \"\\x1B]0;owned\\x07-long-name.zip\""), std::string::npos) << run.err;
+}
+#endif
+
 TEST_F(IndexCommand, RefusesMoreNamesThanTheHeaderCanCount) {
     // The directory is not too large alone; named eight times, in either
     // case, its names are one too many. (Few files keep the test quick under

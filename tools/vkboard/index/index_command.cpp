@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "common/command.h"
+#include "common/index_building.h"
 #include "common/text_output.h"
 #include "intake/file_index.h"
 #include "kit/file_index_builder.h"
@@ -17,17 +18,6 @@
 
 namespace vkfreq::tool {
 namespace {
-
-// Readers append a file name to the directory as it stands, so it must end
-// with a separator: the kind it already holds, else a backslash.
-std::string withSeparator(std::string directory) {
-    if (directory.empty() || directory.back() == '\\' || directory.back() == '/')
-        return directory;
-    const bool hostForm =
-        directory.find('/') != std::string::npos && directory.find('\\') == std::string::npos;
-    directory += hostForm ? '/' : '\\';
-    return directory;
-}
 
 // The extended kind records each file's size as the directory holds it; a
 // file that cannot be opened, or of 4 GiB or more, gets what fits.
@@ -67,9 +57,8 @@ int runIndex(CommandContext& context, std::span<const std::string> arguments) {
                 directory.fileNames.push_back(std::move(file));
             } else {
                 ++skipped;
-                context.err
-                    << "vkboard index: " << directory.directory << ": skipped \"" << file
-                    << "\": not a file name of at most 8 + 3 characters, which is all an index holds\n";
+                context.err << "vkboard index: " << shown(directory.directory) << ": skipped " << quoted(file)
+                            << ": not a file name of at most 8 + 3 characters, which is all an index holds\n";
             }
         }
         // Checked alone first, so that a refusal names the directory it concerns.
@@ -81,7 +70,7 @@ int runIndex(CommandContext& context, std::span<const std::string> arguments) {
         if (extended)
             directory.fileSizes = fileSizes(context.host, directory);
         names += directory.fileNames.size();
-        context.err << directory.directory << ": "
+        context.err << shown(directory.directory) << ": "
                     << counted(static_cast<std::int64_t>(directory.fileNames.size()), "file", "files")
                     << "\n";
         directories.push_back(std::move(directory));
@@ -93,9 +82,9 @@ int runIndex(CommandContext& context, std::span<const std::string> arguments) {
     }
     const std::string index = kit::buildFileIndex(
         directories, extended ? file_index::IndexKind::extended : file_index::IndexKind::standard);
-    kit::writeKitFile(context.tools, parsed.operands[0], index);
-    context.err << parsed.operands[0] << ": " << counted(static_cast<std::int64_t>(names), "name", "names")
-                << " from "
+    kit::writeKitFile(context.host, parsed.operands[0], index);
+    context.err << shown(parsed.operands[0]) << ": "
+                << counted(static_cast<std::int64_t>(names), "name", "names") << " from "
                 << counted(static_cast<std::int64_t>(directories.size()), "directory", "directories")
                 << (extended ? ", of the extended kind" : "");
     if (skipped > 0)
