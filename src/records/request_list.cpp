@@ -17,16 +17,6 @@ bool isPadding(char c) {
     return c == kBlank || c == kNul;
 }
 
-// trimRight(stored) == text, without building the trimmed text: the
-// duplicate test compares every record of a long list.
-bool storedTextEquals(std::string_view stored, std::string_view text) {
-    if (!text.empty() && isPadding(text.back()))
-        return false;
-    if (stored.substr(0, text.size()) != text)
-        return false;
-    return std::all_of(stored.begin() + static_cast<std::ptrdiff_t>(text.size()), stored.end(), isPadding);
-}
-
 std::size_t requestHash(std::string_view conference, std::string_view path) {
     return static_cast<std::size_t>(
         platform::hashText(path) ^
@@ -290,14 +280,6 @@ std::int32_t RequestList::firstRequest(std::int16_t conference, std::string_view
     // A list that cannot be read holds no record the run can match.
     Kept* list = kept();
     return list == nullptr ? 0 : list->first(packInt16(conference), fullPath);
-}
-
-std::int32_t findDuplicateRequest(std::span<const RequestRecord> records, std::int16_t conference,
-                                  std::string_view fullPath) {
-    auto match = std::find_if(records.begin(), records.end(), [&](const RequestRecord& record) {
-        return record.conference == conference && storedTextEquals(record.fullPath, fullPath);
-    });
-    return match == records.end() ? 0 : static_cast<std::int32_t>(match - records.begin()) + 1;
 }
 
 std::int32_t findDuplicateRequest(RequestList& list, std::int16_t conference, std::string_view fullPath) {

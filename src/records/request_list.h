@@ -5,7 +5,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
-#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -163,11 +162,9 @@ private:
     std::optional<Kept> kept_;
 };
 
-// The duplicate rule of intake: the number (from 1) of the first record that
-// holds the same conference and path, 0 when none does.
-std::int32_t findDuplicateRequest(std::span<const RequestRecord> records, std::int16_t conference,
-                                  std::string_view fullPath);
-// The same over the records already in the list.
+// The duplicate rule of intake: the number (from 1) of the first record
+// already in the list that holds the same conference and path, 0 when none
+// does.
 std::int32_t findDuplicateRequest(RequestList& list, std::int16_t conference, std::string_view fullPath);
 
 }  // namespace vkfreq

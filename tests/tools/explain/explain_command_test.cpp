@@ -28,13 +28,15 @@ struct ExplainCase {
 };
 using testing::PrintTo;
 
-// The request list of the caller with one earlier record for `fullPath`.
-std::string listHolding(std::string_view fullPath, std::int16_t conference) {
+// The request list of the caller with an earlier record of `name` for
+// `fullPath`, after one of the next conference.
+std::string listHolding(std::string_view fullPath, std::int16_t conference,
+                        std::string_view name = "README.TXT") {
     RequestRecord earlier;
     earlier.state = RequestState::accepted;
     earlier.deliveryStatus = DeliveryStatus::included;
     earlier.conference = conference;
-    earlier.fileName = "README.TXT";
+    earlier.fileName = std::string(name);
     earlier.fullPath = std::string(fullPath);
     RequestRecord other = earlier;
     other.conference = static_cast<std::int16_t>(conference + 1);
@@ -92,18 +94,29 @@ std::vector<ExplainCase> explainCases() {
              "Caller: \"JOHN DOE\", security 20 (from the door interface)",
              "conference file \"CNAMES.@@@\": record size 548, 4 conferences",
              "conference 0: record at offset 2, download path list \"DLPATH.0\" -> {DLPATH.0}: exists",
-             "line 1: directory \"DL\\MAIN\\\"", "\"DL\\MAIN\\README.TXT\" -> {DL/MAIN/README.TXT}: exists",
+             "line 1: directory \"DL\\MAIN\\\"",
+             "\"DL\\MAIN\\README.TXT\" -> {DL/MAIN/README.TXT}: exists",
              "found: \"DL\\MAIN\\README.TXT\"",
              "download security \"DLSEC\" (2 entries): no entry names the directory: allowed, not free",
-             "duplicate test: VK-FREQS.LST does not exist: U starts it", "state U stores: accepted (255)",
+             "duplicate test: VK-FREQS.LST does not exist: U starts it",
+             "state U stores: accepted (255)",
              "report line: \"              0             readme.txt      Request processed\"",
-             "size: 2000 bytes", "byte limit: \"PWRD\" line 2, level 20: 100 K-bytes = 102400 bytes",
-             "downloaded: 20000 bytes (USERS.SYS offset 154)",
-             "left at the start of the walk: 82400 bytes; the file fits, 80400 bytes left after it",
-             "estimate 8 of the 1800 seconds left at the start of the walk: queued in VKDSZ.LST",
+             "\nDelivery (mode D)\n  U adds it to VK-FREQS.LST as record 1 of 1: D handles the records in "
+             "their order",
+             "byte limit: \"PWRD\" line 2, level 20: 100 K-bytes = 102400 bytes",
+             "downloaded: 20000 bytes (USERS.SYS offset 154): 82400 bytes left at the start of the walk",
+             "record 1 (this request): size 2000 bytes, charged; 82400 bytes left before it",
              "in the packet: copied to \"WORK1\\readme.txt\" by \"COPY  DL\\MAIN\\README.TXT "
              "WORK1\\readme.txt\"",
-             "no command runs: COMSPEC names no program that can run; vkfreq copies the file itself"}},
+             "no command runs: COMSPEC names no program that can run; vkfreq copies the file itself",
+             "D reports \"Included in this mail packet\": copied into the packet work directory, 2000 bytes "
+             "of the "
+             "allowance taken, 80400 bytes left",
+             "\nDelivery (mode D /BATCH, protocol \"Zmodem batch\")\n",
+             "82400 bytes left at the start of the walk, and 1800 seconds for the batch transfer",
+             "D reports \"Included in this mail packet\": queued for the batch protocol, its estimate of 8 "
+             "of the "
+             "1800 seconds left, 2000 bytes of the allowance taken, 80400 bytes left"}},
         ExplainCase{
             "found through a file index after a directory without it",
             {},
@@ -158,21 +171,39 @@ std::vector<ExplainCase> explainCases() {
                     {"Caller: \"JOHN DOE\", security 100 (given with --security)", "line 2 (entry 2) decides",
                      "allowed, not free", "state U stores: accepted (255)",
                      "byte limit: \"PWRD\" line 3, level 100: 10000 K-bytes = 10240000 bytes"}},
-        ExplainCase{
-            "free in its directory's entry",
-            {},
-            {"1:MOVIE.ZIP"},
-            {"line 1 (entry 1) decides", "level \"0\" read as 0, FREE", "allowed, free",
-             "state U stores: acceptedFree (254)",
-             "left at the start of the walk: 82400 bytes; the file is free: it passes and leaves that "
-             "unchanged"}},
+        ExplainCase{"free in its directory's entry",
+                    {},
+                    {"1:MOVIE.ZIP"},
+                    {"line 1 (entry 1) decides", "level \"0\" read as 0, FREE", "allowed, free",
+                     "state U stores: acceptedFree (254)",
+                     "record 1 (this request): size 600000 bytes, free; 82400 bytes left before it",
+                     "D reports \"Included in this mail packet\": copied into the packet work directory, "
+                     "free of charge",
+                     "D reports \"Could not copy this file\": its estimate of 2675 seconds leaves none of "
+                     "the 1800 left "
+                     "for the batch transfer, so it is not queued"}},
         ExplainCase{
             "a duplicate of an earlier record",
-            file("VK-FREQS.LST", listHolding("DL\\MAIN\\README.TXT", 0)),
+            file("VK-FREQS.LST", listHolding("DL\\MAIN\\README.TXT", 0, "OTHER.TXT")),
             {"0:README.TXT"},
             {"duplicate test: VK-FREQS.LST holds 2 records of this caller; record 2 holds conference 0 and "
              "this path: a duplicate",
-             "state U stores: duplicateRequest (5)"}},
+             "state U stores: duplicateRequest (5)",
+             "U adds it to VK-FREQS.LST as record 3 of 3: D reports \"Duplicate request\": mode U refused "
+             "the "
+             "request, and D lists it as refused"}},
+        ExplainCase{
+            "a request the list holds is judged against the records before it",
+            file("VK-FREQS.LST", listHolding("DL\\MAIN\\README.TXT", 0, "readme.txt")),
+            {"0:README.TXT"},
+            {"duplicate test: VK-FREQS.LST holds 1 record of this caller before it; none holds conference 0 "
+             "and "
+             "this path",
+             "state U stores: accepted (255)",
+             "VK-FREQS.LST holds this request as record 2: accepted (255), included",
+             "VK-FREQS.LST holds it as record 2 of 2: D handles the records in their order",
+             "record 1 \"readme.txt\": \"Included in this mail packet\", 2000 bytes taken, 80400 bytes left",
+             "record 2 (this request): size 2000 bytes, charged; 80400 bytes left before it"}},
         ExplainCase{
             "a list of another caller holds no duplicate",
             [](const CheckBoard& b) {
@@ -181,29 +212,59 @@ std::vector<ExplainCase> explainCases() {
             },
             {"0:README.TXT"},
             {"VK-FREQS.LST names another caller: U empties it first", "state U stores: accepted (255)"}},
-        ExplainCase{"the caller's earlier records come first in mode D",
-                    file("VK-FREQS.LST", listHolding("DL\\MAIN\\README.TXT", 0)),
-                    {"0:WELCOME.TXT"},
-                    {"duplicate test: VK-FREQS.LST holds 2 records of this caller; none holds conference 0 "
-                     "and this path\n",
-                     "state U stores: accepted (255)",
-                     "(the 2 records before it in VK-FREQS.LST come first and may take their share)"}},
-        ExplainCase{"over the byte limit",
-                    {},
-                    {"2:BIGGAME.ZIP"},
-                    {"size: 90000 bytes",
-                     "left at the start of the walk: 82400 bytes; the file does not fit: "
-                     "\"Exceeds download byte limits\""}},
+        ExplainCase{
+            "the caller's earlier records come first in mode D",
+            file("VK-FREQS.LST", listHolding("DL\\MAIN\\README.TXT", 0)),
+            {"0:WELCOME.TXT"},
+            {"duplicate test: VK-FREQS.LST holds 2 records of this caller; none holds conference 0 "
+             "and this path\n",
+             "state U stores: accepted (255)", "U adds it to VK-FREQS.LST as record 3 of 3",
+             "record 1 \"README.TXT\": \"Included in this mail packet\", 2000 bytes taken, 80400 bytes left",
+             "record 2 \"README.TXT\": \"Included in this mail packet\", 2000 bytes taken, 78400 bytes left",
+             "record 3 (this request): size 800 bytes, charged; 78400 bytes left before it",
+             "D reports \"Included in this mail packet\": copied into the packet work directory, 800 bytes "
+             "of the allowance taken, 77600 bytes left"}},
+        ExplainCase{
+            "over the byte limit",
+            {},
+            {"2:BIGGAME.ZIP"},
+            {"record 1 (this request): size 90000 bytes, charged; 82400 bytes left before it",
+             "D reports \"Exceeds download byte limits\": its 90000 bytes do not fit the 82400 bytes left of "
+             "the limit of 102400 bytes: USERS.SYS counts 20000 bytes downloaded\n"}},
         ExplainCase{"a conference the board does not have",
                     {},
                     {"12:FARAWAY.ZIP"},
                     {"4 conferences", "state U stores: conferenceOutOfRange (1)",
                      "report line: \"              12            FARAWAY.ZIP     Conference out of range\""}},
         ExplainCase{"a conference without its download path list",
-                    {},
+                    removed("DLPATH.3"),
                     {"3:ANY.ZIP"},
                     {"download path list \"DLPATH.3\" -> {DLPATH.3}: no file",
                      "state U stores: downloadPathNotAvailable (2)"}},
+        ExplainCase{
+            "nothing found: an index of the conference does not list it",
+            file("DL/ARCHIVE/NEWFILE.ZIP", "x"),
+            {"0:NEWFILE.ZIP"},
+            {"key \"NEWFILE ZIP\", letter N: no name of the index begins so", "nothing found",
+             "state U stores: fileNotFound (3)",
+             "elsewhere: \"DL\\ARCHIVE\\NEWFILE.ZIP\" lies in a directory of the file index "
+             "\"DL\\INDEX\\MAIN.IDX\" (line 2), which does not list it; to do: rebuild the index in the "
+             "board's directory: vkboard index \"DL\\INDEX\\MAIN.IDX\" \"DL\\ARCHIVE\"\n"}},
+        ExplainCase{"nothing found: asked in the wrong conference",
+                    {},
+                    {"0:BIGGAME.ZIP"},
+                    {"nothing found",
+                     "elsewhere: conference 2's download areas hold \"DL\\GAMES\\BIGGAME.ZIP\"; "
+                     "to do: ask for it in conference 2: vkboard explain 2:BIGGAME.ZIP\n"}},
+        ExplainCase{
+            "nothing found: a directory below an area holds it",
+            file("DL/GAMES/OLD/OLDGAME.ZIP", "x"),
+            {"2:OLDGAME.ZIP"},
+            {"nothing found",
+             "elsewhere: \"DL\\GAMES\\OLD\\OLDGAME.ZIP\" lies one directory below \"DL\\GAMES\\\", one "
+             "of the download areas of \"DLPATH.2\" (line 1): vkfreq looks for a name in an area itself, "
+             "never below it; to do: name \"DL\\GAMES\\OLD\\\" on a line of \"DLPATH.2\", or move the "
+             "file into \"DL\\GAMES\\\"\n"}},
         ExplainCase{"no PCBOARD.DAT",
                     removed("PCBOARD.DAT"),
                     {"0:README.TXT"},
@@ -264,7 +325,10 @@ TEST(ExplainCommand, JsonCarriesTheSameSteps) {
           "ZIP\",\"bucket\":1,\"low\":1,\"high\":2,\"probes\":[{\"entry\":1,\"key\":\"ARCHIVE "
           "ZIP\",\"order\":0}],\"pathNumber\":1,\"directory\":\"DL\\\\ARCHIVE\\\\\"}",
           "\"exists\":true}],\"hitLog\":\"VK-FREQ.1\",\"found\":\"DL\\\\ARCHIVE\\\\ARCHIVE.ZIP\",",
-          "\"state\":\"accepted\",\"stateCode\":255,", "\"size\":30000,", "\"withinLimit\":true,"}) {
+          "\"state\":\"accepted\",\"stateCode\":255,",
+          "\"delivery\":{\"record\":1,\"added\":true,\"packet\":{\"securityLevelTable\":\"PWRD\",",
+          "\"before\":[],\"size\":30000,\"charged\":true,\"bytesLeftBefore\":82400,\"bytesLeftAfter\":52400,",
+          "\"message\":\"Included in this mail packet\",", "\"batch\":{"}) {
         EXPECT_NE(run.out.find(piece), std::string::npos) << piece << "\n" << run.out;
     }
     EXPECT_EQ(run.out.back(), '\n');

@@ -8,8 +8,10 @@
 #include "common/command.h"
 #include "records/request_list.h"
 #include "support/process_state.h"
+#include "support/run_program.h"
 #include "support/temp_dir.h"
 #include "text/text.h"
+#include "tools/check_board.h"
 #include "tools/tool_run.h"
 
 namespace vkfreq::testing {
@@ -69,8 +71,7 @@ TEST_F(ListCommand, NamesTheRuleThatRefusedEachRecord) {
     const ToolOutput table = runToolCommand("list", {});
     const ToolOutput json = runToolCommand("list", {"--json"});
     EXPECT_EQ(table.status, tool::kExitOk);
-    EXPECT_NE(table.out.find("Delivery   Path                 Why refused\n"), std::string::npos)
-        << table.out;
+    EXPECT_NE(table.out.find("Delivery   Path                 Why\n"), std::string::npos) << table.out;
     for (std::size_t k = 0; k < rows.size(); ++k) {
         SCOPED_TRACE(rows[k].rule);
         const std::string row = std::to_string(k + 1) + " ";
@@ -84,12 +85,101 @@ TEST_F(ListCommand, NamesTheRuleThatRefusedEachRecord) {
             EXPECT_TRUE(line.ends_with(rows[k].rule)) << line;
         }
     }
-    EXPECT_NE(json.out.find("\"refusedBy\":\"record 1 holds the same conference and path\"}"),
+    EXPECT_NE(json.out.find(
+                  "\"refusedBy\":\"record 1 holds the same conference and path\",\"why\":\"record 1 holds "
+                  "the same conference and path\"}"),
               std::string::npos)
         << json.out;
-    EXPECT_NE(json.out.find("\"fullPath\":\"DL\\\\MAIN\\\\README.TXT\",\"refusedBy\":\"\"}"),
+    EXPECT_NE(json.out.find("\"fullPath\":\"DL\\\\MAIN\\\\README.TXT\",\"refusedBy\":\"\",\"why\":\"\"}"),
               std::string::npos)
         << json.out;
+}
+
+TEST_F(ListCommand, ShowsTheBytesOfACallersNamesEscaped) {
+    // Bytes a caller chose: ESC and BEL, CR, DEL and a C1 control.
+    const std::vector<RequestRecord> records = {
+        record(RequestState::fileNotFound, 0, "\x1b[2J\x07\rX\x7f\x9b", "\x1b[2J\x07\rX\x7f\x9b"),
+        record(RequestState::accepted, 0, "A.ZIP", "DL\\\x1b]0;owned\x07\\A.ZIP")};
+    std::string list = listOf(records);
+    list.replace(0, 8,
+                 "J\x7f\x9b"
+                 "1mE  ");  // the owner's name from the node file, too
+    temp.write("VK-FREQS.LST", list);
+    const ToolOutput table = runToolCommand("list", {});
+    EXPECT_EQ(table.status, tool::kExitOk) << table.err;
+    EXPECT_TRUE(onlyPrintable(table.out)) << table.out;
+    EXPECT_NE(table.out.find("\\x1B[2J\\x07\\x0DX\\x7F\\x9B"), std::string::npos) << table.out;
+    EXPECT_NE(table.out.find("Owner: \"J\\x7F\\x9B1mE"), std::string::npos) << table.out;
+    EXPECT_TRUE(onlyPrintable(runToolCommand("list", {"--json"}).out));
+}
+
+// The row of record `number` in the table.
+std::string rowOf(const std::string& table, std::size_t number) {
+    const std::size_t start = table.find("\n" + std::to_string(number) + " ");
+    if (start == std::string::npos)
+        return "";
+    return table.substr(start + 1, table.find('\n', start + 1) - start - 1);
+}
+
+// The sample board after mode U, with the file the demo's sysop removes
+// before mode D: each pending record gets what D does with it, from D's walk
+// in this order of records.
+TEST(ListOnTheSampleBoard, GivesEveryPendingRecordWhatModeDDoesWithIt) {
+    CheckBoard board;
+    ASSERT_EQ(runVkfreq(board.root(), "U").exitCode, 0);
+    board.remove("DL/GAMES/GONE.ZIP");
+    ScopedWorkingDirectory inBoard(board.root());
+    const struct {
+        std::size_t number;
+        std::string why;
+    } expected[] = {
+        {1,
+         "D: Included in this mail packet: copied into the packet work directory, 2000 bytes of the "
+         "allowance "
+         "taken, 80400 bytes left"},
+        {4, "D: Included in this mail packet: copied into the packet work directory, free of charge"},
+        {5,
+         "D: Exceeds download byte limits: its 90000 bytes do not fit the 48900 bytes left of the limit of "
+         "102400 bytes: USERS.SYS counts 20000 bytes downloaded, and records 1-3 took 33500 bytes before it"},
+        {12,
+         "D: Request processed: the file \"DL\\GAMES\\GONE.ZIP\" is no longer there, so D lists the request "
+         "as refused"},
+        {13,
+         "D: Could not copy this file: \"WORK1\\STUCK.ZIP\" is a directory, so no file can be copied under "
+         "that name"},
+    };
+    const ToolOutput table = runToolCommand("list", {});
+    const ToolOutput json = runToolCommand("list", {"--json"});
+    for (const auto& [number, why] : expected) {
+        SCOPED_TRACE(number);
+        EXPECT_TRUE(rowOf(table.out, number).ends_with(why)) << rowOf(table.out, number);
+        std::string inJson;
+        for (char c : why) inJson += c == '\\' || c == '"' ? std::string("\\") + c : std::string(1, c);
+        EXPECT_NE(json.out.find("\"why\":\"" + inJson + "\""), std::string::npos) << json.out;
+    }
+    // Every pending record has its reason.
+    for (std::size_t number = 1; !rowOf(table.out, number).empty(); ++number) {
+        const std::string row = rowOf(table.out, number);
+        if (row.find(" pending ") != std::string::npos) {
+            EXPECT_NE(row.find(" D: "), std::string::npos) << row;
+        }
+    }
+    // As the door runs D with /BATCH, time runs out for the free movie.
+    EXPECT_TRUE(
+        rowOf(runToolCommand("list", {"--batch"}).out, 14)
+            .ends_with("D: Could not copy this file: its estimate of 2675 seconds leaves none of the 1097 "
+                       "left for the batch transfer, so it is not queued"));
+    // explain tells the same of the request the list holds, with the walk before it.
+    const ToolOutput explained = runToolCommand("explain", {"2:BIGGAME.ZIP"});
+    for (const char* piece :
+         {"VK-FREQS.LST holds this request as record 5: accepted (255), pending",
+          "record 3 \"CDGUIDE.TXT\": \"Included in this mail packet\", 1500 bytes taken, 48900 bytes left",
+          "(record 4 before it takes nothing)",
+          "record 5 (this request): size 90000 bytes, charged; 48900 bytes left before it",
+          "D reports \"Exceeds download byte limits\": its 90000 bytes do not fit the 48900 bytes left"}) {
+        EXPECT_NE(explained.out.find(piece), std::string::npos) << piece << "\n" << explained.out;
+    }
+    EXPECT_EQ(explained.out.find("a duplicate"), std::string::npos) << explained.out;
 }
 
 struct NotAListCase {

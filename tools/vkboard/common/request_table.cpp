@@ -2,10 +2,10 @@
 
 #include <algorithm>
 #include <iomanip>
-#include <span>
 
 #include "common/command.h"
 #include "common/name_translation.h"
+#include "common/rehearsal_host.h"
 #include "common/request_names.h"
 #include "common/text_output.h"
 #include "text/text.h"
@@ -22,6 +22,7 @@ RequestListContents readRequestList(platform::ToolHost& host, const std::string&
         throw CommandError("cannot read " + name + ": " + read.reason());
     const std::string bytes = std::move(*read);
     RequestListContents contents;
+    contents.bytes = bytes;
     contents.length = bytes.size();
     contents.owner = bytes.substr(0, std::min(bytes.size(), request_list::kHeaderSize));
     std::size_t at = request_list::kHeaderSize;
@@ -31,6 +32,13 @@ RequestListContents readRequestList(platform::ToolHost& host, const std::string&
     }
     if (at < bytes.size())
         contents.trailingBytes = bytes.size() - at;
+    // The duplicate rule as intake keeps it, over these bytes.
+    RehearsalHost rehearsal(host);
+    rehearsal.placeFile(kRequestListFile, bytes);
+    RequestList list = RequestList::openForReading(rehearsal);
+    for (const RequestRecord& record : contents.records)
+        contents.firstOfItsRequest.push_back(
+            list.firstRequest(record.conference, trimRight(record.fullPath)));
     return contents;
 }
 
@@ -50,12 +58,11 @@ std::string whyNotARequestList(const RequestListContents& list) {
         const RequestRecord& record = list.records[k];
         // Intake refuses with status 255 and accepts with 0; delivery and
         // completion move accepted records to 1 and 2 only.
-        const bool accepted =
-            record.state == RequestState::accepted || record.state == RequestState::acceptedFree;
-        const bool known = stateName(record.state) != "unknown" &&
-                           (accepted ? record.deliveryStatus != DeliveryStatus::refused &&
-                                           deliveryStatusName(record.deliveryStatus) != "unknown"
-                                     : record.deliveryStatus == DeliveryStatus::refused);
+        const bool known =
+            stateName(record.state) != "unknown" &&
+            (isDeliverable(record.state) ? record.deliveryStatus != DeliveryStatus::refused &&
+                                               deliveryStatusName(record.deliveryStatus) != "unknown"
+                                         : record.deliveryStatus == DeliveryStatus::refused);
         if (!known) {
             std::string grid =
                 list.trailingBytes > 0 ? ", and its length is no header and whole records" : "";
@@ -73,7 +80,7 @@ std::string refusalRule(const RequestListContents& list, std::size_t number) {
     const RequestRecord& record = list.records[number - 1];
     const std::string name = trimRight(record.fileName);
     const std::string conference = std::to_string(record.conference);
-    const std::string explain = "see vkboard explain " + conference + ":" + name;
+    const std::string explain = "see vkboard explain " + commandWord(conference + ":" + name);
     switch (record.state) {
         case RequestState::accepted:
         case RequestState::acceptedFree:
@@ -100,9 +107,8 @@ std::string refusalRule(const RequestListContents& list, std::size_t number) {
                    explain;
         }
         case RequestState::duplicateRequest: {
-            const std::int32_t earlier = findDuplicateRequest(std::span(list.records).first(number - 1),
-                                                              record.conference, trimRight(record.fullPath));
-            if (earlier > 0)
+            const std::int32_t earlier = list.firstOfItsRequest[number - 1];
+            if (earlier > 0 && static_cast<std::size_t>(earlier) < number)
                 return "record " + std::to_string(earlier) + " holds the same conference and path";
             return "a record since gone held the same conference and path; " + explain;
         }
@@ -110,28 +116,40 @@ std::string refusalRule(const RequestListContents& list, std::size_t number) {
     return "a state no mode writes";
 }
 
-void printRequestTable(std::ostream& out, const RequestListContents& list) {
-    out << "Owner: \"" << list.owner << "\"\n";
+std::string recordReason(const RequestListContents& list, const DeliveryRehearsal* delivery,
+                         std::size_t number) {
+    const RequestRecord& record = list.records[number - 1];
+    if (!isDeliverable(record.state))
+        return refusalRule(list, number);
+    if (record.deliveryStatus != DeliveryStatus::pending || delivery == nullptr ||
+        number > delivery->records.size())
+        return "";
+    return "D: " + delivery->records[number - 1].message + ": " + deliveryReason(*delivery, number);
+}
+
+void printRequestTable(std::ostream& out, const RequestListContents& list,
+                       const DeliveryRehearsal* delivery) {
+    out << "Owner: " << tool::quoted(list.owner) << "\n";
     std::size_t pathWidth = 4;
     for (const RequestRecord& record : list.records)
-        pathWidth = std::max(pathWidth, trimRight(record.fullPath).size());
+        pathWidth = std::max(pathWidth, shown(trimRight(record.fullPath)).size());
     out << std::left << std::setw(5) << "#" << std::right << std::setw(6) << "Conf"
         << "  " << std::left << std::setw(14) << "Name" << std::setw(31) << "State" << std::setw(11)
         << "Delivery" << std::setw(static_cast<int>(pathWidth + 2)) << "Path"
-        << "Why refused\n";
+        << "Why\n";
     for (std::size_t number = 1; number <= list.records.size(); ++number) {
         const RequestRecord& record = list.records[number - 1];
         std::string state =
             stateName(record.state) + " (" + std::to_string(static_cast<int>(record.state)) + ")";
-        std::string rule = refusalRule(list, number);
-        std::string path = trimRight(record.fullPath);
+        std::string why = recordReason(list, delivery, number);
+        std::string path = shown(trimRight(record.fullPath));
         out << std::left << std::setw(5) << number << std::right << std::setw(6) << record.conference << "  "
-            << std::left << std::setw(14) << record.fileName << std::setw(31) << state << std::setw(11)
+            << std::left << std::setw(14) << shown(record.fileName) << std::setw(31) << state << std::setw(11)
             << deliveryStatusName(record.deliveryStatus);
-        if (rule.empty()) {
+        if (why.empty()) {
             out << path;
         } else {
-            out << std::setw(static_cast<int>(pathWidth + 2)) << path << rule;
+            out << std::setw(static_cast<int>(pathWidth + 2)) << path << why;
         }
         out << std::right << "\n";
     }
@@ -148,16 +166,7 @@ void showLines(std::ostream& out, std::string_view text, std::string_view indent
         std::size_t end = text.find(kLineEnd, start);
         std::string_view line =
             text.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
-        out << indent;
-        for (char c : line) {
-            auto byte = static_cast<unsigned char>(c);
-            if (byte < 32) {
-                out << '^' << static_cast<char>(byte + 64);
-            } else {
-                out << c;
-            }
-        }
-        out << "\n";
+        out << indent << shown(line) << "\n";
         if (end == std::string_view::npos)
             break;
         start = end + kLineEnd.size();

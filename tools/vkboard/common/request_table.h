@@ -1,18 +1,24 @@
 // A request list read whole, and its table for the sysop.
 #pragma once
 
+#include <cstdint>
 #include <ostream>
 #include <string>
 #include <vector>
 
-#include "platform/tool_host.h"
+#include "common/delivery_rehearsal.h"
+#include "platform/host.h"
 #include "records/request_list.h"
 
 namespace vkfreq::tool {
 
 struct RequestListContents {
+    std::string bytes;  // the whole file
     std::string owner;
     std::vector<RequestRecord> records;
+    // For each record, the number (from 1) of the first record that holds
+    // its conference and path: the duplicate rule's answer for it.
+    std::vector<std::int32_t> firstOfItsRequest;
     std::size_t trailingBytes = 0;  // a piece shorter than a record after the last one
     std::size_t length = 0;         // of the whole file
 };
@@ -30,10 +36,17 @@ std::string whyNotARequestList(const RequestListContents& list);
 // tells it, else where `vkboard explain` tells more; "" for an accepted one.
 std::string refusalRule(const RequestListContents& list, std::size_t number);
 
-void printRequestTable(std::ostream& out, const RequestListContents& list);
+// Why record `number` (from 1) stands as it does: the refusal rule of a
+// refused one, D's message and reason for a pending one (from `delivery`,
+// when D's walk ran); "" for a delivered one.
+std::string recordReason(const RequestListContents& list, const DeliveryRehearsal* delivery,
+                         std::size_t number);
+
+void printRequestTable(std::ostream& out, const RequestListContents& list, const DeliveryRehearsal* delivery);
 
 // Shows a text file's lines, each behind `indent`, with CR LF ends dropped
-// and bytes below 32 shown as ^X, so the sysop sees what the file holds.
+// and each byte as appendShown shows it, so the sysop sees what the file
+// holds.
 void showLines(std::ostream& out, std::string_view text, std::string_view indent = "    ");
 
 }  // namespace vkfreq::tool

@@ -211,7 +211,7 @@ void Demo::run() {
     runMode('U');
     std::vector<RequestRecord> afterIntake = readRequestList(context_.tools, path(kRequestListFile)).records;
     out() << "\n--- " << kRequestListFile << "\n";
-    printRequestTable(out(), readRequestList(context_.tools, path(kRequestListFile)));
+    printRequestTable(out(), readRequestList(context_.host, path(kRequestListFile)), nullptr);
     showFile(kReportFile, "the report the door puts into the next mail packet");
     showFile(indexHitLogName(decimalText(kit::sample_board::kNodeNumber)),
              "names found through a file index, with whether the file exists");
@@ -225,7 +225,7 @@ void Demo::run() {
     std::vector<RequestRecord> afterDelivery =
         readRequestList(context_.tools, path(kRequestListFile)).records;
     out() << "\n--- " << kRequestListFile << "\n";
-    printRequestTable(out(), readRequestList(context_.tools, path(kRequestListFile)));
+    printRequestTable(out(), readRequestList(context_.host, path(kRequestListFile)), nullptr);
     showFile(kReportFile, "the delivery report");
     std::string work = std::string(kit::sample_board::kPacketWorkDir) + "/";
     showFile(work + std::string(kAttachedListFile), "what the door attaches; 0 delivered, -1 refused");
@@ -251,7 +251,7 @@ void Demo::run() {
     heading("Mode R: the packet went out");
     runMode('R');
     out() << "\n--- " << kRequestListFile << "\n";
-    printRequestTable(out(), readRequestList(context_.tools, path(kRequestListFile)));
+    printRequestTable(out(), readRequestList(context_.host, path(kRequestListFile)), nullptr);
     if (board_.options.batchTransfer) {
         out() << "\nA batch transfer writes no caller-log line; the protocol keeps its own log.\n";
     } else {

@@ -1,6 +1,7 @@
 // vkboard explain: why a request comes out as it does, step by step, as text
 // or as one JSON object.
 #include <ostream>
+#include <sstream>
 
 #include "common/board_directory.h"
 #include "common/command.h"
@@ -32,6 +33,9 @@ std::string orderText(int order) {
     return order < 0 ? "before the name" : "after the name";
 }
 
+// So many earlier records are shown one by one; the rest are counted.
+constexpr std::size_t kShownEarlierRecords = 20;
+
 std::string refusalText(const CopyPlan& plan) {
     switch (plan.refusal) {
         case CommandRefusal::none:
@@ -51,7 +55,8 @@ std::string refusalText(const CopyPlan& plan) {
 
 class TextReport {
 public:
-    TextReport(std::ostream& out, const RequestTrace& trace) : out_(out), trace_(trace) {}
+    TextReport(std::ostream& out, const RequestTrace& trace, platform::Host& board)
+        : out_(out), trace_(trace), board_(board) {}
 
     void print() {
         out_ << "Request: conference " << trace_.conference << ", " << tool::quoted(trace_.name)
@@ -182,59 +187,135 @@ private:
             out_ << "  report line: none (an ignored request gets none)\n";
         else
             out_ << "  report line: " << tool::quoted(trace_.reportLine) << "\n";
+        if (trace_.listedAs > 0) {
+            out_ << "  " << kRequestListFile << " holds this request as record " << trace_.listedAs << ": "
+                 << stateName(trace_.listed.state) << " (" << static_cast<int>(trace_.listed.state) << "), "
+                 << deliveryStatusName(trace_.listed.deliveryStatus);
+            for (std::int32_t number : trace_.alsoListedAs) out_ << "; again as record " << number;
+            out_ << "\n";
+            if (trace_.listed.state != trace_.state)
+                out_ << "  (U stored another state then: the board has changed since)\n";
+        }
+        for (const FoundElsewhere& other : trace_.elsewhere)
+            out_ << "  elsewhere: " << other.where << "; to do: " << other.change << "\n";
     }
 
     void delivery(const DeliveryTrace& d) {
-        out_ << "\nDelivery (mode D)\n";
         if (!d.stopped.empty()) {
-            out_ << "  " << d.stopped << "\n";
+            out_ << "\nDelivery (mode D)\n  " << d.stopped << "\n";
             return;
         }
-        out_ << "  size: "
-             << (d.measuredSize < 0 ? "cannot be measured" : counted(d.measuredSize, "byte", "bytes"))
-             << "\n";
-        out_ << "  byte limit: " << tool::quoted(d.levelTable) << " line " << d.levelLine << ", level "
-             << d.level << ": " << d.limitKb << " K-bytes = " << counted(d.byteLimit, "byte", "bytes")
-             << "\n";
-        out_ << "  downloaded: " << counted(d.downloadBytes, "byte", "bytes") << " (" << kUsersFile
-             << " offset " << users_sys::kDownloadBytesOffset << ")\n";
-        out_ << "  left at the start of the walk: " << counted(d.bytesLeft, "byte", "bytes") << "; ";
-        if (!d.charged)
-            out_ << "the file is free: it passes and leaves that unchanged\n";
-        else if (d.passes)
-            out_ << "the file fits, " << counted(d.bytesLeftAfter, "byte", "bytes") << " left after it\n";
-        else
-            out_ << "the file does not fit: \"Exceeds download byte limits\"\n";
-        if (d.earlierRecords > 0)
-            out_ << "  (the " << counted(d.earlierRecords, "record", "records") << " before it in "
-                 << kRequestListFile << " come first and may take their share)\n";
-        if (!d.passes)
-            return;
-        if (d.batchProtocol) {
-            out_ << "  batch transfer (protocol " << tool::quoted(d.protocolDescription)
-                 << ", when the door runs D with /BATCH): estimate " << d.estimateSeconds << " of the "
-                 << d.secondsLeft << " seconds left at the start of the walk: "
-                 << (d.inTime ? "queued in VKDSZ.LST" : "no time is left after it, it is not queued") << "\n";
+        out_ << "\nDelivery (mode D)\n";
+        walk(d, d.packet);
+        const auto number = static_cast<std::size_t>(d.recordNumber);
+        const bool delivers = !d.packet.skipped && number <= d.packet.records.size() &&
+                              d.packet.records[number - 1].measuredSize.has_value();
+        if (d.batch && delivers) {
+            out_ << "\nDelivery (mode D /BATCH, protocol " << tool::quoted(d.protocolDescription) << ")\n";
+            walk(d, *d.batch);
         }
-        if (d.overAList || d.copy.destinationIsLink) {
-            out_ << "  in the packet: no copy to " << tool::quoted(d.destination) << ": "
-                 << (d.overAList ? "it would go over a list of the packet work directory"
-                                 : "a link stands there, placed by the caller's upload")
-                 << ", \"Could not copy this file\"\n";
-            return;
-        }
-        out_ << "  in the packet: copied to " << tool::quoted(d.destination) << " by "
-             << tool::quoted(d.copy.commandLine) << "\n";
-        if (d.copy.refusal == CommandRefusal::none)
-            out_ << "    the command runs through COMSPEC; ";
-        else
-            out_ << "    no command runs: " << refusalText(d.copy) << "; ";
-        out_ << (d.destinationExists ? "a file of that name lies there already, so it counts as copied\n"
-                                     : "vkfreq copies the file itself when no copy lies there afterwards\n");
     }
+
+    void walk(const DeliveryTrace& d, const DeliveryRehearsal& walk) {
+        if (walk.skipped) {
+            out_ << "  " << skipReason(board_, *walk.skipped) << "\n";
+            return;
+        }
+        const std::size_t number = static_cast<std::size_t>(d.recordNumber);
+        out_ << "  "
+             << (d.added ? "U adds it to " + std::string(kRequestListFile) + " as record "
+                         : std::string(kRequestListFile) + " holds it as record ")
+             << number << " of " << walk.records.size();
+        if (number <= walk.records.size() && !walk.records[number - 1].measuredSize) {
+            // Nothing of the walk before it counts for a file D does not deliver.
+            const RecordDelivery& handled = walk.records[number - 1];
+            out_ << ": D reports " << tool::quoted(handled.message) << ": " << deliveryReason(walk, number)
+                 << "\n";
+            return;
+        }
+        out_ << ": D handles the records in their order\n";
+        out_ << "  byte limit: " << tool::quoted(walk.levelTable) << " " << linePlace(walk.levelLine)
+             << ", level " << walk.level.level << ": " << walk.level.limitKb
+             << " K-bytes = " << bytes(walk.start.byteLimit) << "\n";
+        out_ << "  downloaded: " << bytes(walk.downloadBytes) << " (" << kUsersFile << " offset "
+             << users_sys::kDownloadBytesOffset << "): " << bytes(walk.start.bytesRemaining)
+             << " left at the start of the walk";
+        if (walk.batch)
+            out_ << ", and " << walk.start.timeBudget << " seconds for the batch transfer";
+        out_ << "\n";
+        earlierRecords(walk, number);
+        if (number > walk.records.size()) {
+            out_ << "  the walk ends before it: a record that begins with a Ctrl-Z ends the list\n";
+            return;
+        }
+        const RecordDelivery& handled = walk.records[number - 1];
+        const std::int32_t size = handled.measuredSize.value_or(-1);
+        out_ << "  record " << number << " (this request): size "
+             << (size < 0 ? std::string("cannot be measured") : bytes(size)) << ", "
+             << (isCharged(handled.record.state) ? "charged" : "free") << "; "
+             << bytes(handled.bytesLeftBefore) << " left before it";
+        if (walk.batch)
+            out_ << ", " << handled.secondsBefore << " seconds";
+        out_ << "\n";
+        if (handled.copy)
+            copyPlan(handled.destination, *handled.copy);
+        out_ << "  D reports " << tool::quoted(handled.message) << ": " << deliveryReason(walk, number)
+             << "\n";
+    }
+
+    void earlierRecords(const DeliveryRehearsal& walk, std::size_t number) {
+        std::size_t shown = 0;
+        std::vector<std::int64_t> quiet;  // records that took neither bytes nor time
+        for (std::size_t k = 1; k < number && k <= walk.records.size(); ++k) {
+            const RecordDelivery& earlier = walk.records[k - 1];
+            const bool took = earlier.bytesLeftAfter != earlier.bytesLeftBefore ||
+                              earlier.secondsAfter != earlier.secondsBefore;
+            if (!took) {
+                quiet.push_back(static_cast<std::int64_t>(k));
+                continue;
+            }
+            if (++shown > kShownEarlierRecords)
+                continue;
+            out_ << "  record " << k << " " << tool::quoted(trimRight(earlier.record.fileName)) << ": "
+                 << tool::quoted(earlier.message);
+            if (earlier.bytesLeftAfter != earlier.bytesLeftBefore)
+                out_ << ", " << bytes(earlier.bytesLeftBefore - earlier.bytesLeftAfter) << " taken, "
+                     << bytes(earlier.bytesLeftAfter) << " left";
+            if (earlier.secondsAfter != earlier.secondsBefore)
+                out_ << ", " << (earlier.secondsBefore - earlier.secondsAfter) << " seconds taken, "
+                     << earlier.secondsAfter << " left";
+            out_ << "\n";
+        }
+        if (shown > kShownEarlierRecords)
+            out_ << "  (and "
+                 << counted(static_cast<std::int64_t>(shown - kShownEarlierRecords), "more record",
+                            "more records")
+                 << " that took their share)\n";
+        if (!quiet.empty())
+            out_ << "  (" << (quiet.size() == 1 ? "record " : "records ") << numberRuns(quiet)
+                 << " before it " << (quiet.size() == 1 ? "takes" : "take") << " nothing)\n";
+    }
+
+    void copyPlan(const std::string& destination, const CopyPlan& plan) {
+        if (plan.destinationIsLink) {
+            out_ << "  in the packet: no copy to " << tool::quoted(destination)
+                 << ": a link stands there, placed by the caller's upload\n";
+            return;
+        }
+        out_ << "  in the packet: copied to " << tool::quoted(destination) << " by "
+             << tool::quoted(plan.commandLine) << "\n";
+        if (plan.refusal == CommandRefusal::none)
+            out_ << "    the command runs through COMSPEC; vkfreq copies the file itself when it leaves no "
+                    "copy\n";
+        else
+            out_ << "    no command runs: " << refusalText(plan) << "; vkfreq copies the file itself\n";
+    }
+
+    static std::string bytes(std::int64_t count) { return counted(count, "byte", "bytes"); }
 
     std::ostream& out_;
     const RequestTrace& trace_;
+    platform::Host& board_;
 };
 
 // --- JSON -----------------------------------------------------------------
@@ -328,7 +409,67 @@ void accessJson(JsonWriter& json, const AccessTrace& access) {
     json.endObject();
 }
 
-void deliveryJson(JsonWriter& json, const DeliveryTrace& d) {
+void copyJson(JsonWriter& json, const RecordDelivery& handled) {
+    json.key("copy");
+    json.beginObject();
+    json.field("destination", handled.destination);
+    json.field("destinationIsLink", handled.copy->destinationIsLink);
+    json.field("commandLine", handled.copy->commandLine);
+    json.field("commandRuns", handled.copy->refusal == CommandRefusal::none);
+    json.field("commandRefused", refusalText(*handled.copy));
+    json.endObject();
+}
+
+void walkJson(JsonWriter& json, platform::Host& board, std::string_view key, const DeliveryTrace& d,
+              const DeliveryRehearsal& walk) {
+    json.key(key);
+    json.beginObject();
+    if (walk.skipped) {
+        json.field("skipped", skipReason(board, *walk.skipped));
+        json.endObject();
+        return;
+    }
+    json.field("securityLevelTable", walk.levelTable);
+    json.field("securityLevelLine", walk.levelLine);
+    json.field("level", walk.level.level);
+    json.field("limitKb", walk.level.limitKb);
+    json.field("byteLimit", walk.start.byteLimit);
+    json.field("downloadBytes", walk.downloadBytes);
+    json.field("downloadBytesOffset", users_sys::kDownloadBytesOffset);
+    json.field("bytesLeftAtStart", walk.start.bytesRemaining);
+    json.field("secondsLeftAtStart", walk.start.timeBudget);
+    const auto number = static_cast<std::size_t>(d.recordNumber);
+    json.key("before");
+    json.beginArray();
+    for (std::size_t k = 1; k < number && k <= walk.records.size(); ++k) {
+        const RecordDelivery& earlier = walk.records[k - 1];
+        json.beginObject();
+        json.field("record", static_cast<long long>(k));
+        json.field("fileName", trimRight(earlier.record.fileName));
+        json.field("message", earlier.message);
+        json.field("bytesLeftAfter", earlier.bytesLeftAfter);
+        json.field("secondsLeftAfter", earlier.secondsAfter);
+        json.endObject();
+    }
+    json.endArray();
+    if (number <= walk.records.size()) {
+        const RecordDelivery& handled = walk.records[number - 1];
+        if (handled.measuredSize)
+            json.field("size", *handled.measuredSize);
+        json.field("charged", isCharged(handled.record.state));
+        json.field("bytesLeftBefore", handled.bytesLeftBefore);
+        json.field("bytesLeftAfter", handled.bytesLeftAfter);
+        json.field("secondsLeftBefore", handled.secondsBefore);
+        json.field("secondsLeftAfter", handled.secondsAfter);
+        if (handled.copy)
+            copyJson(json, handled);
+        json.field("message", handled.message);
+        json.field("reason", deliveryReason(walk, number));
+    }
+    json.endObject();
+}
+
+void deliveryJson(JsonWriter& json, platform::Host& board, const DeliveryTrace& d) {
     json.key("delivery");
     json.beginObject();
     if (!d.stopped.empty()) {
@@ -336,35 +477,17 @@ void deliveryJson(JsonWriter& json, const DeliveryTrace& d) {
         json.endObject();
         return;
     }
-    json.field("size", d.measuredSize);
-    json.field("securityLevelTable", d.levelTable);
-    json.field("securityLevelLine", d.levelLine);
-    json.field("level", d.level);
-    json.field("limitKb", d.limitKb);
-    json.field("byteLimit", d.byteLimit);
-    json.field("downloadBytes", d.downloadBytes);
-    json.field("downloadBytesOffset", users_sys::kDownloadBytesOffset);
-    json.field("bytesLeft", d.bytesLeft);
-    json.field("charged", d.charged);
-    json.field("withinLimit", d.passes);
-    json.field("bytesLeftAfter", d.bytesLeftAfter);
-    json.field("earlierRecords", d.earlierRecords);
-    json.field("batchProtocol", d.batchProtocol);
-    json.field("protocol", d.protocolDescription);
-    json.field("estimateSeconds", d.estimateSeconds);
-    json.field("secondsLeft", d.secondsLeft);
-    json.field("inTime", d.inTime);
-    json.field("destination", d.destination);
-    json.field("copyOverAList", d.overAList);
-    json.field("destinationIsLink", d.copy.destinationIsLink);
-    json.field("commandLine", d.copy.commandLine);
-    json.field("commandRuns", d.copy.refusal == CommandRefusal::none);
-    json.field("commandRefused", refusalText(d.copy));
-    json.field("destinationExists", d.destinationExists);
+    json.field("record", d.recordNumber);
+    json.field("added", d.added);
+    walkJson(json, board, "packet", d, d.packet);
+    if (d.batch) {
+        json.field("protocol", d.protocolDescription);
+        walkJson(json, board, "batch", d, *d.batch);
+    }
     json.endObject();
 }
 
-void printJson(std::ostream& out, const RequestTrace& trace) {
+void printJson(std::ostream& out, const RequestTrace& trace, platform::Host& board) {
     JsonWriter json(out);
     json.beginObject();
     json.field("conference", trace.conference);
@@ -394,6 +517,17 @@ void printJson(std::ostream& out, const RequestTrace& trace) {
             json.field("hitLog", trace.hitLog);
         }
         json.field("found", trace.foundPath);
+        if (!trace.elsewhere.empty()) {
+            json.key("elsewhere");
+            json.beginArray();
+            for (const FoundElsewhere& other : trace.elsewhere) {
+                json.beginObject();
+                json.field("where", other.where);
+                json.field("change", other.change);
+                json.endObject();
+            }
+            json.endArray();
+        }
         if (trace.access)
             accessJson(json, *trace.access);
         if (trace.access && trace.access->allowed) {
@@ -403,8 +537,13 @@ void printJson(std::ostream& out, const RequestTrace& trace) {
         json.field("state", stateName(trace.state));
         json.field("stateCode", static_cast<int>(trace.state));
         json.field("reportLine", trace.reportLine);
+        json.field("listedAs", trace.listedAs);
+        if (trace.listedAs > 0) {
+            json.field("listedState", stateName(trace.listed.state));
+            json.field("listedDeliveryStatus", deliveryStatusName(trace.listed.deliveryStatus));
+        }
         if (trace.delivery)
-            deliveryJson(json, *trace.delivery);
+            deliveryJson(json, board, *trace.delivery);
     }
     json.endObject();
     out << "\n";
@@ -431,16 +570,17 @@ int runExplain(CommandContext& context, std::span<const std::string> arguments) 
         security = static_cast<std::int16_t>(*level);
     }
     const std::filesystem::path directory = boardDirectory(std::span(parsed.operands).subspan(1));
-    RequestTrace trace;
-    {
-        WorkingDirectory board(directory);
-        trace = traceRequest(context.host, context.tools, request.conference, request.name, security);
-    }
+    // The report reads what it shows of the board as the trace does, from
+    // the board's directory.
+    WorkingDirectory board(directory);
+    const RequestTrace trace = traceRequest(context.host, request.conference, request.name, security);
     if (parsed.has("--json")) {
-        printJson(context.out, trace);
+        printJson(context.out, trace, context.host);
     } else {
-        context.out << "Board in " << directory.string() << "\n";
-        TextReport(context.out, trace).print();
+        std::ostringstream text;
+        text << "Board in " << directory.string() << "\n";
+        TextReport(text, trace, context.host).print();
+        writeShown(context.out, text.str());
     }
     return kExitOk;
 }

@@ -1,18 +1,20 @@
 #include "explain/request_trace.h"
 
+#include <filesystem>
+#include <system_error>
+
 #include "common/board_session.h"
 #include "common/file_text.h"
+#include "common/index_building.h"
 #include "common/name_translation.h"
-#include "common/read_only_host.h"
+#include "common/rehearsal_host.h"
 #include "common/text_output.h"
-#include "delivery/batch_queue.h"
-#include "delivery/delivery.h"
-#include "delivery/security_level_table.h"
 #include "intake/download_path_search.h"
 #include "intake/file_index.h"
 #include "intake/index_hit_log.h"
 #include "intake/request_intake.h"
 #include "kit/request_file_writer.h"
+#include "platform/dos_names.h"
 #include "records/report_file.h"
 #include "records/users_sys.h"
 #include "session/board_config.h"
@@ -120,59 +122,125 @@ std::string whyNoJudging(platform::ToolHost& tools, const ConferenceFile& confer
            std::to_string(conferences.recordSize()) + ": U ends before its first request";
 }
 
-// `context` is the session's, with the level the sysop gave.
-void traceDelivery(platform::Host& host, platform::ToolHost& tools, const std::optional<Session>& session,
-                   const SessionContext& context, const IntakeInputs& inputs, const RequestRecord& judged,
-                   std::int32_t earlierRecords, DeliveryTrace& delivery) {
-    // D works from the record as the list stores it.
-    const RequestRecord record = RequestRecord::decode(judged.encode());
+// The number (from 1) of each record of the list that holds the request:
+// its conference, and its name in any letter case (intake keeps the case the
+// caller wrote).
+std::vector<std::int32_t> recordsOfRequest(const std::vector<RequestRecord>& records, std::int16_t conference,
+                                           std::string_view name) {
+    std::vector<std::int32_t> numbers;
+    for (std::size_t k = 0; k < records.size(); ++k) {
+        if (records[k].conference == conference &&
+            platform::equalIgnoringCase(trimRight(records[k].fileName), name))
+            numbers.push_back(static_cast<std::int32_t>(k + 1));
+    }
+    return numbers;
+}
+
+// A file of the name in a directory right below `directory` (as the board
+// writes it); "" for none.
+std::string fileBelow(platform::Host& host, const std::string& directory, std::string_view upperName) {
+    const std::optional<std::string> path = hostDirectoryOf(host, directory);
+    if (!path)
+        return "";
+    namespace fs = std::filesystem;
+    std::error_code error;
+    for (const fs::directory_entry& below : fs::directory_iterator(*path, error)) {
+        if (!below.is_directory(error))
+            continue;
+        for (const fs::directory_entry& file : fs::directory_iterator(below.path(), error)) {
+            if (file.is_regular_file(error) && upperCase(file.path().filename().string()) == upperName) {
+                const char separator = directory.find('\\') != std::string::npos ? '\\' : '/';
+                return directory + below.path().filename().string() + separator +
+                       file.path().filename().string();
+            }
+        }
+    }
+    return "";
+}
+
+// Where a file of the requested name lies that the search did not reach:
+// another conference's areas, a directory below one of this conference's
+// areas, an index of this conference that does not list it.
+std::vector<FoundElsewhere> findElsewhere(platform::Host& host, const SessionContext& context,
+                                          IntakeInputs& inputs, const RequestTrace& trace) {
+    std::vector<FoundElsewhere> found;
+    if (!isSearchableName(trace.searchedAs))
+        return found;
+    for (std::int32_t conference = 0; conference < inputs.conferences.conferenceCount(); ++conference) {
+        if (conference == trace.conference)
+            continue;
+        const SearchResult other = findRequestedFile(host, inputs.conferences, inputs.pathLists, conference,
+                                                     trace.searchedAs, context.userName, context.nodeText);
+        if (other.outcome == SearchOutcome::found) {
+            found.push_back({"conference " + std::to_string(conference) + "'s download areas hold " +
+                                 tool::quoted(other.fullPath),
+                             "ask for it in conference " + std::to_string(conference) + ": vkboard explain " +
+                                 std::to_string(conference) + ":" + trace.name});
+        }
+    }
+    const std::string areasOf = "the download areas of " + tool::quoted(trace.pathList);
+    for (const SearchStep& step : trace.steps) {
+        std::vector<std::string> areas;
+        if (step.indexFile.empty()) {
+            areas.push_back(step.directory);
+        } else if (step.indexOpened) {
+            const std::string bytes = readWholeFile(host, step.indexFile);
+            areas = indexDirectories(bytes);
+            for (const std::string& directory : areas) {
+                if (!step.pathNumber && !directory.empty() && host.fileExists(directory + trace.searchedAs)) {
+                    found.push_back(
+                        {tool::quoted(directory + trace.searchedAs) +
+                             " lies in a directory of the file index " + tool::quoted(step.indexFile) +
+                             " (line " + std::to_string(step.line) + "), which does not list it",
+                         "rebuild the index in the board's directory: " +
+                             indexRebuildCommand(
+                                 step.indexFile, areas,
+                                 file_index::layoutOf(bytes).kind == file_index::IndexKind::extended)});
+                    break;
+                }
+            }
+        }
+        for (const std::string& directory : areas) {
+            if (directory.empty())
+                continue;
+            if (const std::string below = fileBelow(host, directory, trace.searchedAs); !below.empty()) {
+                const std::string belowDirectory = below.substr(0, below.find_last_of("\\/") + 1);
+                found.push_back({tool::quoted(below) + " lies one directory below " +
+                                     tool::quoted(directory) + ", one of " + areasOf + " (line " +
+                                     std::to_string(step.line) +
+                                     "): vkfreq looks for a name in an area itself, never below it",
+                                 "name " + tool::quoted(belowDirectory) + " on a line of " +
+                                     tool::quoted(trace.pathList) + ", or move the file into " +
+                                     tool::quoted(directory)});
+            }
+        }
+    }
+    return found;
+}
+
+// D's walk over `listBytes`, in the packet and, with a batch protocol, as
+// the door runs D with /BATCH.
+void traceDelivery(platform::Host& board, const std::optional<Session>& session,
+                   const SessionContext& context, std::string listBytes, DeliveryTrace& delivery) {
     if (!session) {
         delivery.stopped = "without the door interface the packet work directory is unknown";
         return;
     }
-    if (!host.fileExists(kUsersFile)) {
-        delivery.stopped = std::string(kUsersFile) + " is missing: mode D does nothing";
-        return;
+    Session rehearsed = *session;
+    rehearsed.context.userSecurity = context.userSecurity;
+    delivery.packet = rehearseDelivery(board, rehearsed, listBytes, false);
+    if (rehearsed.context.batchTransfer) {
+        delivery.batch = rehearseDelivery(board, rehearsed, std::move(listBytes), true);
+        delivery.protocolDescription =
+            session->door.fetchString(door::protocolDescriptionString(rehearsed.context.protocolIndex));
     }
-    delivery.levelTable = inputs.paths.securityLevelFile;
-    if (!host.fileExists(delivery.levelTable)) {
-        delivery.stopped = "the security-level table " + tool::quoted(delivery.levelTable) +
-                           " does not exist: mode D delivers nothing";
-        return;
-    }
-    const std::string path = deliveryPath(record);
-    delivery.measuredSize = host.fileSize(path);
-    const SecurityLevelEntry level = findSecurityLevel(host, delivery.levelTable, context.userSecurity);
-    delivery.levelLine = LineMap(readWholeFile(tools, delivery.levelTable)).lineOf(level.offset);
-    delivery.level = level.level;
-    delivery.limitKb = level.limitKb;
-    delivery.byteLimit = byteLimitOf(level);
-    delivery.downloadBytes = readDownloadBytes(host);
-    delivery.bytesLeft = allowanceLeft(delivery.byteLimit, delivery.downloadBytes);
-    delivery.charged = record.state == RequestState::accepted;
-    delivery.passes = passesByteLimit(record.state, delivery.bytesLeft, delivery.measuredSize);
-    delivery.bytesLeftAfter = bytesLeftAfter(record.state, delivery.bytesLeft, delivery.measuredSize);
-    delivery.earlierRecords = earlierRecords;
-
-    delivery.batchProtocol = context.batchTransfer;
-    delivery.protocolDescription =
-        session->door.fetchString(door::protocolDescriptionString(context.protocolIndex));
-    delivery.estimateSeconds = estimateTransferSeconds(host, session->door, path);
-    delivery.secondsLeft = context.secondsLeft;
-    std::int32_t timeBudget = context.secondsLeft;
-    delivery.inTime = spendTime(timeBudget, delivery.estimateSeconds);
-
-    delivery.destination = copyDestination(context, record);
-    delivery.overAList = copiesOverAList(context, record);
-    delivery.copy = planCopy(host, context.doorHomeDir, path, delivery.destination);
-    delivery.destinationExists = host.fileExists(delivery.destination);
 }
 
 }  // namespace
 
-RequestTrace traceRequest(platform::Host& boardHost, platform::ToolHost& tools, std::int16_t conference,
-                          const std::string& name, std::optional<std::int16_t> security) {
-    ReadOnlyHost host(boardHost);
+RequestTrace traceRequest(platform::Host& boardHost, std::int16_t conference, const std::string& name,
+                          std::optional<std::int16_t> security) {
+    RehearsalHost host(boardHost);
     RequestTrace trace;
     trace.conference = conference;
     trace.name = name;
@@ -209,35 +277,64 @@ RequestTrace traceRequest(platform::Host& boardHost, platform::ToolHost& tools, 
         return trace;
     }
 
-    // Intake keeps the caller's own list and empties any other first.
+    // Intake keeps the caller's own list and empties any other first. A
+    // request the list holds already was judged against the records before
+    // it: the list is cut there for the judging.
+    const std::string owner = ownerName(context);
+    std::string listBytes = fixedWidth(owner, request_list::kHeaderSize);
     RequestList list = RequestList::openForReading(host);
-    RequestList* earlier = nullptr;
-    std::int32_t earlierRecords = 0;
     if (!list.isOpen()) {
         trace.listState =
             std::string(kRequestListFile) + " does not exist: U starts it, no earlier request counts";
-    } else if (!list.isHeldBy(ownerName(context))) {
+    } else if (!list.isHeldBy(owner)) {
         trace.listState = std::string(kRequestListFile) + " names another caller: U empties it first, no " +
                           "earlier request counts";
     } else {
-        earlier = &list;
+        const std::vector<RequestRecord> records = list.readAllRecords();
+        for (const RequestRecord& record : records) listBytes += record.encode();
         trace.listKept = true;
-        earlierRecords = list.recordCount();
+        std::vector<std::int32_t> listed = recordsOfRequest(records, conference, name);
+        std::int32_t earlierRecords = static_cast<std::int32_t>(records.size());
+        if (!listed.empty()) {
+            trace.listedAs = listed.front();
+            trace.alsoListedAs.assign(listed.begin() + 1, listed.end());
+            trace.listed = records[static_cast<std::size_t>(trace.listedAs - 1)];
+            earlierRecords = trace.listedAs - 1;
+        }
         trace.listState = std::string(kRequestListFile) + " holds " +
-                          counted(earlierRecords, "record", "records") + " of this caller";
+                          counted(earlierRecords, "record", "records") +
+                          (trace.listedAs > 0 ? " of this caller before it" : " of this caller");
     }
+    list.close();
+    const std::size_t judgedLength =
+        request_list::kHeaderSize +
+        request_list::kRecordSize * static_cast<std::size_t>(trace.listedAs > 0 ? trace.listedAs - 1 : 0);
+    host.placeFile(kRequestListFile, trace.listedAs > 0 ? listBytes.substr(0, judgedLength) : listBytes);
+    RequestList earlierList = RequestList::openForReading(host);
 
-    TraceObserver observer(trace, host, tools, inputs);
-    const RequestRecord record =
-        judgeRequest(host, context, inputs, earlier, kit::requestEntryBytes({name, conference}), observer);
+    TraceObserver observer(trace, host, inputs);
+    const RequestRecord record = judgeRequest(host, context, inputs, trace.listKept ? &earlierList : nullptr,
+                                              kit::requestEntryBytes({name, conference}), observer);
+    earlierList.close();
     trace.state = record.state;
     if (record.state != RequestState::ignored) {
         trace.stateMessage = std::string(ReportFile::stateMessage(record.state));
         trace.reportLine = intakeLine(record.conference, record.fileName, trace.stateMessage);
     }
-    if (record.state == RequestState::accepted || record.state == RequestState::acceptedFree)
-        traceDelivery(host, tools, session, context, inputs, record, earlierRecords,
-                      trace.delivery.emplace());
+    if (trace.foundPath.empty() && !name.empty())
+        trace.elsewhere = findElsewhere(host, context, inputs, trace);
+
+    DeliveryTrace& delivery = trace.delivery.emplace();
+    if (trace.listedAs > 0) {
+        delivery.recordNumber = trace.listedAs;
+    } else {
+        delivery.added = true;
+        delivery.recordNumber = static_cast<std::int32_t>((listBytes.size() - request_list::kHeaderSize) /
+                                                          request_list::kRecordSize) +
+                                1;
+        listBytes += record.encode();
+    }
+    traceDelivery(boardHost, session, context, std::move(listBytes), delivery);
     return trace;
 }
 

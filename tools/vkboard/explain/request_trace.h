@@ -1,8 +1,7 @@
 // `vkboard explain`: what vkfreq does with one request on this board, step
-// by step, taken from vkfreq's own code as it runs (the observer that intake
-// reports to, and the functions delivery decides by), never from a second
-// copy of its rules. Nothing is written: the code runs over a host that
-// only reads.
+// by step, taken from vkfreq's own code as it runs (the observers intake and
+// delivery report to), never from a second copy of its rules. Nothing is
+// written: the code runs over a host that keeps its writes from the board.
 #pragma once
 
 #include <cstdint>
@@ -10,8 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "common/delivery_rehearsal.h"
 #include "common/name_translation.h"
-#include "delivery/packet_copy.h"
 #include "platform/host.h"
 #include "platform/tool_host.h"
 #include "records/request_list.h"
@@ -63,33 +62,23 @@ struct AccessTrace {
     bool freeFile = false;  // the outcome's mark
 };
 
+// What mode D does with the request: D's own walk over the list as it holds
+// the request (the list as it is, or with the record U adds at its end).
 struct DeliveryTrace {
-    // Why mode D would not get to the file; "" when it would.
-    std::string stopped;
-    std::int32_t measuredSize = -1;  // -1: it cannot be measured
-    std::string levelTable;
-    int levelLine = 0;
-    std::int16_t level = 0;
-    std::int32_t limitKb = 0;
-    std::int64_t byteLimit = 0;
-    std::int32_t downloadBytes = 0;
-    std::int64_t bytesLeft = 0;  // at the start of the walk
-    bool charged = true;
-    bool passes = true;
-    std::int64_t bytesLeftAfter = 0;
-    std::int32_t earlierRecords = 0;  // records before it in the list, which D handles first
-    // Batch: when the door's protocol is a batch one and the door passes /BATCH.
-    bool batchProtocol = false;
+    std::string stopped;            // why D cannot be shown here; "" when it can
+    std::int32_t recordNumber = 0;  // of the request in the list D walks
+    bool added = false;             // the record U adds; else the list holds it already
+    DeliveryRehearsal packet;
+    // As the door runs D with /BATCH, when the caller's protocol is a batch one.
+    std::optional<DeliveryRehearsal> batch;
     std::string protocolDescription;
-    std::int32_t estimateSeconds = 0;
-    std::int32_t secondsLeft = 0;  // at the start of the walk
-    bool inTime = false;
-    // Packet: the copy into the packet work directory.
-    std::string destination;
-    // Named like a list of the packet work directory: no copy is made.
-    bool overAList = false;
-    CopyPlan copy;
-    bool destinationExists = false;
+};
+
+// A file of the requested name that the search does not reach, and what
+// makes a request reach it.
+struct FoundElsewhere {
+    std::string where;
+    std::string change;
 };
 
 struct RequestTrace {
@@ -115,10 +104,17 @@ struct RequestTrace {
     NameTranslation pathListHost;
     bool pathListExists = false;
     std::vector<SearchStep> steps;
-    std::string foundPath;  // "" when nothing was found
-    std::string hitLog;     // where U logs index hits
+    std::string foundPath;                  // "" when nothing was found
+    std::string hitLog;                     // where U logs index hits
+    std::vector<FoundElsewhere> elsewhere;  // when nothing was found
 
     std::optional<AccessTrace> access;
+    // The record of the caller's request list that holds this request (the
+    // first for its conference and name), 0 for none; U judged it against
+    // the records before it.
+    std::int32_t listedAs = 0;
+    std::vector<std::int32_t> alsoListedAs;  // later records of the same request
+    RequestRecord listed;
     std::string listState;  // what the request list holds for the duplicate test
     bool listKept = false;  // U keeps the list: its records take part
     std::int32_t duplicateOf = 0;
@@ -131,7 +127,7 @@ struct RequestTrace {
 };
 
 // Runs intake's decisions for the request in the current directory (the
-// board's), then asks delivery what it would do with a found file.
+// board's), then delivery's walk over the list that holds it.
 // `security`, when given, stands for the caller's level.
 RequestTrace traceRequest(platform::Host& host, platform::ToolHost& tools, std::int16_t conference,
                           const std::string& name, std::optional<std::int16_t> security);

@@ -1,11 +1,17 @@
-// vkboard list: the request list as a table, or as JSON for scripts.
+// vkboard list: the request list as a table, or as JSON for scripts, with
+// why each record stands as it does: the rule that refused a refused one, and
+// for a pending one what mode D does with it, from D's own walk.
+#include <optional>
 #include <ostream>
+#include <sstream>
 
+#include "common/board_session.h"
 #include "common/command.h"
+#include "common/delivery_rehearsal.h"
 #include "common/json_writer.h"
 #include "common/request_names.h"
 #include "common/request_table.h"
-#include "list/parked_listing.h"
+#include "common/text_output.h"
 #include "records/request_list.h"
 #include "text/text.h"
 #include "text/textio.h"
@@ -13,16 +19,19 @@
 namespace vkfreq::tool {
 namespace {
 
-void printJson(std::ostream& out, const RequestListContents& list) {
+void printJson(std::ostream& out, const RequestListContents& list, const DeliveryRehearsal* delivery,
+               const std::string& notDelivered) {
     JsonWriter json(out);
     json.beginObject();
     json.field("owner", list.owner);
+    if (!notDelivered.empty())
+        json.field("deliveryNotShown", notDelivered);
     json.key("records");
     json.beginArray();
-    int number = 0;
-    for (const RequestRecord& record : list.records) {
+    for (std::size_t number = 1; number <= list.records.size(); ++number) {
+        const RequestRecord& record = list.records[number - 1];
         json.beginObject();
-        json.field("number", ++number);
+        json.field("number", static_cast<long long>(number));
         json.field("conference", record.conference);
         json.field("fileName", trimRight(record.fileName));
         json.field("state", stateName(record.state));
@@ -30,7 +39,15 @@ void printJson(std::ostream& out, const RequestListContents& list) {
         json.field("deliveryStatus", deliveryStatusName(record.deliveryStatus));
         json.field("deliveryStatusCode", static_cast<int>(record.deliveryStatus));
         json.field("fullPath", trimRight(record.fullPath));
-        json.field("refusedBy", refusalRule(list, static_cast<std::size_t>(number)));
+        json.field("refusedBy", refusalRule(list, number));
+        json.field("why", recordReason(list, delivery, number));
+        if (delivery != nullptr && number <= delivery->records.size()) {
+            json.key("delivery");
+            json.beginObject();
+            json.field("message", delivery->records[number - 1].message);
+            json.field("reason", deliveryReason(*delivery, number));
+            json.endObject();
+        }
         json.endObject();
     }
     json.endArray();
@@ -42,26 +59,38 @@ void printJson(std::ostream& out, const RequestListContents& list) {
 }  // namespace
 
 int runList(CommandContext& context, std::span<const std::string> arguments) {
-    static constexpr std::string_view kOptions[] = {"--json", "--parked", "--older-than", "--remove"};
-    static constexpr std::string_view kValued[] = {"--older-than"};
-    ParsedArguments parsed = parseArguments(joinOptionValues(arguments, kValued), kOptions);
-    if (parsed.has("--parked"))
-        return listParked(context, parsed);
-    if (parsed.has("--older-than") || parsed.has("--remove"))
-        throw CommandError("--older-than and --remove go with --parked");
+    static constexpr std::string_view kOptions[] = {"--json", "--batch"};
+    ParsedArguments parsed = parseArguments(arguments, kOptions);
     if (parsed.operands.size() > 1)
         throw CommandError("expects at most one FILE");
     std::string name = parsed.operands.empty() ? std::string(kRequestListFile) : parsed.operands[0];
     RequestListContents list = readRequestList(context.tools, name);
     const std::string notAList = whyNotARequestList(list);
     if (!notAList.empty()) {
-        context.err << "vkboard list: " << name << " is not a request list: " << notAList << "\n";
+        context.err << "vkboard list: " << shown(name) << " is not a request list: " << notAList << "\n";
         return kExitWarnings;
     }
-    if (parsed.has("--json")) {
-        printJson(context.out, list);
+    // What D does with the list in the board of this directory, as the door
+    // runs it for the caller of PCBOARD.SYS.
+    std::optional<DeliveryRehearsal> delivery;
+    std::string notDelivered;
+    if (const std::optional<Session> session = startSession(context.host)) {
+        delivery = rehearseDelivery(context.host, *session, list.bytes, parsed.has("--batch"));
+        if (delivery->skipped)
+            notDelivered = skipReason(context.host, *delivery->skipped);
     } else {
-        printRequestTable(context.out, list);
+        notDelivered =
+            "vkfreq does not start in this directory (no VEKTA4.API or PCBOARD.SYS): mode D is not shown";
+    }
+    const DeliveryRehearsal* walk = delivery && !delivery->skipped ? &*delivery : nullptr;
+    if (parsed.has("--json")) {
+        printJson(context.out, list, walk, notDelivered);
+    } else {
+        std::ostringstream table;
+        printRequestTable(table, list, walk);
+        if (!notDelivered.empty())
+            table << "note: " << notDelivered << "\n";
+        writeShown(context.out, table.str());
     }
     return kExitOk;
 }
