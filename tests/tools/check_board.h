@@ -47,11 +47,15 @@ inline std::vector<ReportedFinding> findingsOf(std::string_view report) {
     return findings;
 }
 
+// The sample board, with the path list of conference 3 that the sample board
+// leaves out to show a request there: a board without a fault of its own, so
+// that each case shows the one it plants.
 class CheckBoard {
 public:
     explicit CheckBoard(const kit::SampleBoardOptions& options = {}) : root_(temp_.path() / "board") {
         testing::SystemHost host;
         kit::writeSampleBoard(host, root_.string(), options);
+        write("DLPATH.3", "");
     }
 
     const std::filesystem::path& root() const { return root_; }

@@ -35,7 +35,9 @@ std::size_t occurrences(const std::string& text, std::string_view piece) {
     return count;
 }
 
-TEST(CheckCommand, BoardsTheDemoLeavesBehindHaveNothingWrongInEitherNameForm) {
+// The sample board names a download path list for conference 3 that it never
+// made, to show a request there: the one warning of a board otherwise clean.
+TEST(CheckCommand, BoardsTheDemoLeavesBehindHaveNothingWrongButTheirMissingPathListInEitherNameForm) {
     for (bool dosNames : {false, true}) {
         SCOPED_TRACE(dosNames ? "DOS names on drive C" : "relative names");
         TempDir temp;
@@ -55,8 +57,11 @@ TEST(CheckCommand, BoardsTheDemoLeavesBehindHaveNothingWrongInEitherNameForm) {
         ScopedEnvironment drive("VKFREQ_DRIVE_C", dosNames ? std::optional(board.string()) : std::nullopt);
         const ToolOutput run = runToolCommand("check", {board.string()});
         const std::vector<ReportedFinding> findings = findingsOf(run.out);
-        EXPECT_EQ(run.status, tool::kExitOk) << run.out;
-        EXPECT_EQ(countOf(findings, "error") + countOf(findings, "warning"), 0) << run.out;
+        EXPECT_EQ(run.status, tool::kExitWarnings) << run.out;
+        EXPECT_EQ(countOf(findings, "error"), 0) << run.out;
+        ASSERT_EQ(countOf(findings, "warning"), 1) << run.out;
+        EXPECT_NE(run.out.find("warning: conference 3: the download path list"), std::string::npos)
+            << run.out;
         EXPECT_GT(countOf(findings, "info"), 0) << run.out;
     }
 }
@@ -99,7 +104,8 @@ TEST(CheckCommand, JsonCarriesTheSameFindingsAndTheStatus) {
     EXPECT_EQ(occurrences(json.out, "\"severity\":\"error\""),
               static_cast<std::size_t>(countOf(findings, "error")));
     EXPECT_NE(
-        json.out.find("{\"severity\":\"error\",\"file\":\"PCBOARD.DAT\",\"place\":\"line 32\",\"problem\":"
+        json.out.find("{\"code\":\"security-level-table.missing\",\"severity\":\"error\",\"file\":"
+                      "\"PCBOARD.DAT\",\"place\":\"line 32\",\"problem\":"
                       "\"the security-level table \\\"NOPWRD\\\" does not exist: mode D delivers nothing\","),
         std::string::npos)
         << json.out;
@@ -123,6 +129,69 @@ TEST(CheckCommand, NamesAreTakenFromTheBoardsDirectoryAsVkfreqTakesThem) {
     const platform::ChildResult here = runVkboard(deep / "board", {"check"});
     EXPECT_EQ(here.exitCode, tool::kExitOk) << here.standardOutput;
 }
+
+// A fault that every later name repeats is told once, with its fix.
+TEST(CheckCommand, OneCauseGivesOneFinding) {
+    ScopedEnvironment driveQ("VKFREQ_DRIVE_Q", "");
+    {
+        SCOPED_TRACE("a drive that is not ready");
+        CheckBoard board;
+        const char* lines[] = {"Q:\\LOGS\\CALLER", "Q:\\CNAMES", "Q:\\PWRD", "Q:\\DLSEC"};
+        for (int k = 0; k < 4; ++k) board.replaceLine("PCBOARD.DAT", 30 + k, lines[k]);
+        const ToolOutput run = board.check();
+        const std::vector<ReportedFinding> findings = findingsOf(run.out);
+        EXPECT_EQ(countOf(findings, "error") + countOf(findings, "warning"), 1) << run.out;
+        EXPECT_NE(
+            run.out.find("error: line 30: drive Q: is not ready (VKFREQ_DRIVE_Q maps no directory to it), so "
+                         "nothing the board names on it exists for vkfreq: 4 names of the board lie on it "
+                         "(PCBOARD.DAT line 30, line 31, line 32, line 33); to do: map the drive in the "
+                         "environment the door gives vkfreq: VKFREQ_DRIVE_Q=" +
+                         tool::commandWord(board.root().string()) + "\n"),
+            std::string::npos)
+            << run.out;
+        EXPECT_NE(board.check({"--json"}).out.find("{\"code\":\"drive.not-ready\",\"severity\":\"error\""),
+                  std::string::npos);
+    }
+    {
+        SCOPED_TRACE("a line inserted into PCBOARD.DAT");
+        CheckBoard board;
+        std::string dat = board.read("PCBOARD.DAT");
+        board.write("PCBOARD.DAT", "A LINE OF ITS OWN\r\n" + dat);
+        const ToolOutput run = board.check();
+        const std::vector<ReportedFinding> findings = findingsOf(run.out);
+        EXPECT_EQ(countOf(findings, "error") + countOf(findings, "warning"), 1) << run.out;
+        EXPECT_NE(
+            run.out.find("error: line 30: the lines vkfreq reads lie 1 line further down: line 31 names the "
+                         "caller log \"LOGS\\CALLER\", line 32 the conference file \"CNAMES\", line 33 the "
+                         "security-level table \"PWRD\" and line 34 the download security file \"DLSEC\", so "
+                         "vkfreq takes the wrong names from lines 30 to 33 and 91"),
+            std::string::npos)
+            << run.out;
+        EXPECT_NE(run.out.find("; to do: remove the line added before line 30\n"), std::string::npos)
+            << run.out;
+        board.write("PCBOARD.DAT", dat.substr(dat.find("\r\n") + 2));
+        EXPECT_NE(
+            board.check().out.find("lie 1 line further up: line 29 names the caller log \"LOGS\\CALLER\""),
+            std::string::npos);
+    }
+}
+
+#ifndef _WIN32
+// Windows holds no name with bytes below 32.
+TEST(CheckCommand, ShowsTheBytesOfNamesOfACallersOrTheBoardsMakingEscaped) {
+    CheckBoard board;
+    board.write("WORK1/\x1b]0;owned\x07.REQ", board.read("WORK1/DEMO.REQ"));  // the caller's upload
+    board.remove("WORK1/DEMO.REQ");
+    board.write("DL/MAIN/\x1b[2Jx.zip", "x");  // a heading of its own: X.ZIP takes its requests
+    board.write("DL/MAIN/\x1b[2JX.ZIP", "x");
+    const ToolOutput run = board.check();
+    EXPECT_TRUE(onlyPrintable(run.out)) << run.out;
+    EXPECT_NE(run.out.find("the packet work directory holds \\x1B]0;owned\\x07.REQ"), std::string::npos)
+        << run.out;
+    EXPECT_NE(run.out.find("\nDL\\MAIN\\\\x1B[2Jx.zip\n"), std::string::npos) << run.out;
+    EXPECT_TRUE(onlyPrintable(board.check({"--json"}).out));
+}
+#endif
 
 TEST(CheckCommand, ADirThatIsNoDirectoryIsRefused) {
     TempDir temp;

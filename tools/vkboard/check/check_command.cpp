@@ -4,13 +4,14 @@
 #include <filesystem>
 #include <optional>
 #include <ostream>
-#include <system_error>
+#include <sstream>
 
 #include "check/board_check.h"
 #include "check/dosbox_check.h"
 #include "common/board_directory.h"
 #include "common/command.h"
 #include "common/json_writer.h"
+#include "common/text_output.h"
 
 namespace vkfreq::tool {
 namespace {
@@ -21,7 +22,10 @@ std::string plural(int count, std::string_view word) {
     return std::to_string(count) + " " + std::string(word) + (count == 1 ? "" : "s");
 }
 
-void printText(std::ostream& out, const fs::path& directory, const FindingList& findings) {
+// Every byte of the report as the tools show bytes: names and texts of the
+// board's and its callers' making hold what they hold.
+void printText(std::ostream& terminal, const fs::path& directory, const FindingList& findings) {
+    std::ostringstream out;
     out << "Board in " << directory.string() << "\n";
     // Grouped by file, the files in the order the checks met them.
     std::vector<std::string> files;
@@ -47,6 +51,7 @@ void printText(std::ostream& out, const fs::path& directory, const FindingList& 
         << plural(findings.count(Severity::error), "error") << ", "
         << plural(findings.count(Severity::warning), "warning") << ", "
         << plural(findings.count(Severity::info), "info") << "\n";
+    writeShown(terminal, out.str());
 }
 
 void printJson(std::ostream& out, const fs::path& directory, const FindingList& findings) {
@@ -57,6 +62,7 @@ void printJson(std::ostream& out, const fs::path& directory, const FindingList& 
     json.beginArray();
     for (const Finding& finding : findings.all()) {
         json.beginObject();
+        json.field("code", finding.code);
         json.field("severity", severityName(finding.severity));
         json.field("file", finding.file);
         json.field("place", finding.place);

@@ -29,15 +29,16 @@ void checkDisplayFiles(BoardFacts& facts, FindingList& findings) {
         const std::string file =
             resolveDisplayFile(facts.host, context, context.doorHomeDir + std::string(text.base));
         if (facts.host.fileExists(file)) {
-            findings.add(Severity::info, file, "", "shown to this caller: it " + std::string(text.use));
-            checkLineEnds(findings, Severity::warning, file, readWholeFile(facts.tools, file),
-                          "it copies the text up to a CR as one line");
-        } else {
-            findings.add(Severity::warning, file, "",
-                         "does not exist" + driveHint(facts.tools, file) + ": it " + std::string(text.use) +
-                             ", and this caller is shown nothing there",
-                         "create it (for callers with graphics, a variant ending in G before the language "
-                         "extension is taken when it exists)");
+            findings.add(Severity::info, "display-file.shown", file, "",
+                         "shown to this caller: it " + std::string(text.use));
+            checkLineEnds(facts.host, findings, Severity::warning, "display-file.lf-line-ends", file,
+                          readWholeFile(facts.host, file), "it copies the text up to a CR as one line");
+        } else if (!facts.onUnreadyDrive(findings, file, file, "")) {
+            findings.add(
+                Severity::warning, "display-file.missing", file, "",
+                "does not exist: it " + std::string(text.use) + ", and this caller is shown nothing there",
+                "create it (for callers with graphics, a variant ending in G before the language "
+                "extension is taken when it exists)");
         }
     }
 }

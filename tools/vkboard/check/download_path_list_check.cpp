@@ -28,38 +28,40 @@ void checkDirectoryLine(BoardFacts& facts, FindingList& findings, const std::str
     if (line.find(kLineFeed) != std::string::npos)
         return;  // told for the whole file
     if (hasControlByte(line)) {
-        findings.add(Severity::error, listName, place,
-                     "the directory " + quoted(line) + " holds a control byte, so it names nothing",
+        findings.add(Severity::error, "path-list.control-byte", listName, place,
+                     "the directory " + tool::quoted(line) + " holds a control byte, so it names nothing",
                      "remove the control byte");
         return;
     }
     if (line.back() == kBlank || line.front() == kBlank) {
         findings.add(
-            Severity::error, listName, place,
-            "the directory " + quoted(line) +
+            Severity::error, "path-list.blank", listName, place,
+            "the directory " + tool::quoted(line) +
                 " begins or ends with a blank, which is part of it: nothing is found through this line",
             "remove the blank");
         return;
     }
     if (!endsWithSeparator(line)) {
-        findings.add(Severity::error, listName, place,
-                     "the directory " + quoted(line) +
+        findings.add(Severity::error, "path-list.no-separator", listName, place,
+                     "the directory " + tool::quoted(line) +
                          " does not end with a separator: names are appended to it as they stand, so nothing "
                          "is found through this line",
                      "end the line with \\");
         return;
     }
-    if (!facts.tools.regularFilesIn(line)) {
-        findings.add(Severity::error, listName, place,
-                     "the directory " + quoted(line) + " does not exist" + driveHint(facts.tools, line) +
-                         ": nothing is found through this line",
-                     "create it or correct the line");
+    if (!facts.host.regularFilesIn(line)) {
+        if (!facts.onUnreadyDrive(findings, line, listName, place)) {
+            findings.add(
+                Severity::error, "path-list.directory-missing", listName, place,
+                "the directory " + tool::quoted(line) + " does not exist: nothing is found through this line",
+                "create it or correct the line");
+        }
         return;
     }
     addDownloadArea(facts, line, listName, place);
     if (line.size() + kLongestRequestName > platform::kMaxNameLength) {
-        findings.add(Severity::warning, listName, place,
-                     "the directory " + quoted(line) + " is " + std::to_string(line.size()) +
+        findings.add(Severity::warning, "path-list.directory-too-long", listName, place,
+                     "the directory " + tool::quoted(line) + " is " + std::to_string(line.size()) +
                          " characters long: with a name of 12 the path passes " +
                          std::to_string(platform::kMaxNameLength) +
                          " characters, and such a file is never found",
@@ -73,14 +75,16 @@ void checkIndexLine(BoardFacts& facts, FindingList& findings, const std::string&
     if (index.find(kLineFeed) != std::string::npos)
         return;  // told for the whole file
     if (index.empty()) {
-        findings.add(Severity::error, listName, place, "the index line names no index",
-                     "write the index's name after the %");
+        findings.add(Severity::error, "path-list.index-unnamed", listName, place,
+                     "the index line names no index", "write the index's name after the %");
         return;
     }
     if (!OpenFile(facts.host, index, platform::OpenMode::readOnly, true).isOpen()) {
-        findings.add(Severity::error, listName, place,
-                     "the file index " + quoted(index) + " cannot be opened (" +
-                         openFailure(facts.tools, index) +
+        if (facts.onUnreadyDrive(findings, index, listName, place))
+            return;
+        findings.add(Severity::error, "path-list.index-unopenable", listName, place,
+                     "the file index " + tool::quoted(index) + " cannot be opened (" +
+                         openFailure(facts.host, index) +
                          "): the line is skipped and nothing is found through it",
                      "build the index or correct the line");
         return;
@@ -94,12 +98,13 @@ void checkIndexLine(BoardFacts& facts, FindingList& findings, const std::string&
 void checkDownloadPathList(BoardFacts& facts, FindingList& findings, const std::string& listName) {
     OpenFile list(facts.host, listName, platform::OpenMode::readOnly, true);
     if (!list.isOpen()) {
-        findings.add(Severity::error, listName, "",
-                     "cannot be opened (" + openFailure(facts.tools, listName) +
+        findings.add(Severity::error, "path-list.unopenable", listName, "",
+                     "cannot be opened (" + openFailure(facts.host, listName) +
                          "): its conferences' requests find no file");
         return;
     }
-    checkLineEnds(findings, Severity::error, listName, readWholeFile(facts.tools, listName),
+    checkLineEnds(facts.host, findings, Severity::error, "path-list.lf-line-ends", listName,
+                  readWholeFile(facts.host, listName),
                   "it reads the lines up to a CR as one, a directory or index that names nothing: nothing is "
                   "found through them");
     for (int lineNumber = 1; !list.atEnd(); ++lineNumber) {

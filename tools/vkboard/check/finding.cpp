@@ -7,6 +7,17 @@
 #include "common/text_output.h"
 
 namespace vkfreq::tool {
+namespace {
+
+// A CR before each LF that has none, and none doubled.
+std::string crLfAdvice(platform::Host& host, std::string_view file) {
+    const std::optional<std::string> path = host.hostPathOf(file);
+    if (!path)
+        return "end every line with CR LF";
+    return "end every line with CR LF: sed -i 's/\\r*$/\\r/' " + commandWord(*path);
+}
+
+}  // namespace
 
 std::string_view severityName(Severity severity) {
     switch (severity) {
@@ -20,9 +31,11 @@ std::string_view severityName(Severity severity) {
     return "info";
 }
 
-void FindingList::add(Severity severity, std::string file, std::string place, std::string problem,
-                      std::string advice) {
-    findings_.push_back({severity, std::move(file), std::move(place), std::move(problem), std::move(advice)});
+std::size_t FindingList::add(Severity severity, std::string_view code, std::string file, std::string place,
+                             std::string problem, std::string advice) {
+    findings_.push_back({severity, std::string(code), std::move(file), std::move(place), std::move(problem),
+                         std::move(advice)});
+    return findings_.size() - 1;
 }
 
 int FindingList::count(Severity severity) const {
@@ -38,35 +51,36 @@ int FindingList::exitStatus() const {
     return kExitOk;
 }
 
-void checkLineEnds(FindingList& findings, Severity severity, const std::string& file, std::string_view text,
-                   const std::string& consequence) {
+void checkLineEnds(platform::Host& host, FindingList& findings, Severity severity, std::string_view code,
+                   const std::string& file, std::string_view text, const std::string& consequence) {
     const BareLineFeeds bare = bareLineFeeds(text);
     if (bare.count == 0)
         return;
-    findings.add(severity, file, linePlace(bare.firstLine),
+    findings.add(severity, code, file, linePlace(bare.firstLine),
                  counted(bare.count, "line ends", "lines end") +
                      " with LF alone, from this line on: vkfreq needs "
                      "CR LF line ends, and " +
                      consequence,
-                 "end every line with CR LF");
+                 crLfAdvice(host, file));
 }
 
-CappedReport::CappedReport(FindingList& findings, Severity severity, std::string file, std::string what,
-                           int limit)
+CappedReport::CappedReport(FindingList& findings, Severity severity, std::string_view code, std::string file,
+                           std::string what, int limit)
     : findings_(findings),
       severity_(severity),
+      code_(code),
       file_(std::move(file)),
       what_(std::move(what)),
       limit_(limit) {}
 
 void CappedReport::add(std::string place, std::string problem, std::string advice) {
     if (++count_ <= limit_)
-        findings_.add(severity_, file_, std::move(place), std::move(problem), std::move(advice));
+        findings_.add(severity_, code_, file_, std::move(place), std::move(problem), std::move(advice));
 }
 
 void CappedReport::finish() {
     if (count_ > limit_) {
-        findings_.add(severity_, file_, "",
+        findings_.add(severity_, code_, file_, "",
                       "and " + std::to_string(count_ - limit_) + " more of these: " + what_);
     }
 }

@@ -12,7 +12,8 @@ void checkNodeFile(BoardFacts& facts, FindingList& findings) {
     platform::Host& host = facts.host;
     const std::string file(kNodeFile);
     if (!host.fileExists(file)) {
-        findings.add(Severity::error, file, "", "is missing: vkfreq does nothing at all without it",
+        findings.add(Severity::error, "node-file.missing", file, "",
+                     "is missing: vkfreq does nothing at all without it",
                      "check in the directory where the board writes the node file");
         return;
     }
@@ -20,7 +21,7 @@ void checkNodeFile(BoardFacts& facts, FindingList& findings) {
     const std::int32_t length = node.fileLength();
     constexpr std::size_t kFieldsEnd = kUserNameOffset + kUserNameWidth;
     if (static_cast<std::size_t>(length) < kFieldsEnd) {
-        findings.add(Severity::warning, file, "",
+        findings.add(Severity::warning, "node-file.short", file, "",
                      "is " + counted(length, "byte", "bytes") + " long, shorter than the " +
                          std::to_string(kFieldsEnd) +
                          " that reach the caller's name: what lies past its end reads empty");
@@ -30,21 +31,22 @@ void checkNodeFile(BoardFacts& facts, FindingList& findings) {
     node.close();
     const NodeFileFields fields = readNodeFile(host);
     if (!graphics.empty() && graphics != "Y" && graphics != "N") {
-        findings.add(Severity::warning, file, offsetPlace(kGraphicsOffset),
-                     "the graphics letter is " + quoted(graphics) +
+        findings.add(Severity::warning, "node-file.graphics-letter", file, offsetPlace(kGraphicsOffset),
+                     "the graphics letter is " + tool::quoted(graphics) +
                          ": only \"Y\" turns graphics on, so the caller is shown the plain display files");
     }
     const std::string name = trimRight(fields.userName);
     if (name.empty()) {
         findings.add(
-            Severity::warning, file, offsetPlace(kUserNameOffset),
+            Severity::warning, "node-file.name-empty", file, offsetPlace(kUserNameOffset),
             "the caller's name is empty: vkfreq then knows no caller and leaves every request list alone");
     }
-    findings.add(
-        Severity::info, file, "",
-        "caller " + quoted(name) + ", graphics " + (fields.graphicsMode ? "on" : "off") + ", " +
-            (fields.languageExtension.empty() ? "no language extension"
-                                              : "language extension " + quoted(fields.languageExtension)));
+    findings.add(Severity::info, "node-file.caller", file, "",
+                 "caller " + tool::quoted(name) + ", graphics " + (fields.graphicsMode ? "on" : "off") +
+                     ", " +
+                     (fields.languageExtension.empty()
+                          ? "no language extension"
+                          : "language extension " + tool::quoted(fields.languageExtension)));
 }
 
 }  // namespace vkfreq::tool

@@ -29,7 +29,7 @@ bool checkDirectory(BoardFacts& facts, FindingList& findings, const std::string&
     const std::string file(kDoorInterfaceFile);
     if (work.empty()) {
         findings.add(
-            Severity::error, file, packetPlace(),
+            Severity::error, "packet-directory.empty", file, packetPlace(),
             "the packet work directory is empty: the caller's upload and mode D's lists and copies all "
             "land in the board's own directory",
             "let the door name a directory of its own for each node");
@@ -37,13 +37,14 @@ bool checkDirectory(BoardFacts& facts, FindingList& findings, const std::string&
     }
     const std::optional<std::string> host = hostDirectoryOf(facts.tools, work);
     if (!host) {
-        findings.add(
-            Severity::error, file, packetPlace(),
-            "the packet work directory " + tool::quoted(work) + " does not exist" +
-                driveHint(facts.tools, work) +
-                ": mode U finds no request file, and mode D writes no list and copies nothing (\"Could "
-                "not copy this file\")",
-            "create it, or correct the door's packet work directory");
+        if (facts.onUnreadyDrive(findings, work, file, packetPlace()))
+            return false;
+        findings.add(Severity::error, "packet-directory.missing", file, packetPlace(),
+                     "the packet work directory " + tool::quoted(work) +
+                         " does not exist: mode U finds no request file, and mode D writes no list and "
+                         "copies nothing (\"Could "
+                         "not copy this file\")",
+                     "create it, or correct the door's packet work directory");
         return false;
     }
     std::error_code error;
@@ -51,7 +52,7 @@ bool checkDirectory(BoardFacts& facts, FindingList& findings, const std::string&
         std::filesystem::weakly_canonical(std::filesystem::current_path(), error);
     if (std::filesystem::path(*host) == board) {
         findings.add(
-            Severity::error, file, packetPlace(),
+            Severity::error, "packet-directory.board-directory", file, packetPlace(),
             "the packet work directory " + tool::quoted(work) +
                 " is the board's own directory: the caller's upload is unpacked beside USERS.SYS and "
                 "PCBOARD.DAT, and mode D writes its lists and copies there",
@@ -67,7 +68,7 @@ bool checkDirectory(BoardFacts& facts, FindingList& findings, const std::string&
         std::string names;
         for (const std::string& name : held) names += (names.empty() ? "" : ", ") + name;
         findings.add(
-            Severity::error, file, packetPlace(),
+            Severity::error, "packet-directory.board-files", file, packetPlace(),
             "the packet work directory " + tool::quoted(work) + " holds board files (" + names +
                 "): the caller's upload is unpacked there and can replace them, and mode D's copies land "
                 "beside them",
@@ -82,7 +83,7 @@ void checkRequestFile(BoardFacts& facts, FindingList& findings, const SessionCon
         const std::int32_t size = facts.host.fileSize(requestFile);
         const auto entrySize = static_cast<std::int64_t>(request_file::kEntrySize);
         const std::int64_t entries = (std::max<std::int64_t>(size, 0) + entrySize - 1) / entrySize;
-        findings.add(Severity::info, requestFile, "",
+        findings.add(Severity::info, "request-file.present", requestFile, "",
                      "mode U reads this request file: " + counted(entries, "request", "requests"));
         return;
     }
@@ -94,14 +95,14 @@ void checkRequestFile(BoardFacts& facts, FindingList& findings, const SessionCon
     }
     if (others.empty()) {
         findings.add(
-            Severity::info, requestFile, "",
+            Severity::info, "request-file.absent", requestFile, "",
             "mode U reads this request file, which does not exist now: U does nothing until the door "
             "unpacks a reply packet that holds it");
         return;
     }
     std::string names;
     for (const std::string& name : others) names += (names.empty() ? "" : ", ") + name;
-    findings.add(Severity::warning, requestFile, "",
+    findings.add(Severity::warning, "request-file.other-name", requestFile, "",
                  "mode U reads only this request file, named by the board id " + tool::quoted(context.bbsId) +
                      " (VEKTA4.API string " + std::to_string(door::kBbsIdString) +
                      "), which does not exist, but the packet work directory holds " + names +

@@ -104,15 +104,13 @@ std::string describeTranslation(const NameTranslation& translation) {
     return text;
 }
 
-std::string driveHint(platform::ToolHost& host, std::string_view name) {
-    bool onDrive = name.size() >= 2 && name[1] == ':' &&
-                   ((name[0] >= 'A' && name[0] <= 'Z') || (name[0] >= 'a' && name[0] <= 'z'));
-    if (!onDrive)
-        return "";
-    std::string drive = upperCase(name.substr(0, 1));
-    if (host.regularFilesIn(drive + ":\\"))
-        return "";
-    return " (drive " + drive + ": is not ready: map it with VKFREQ_DRIVE_" + drive + ")";
+std::optional<char> unreadyDriveOf(platform::Host& host, std::string_view name) {
+    if (!onDrive(name))
+        return std::nullopt;
+    const auto drive = static_cast<char>(name[0] & ~0x20);
+    if (host.regularFilesIn(std::string(1, drive) + ":\\"))
+        return std::nullopt;
+    return drive;
 }
 
 std::optional<std::string> hostDirectoryOf(platform::ToolHost& host, std::string_view directory) {
