@@ -37,12 +37,7 @@ _vkboard() {
         index)
             options='--extended --help' operands=directories
             [ "$COMP_CWORD" -eq 2 ] && operands=files ;;
-        # FILE, or with --parked the park's directory; the days after
-        # --older-than are a number.
-        list)
-            options='--json --parked --older-than --remove --help' operands=files
-            [[ " ${COMP_WORDS[*]} " == *" --parked "* ]] && operands=directories
-            [ "${COMP_WORDS[COMP_CWORD-1]}" = --older-than ] && operands=none ;;
+        list) options='--batch --json --help' operands=files ;;
         # OUT, then CONF:NAME entries, which name no local file.
         request)
             options='--help' operands=none
