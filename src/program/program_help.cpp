@@ -1,5 +1,6 @@
 #include "program/program_help.h"
 
+#include "platform/manual.h"
 #include "text/text.h"
 
 namespace vkfreq {
@@ -31,7 +32,6 @@ constexpr std::string_view kUsage[] = {
     "",
     "vkfreq prints nothing else and always ends with status 0. `vkboard check`",
     "diagnoses a board, `vkboard demo` runs a session on a sample board; more in",
-    "`man vkfreq` and `man vkboard`.",
 };
 
 }  // namespace
@@ -43,6 +43,8 @@ std::optional<std::string> programHelp(std::string_view commandLine) {
             text += line;
             text += kLineEnd;
         }
+        text += platform::manualReference();
+        text += kLineEnd;
     } else if (commandLine == "--version") {
         text = "vkfreq " VKFREQ_VERSION;
         text += kLineEnd;

@@ -124,6 +124,21 @@ TEST_F(StartupBinaryTest, PrintsTheCallersNameFromEitherForm) {
     }
 }
 
+// The help sends the sysop to the manual where this system keeps it: the
+// manual pages, or on Windows the texts the zip carries.
+TEST_F(StartupBinaryTest, HelpNamesTheManualOfThisSystem) {
+    const testing::ProgramRun run = runVkfreq(dir.path(), "--help");
+#ifdef _WIN32
+    EXPECT_TRUE(run.standardOutput.ends_with(
+        "more in\r\nvkfreq.txt and vkboard.txt, beside the programs' folders.\r\n"))
+        << run.standardOutput;
+    EXPECT_EQ(run.standardOutput.find("man vkfreq"), std::string::npos);
+#else
+    EXPECT_TRUE(run.standardOutput.ends_with("more in\r\n`man vkfreq` and `man vkboard`.\r\n"))
+        << run.standardOutput;
+#endif
+}
+
 // A shell user may ask the program what it is; the door never passes these
 // words, so any other command line still runs the start-up.
 TEST_F(StartupBinaryTest, AnswersHelpAndVersionOnlyAsTheWholeCommandLine) {
