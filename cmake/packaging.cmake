@@ -31,13 +31,21 @@ if(WIN32)
             VERBATIM)
         list(APPEND texts ${CMAKE_BINARY_DIR}/manual/${page}.txt)
     endforeach()
+    # The README for a reader of the zip: the Windows sections first.
     add_custom_command(
         OUTPUT ${CMAKE_BINARY_DIR}/manual/README.txt
         COMMAND ${CMAKE_COMMAND} -DINPUT=${CMAKE_SOURCE_DIR}/README.md -DOUTPUT=${CMAKE_BINARY_DIR}/manual/README.txt
+                "-DTITLE=# vkfreq on Windows" "-DFIRST=### The Windows zip|#### A session on Windows"
                 -P ${CMAKE_SOURCE_DIR}/cmake/windows-text.cmake
         DEPENDS README.md cmake/windows-text.cmake
         VERBATIM)
-    list(APPEND texts ${CMAKE_BINARY_DIR}/manual/README.txt)
+    add_custom_command(
+        OUTPUT ${CMAKE_BINARY_DIR}/manual/LICENSE.txt
+        COMMAND ${CMAKE_COMMAND} -DINPUT=${CMAKE_SOURCE_DIR}/LICENSE -DOUTPUT=${CMAKE_BINARY_DIR}/manual/LICENSE.txt
+                -P ${CMAKE_SOURCE_DIR}/cmake/windows-text.cmake
+        DEPENDS LICENSE cmake/windows-text.cmake
+        VERBATIM)
+    list(APPEND texts ${CMAKE_BINARY_DIR}/manual/README.txt ${CMAKE_BINARY_DIR}/manual/LICENSE.txt)
     add_custom_target(windows_texts ALL DEPENDS ${texts})
     install(FILES ${texts} DESTINATION . COMPONENT manual)
     if(VKFREQ_DOS_STUB)
