@@ -130,6 +130,14 @@ TEST(CheckCommand, NamesAreTakenFromTheBoardsDirectoryAsVkfreqTakesThem) {
     EXPECT_EQ(here.exitCode, tool::kExitOk) << here.standardOutput;
 }
 
+// The report of a board on which check finds one error or warning alone.
+std::string reportOfOneFault(const CheckBoard& board) {
+    const ToolOutput run = board.check();
+    const std::vector<ReportedFinding> findings = findingsOf(run.out);
+    EXPECT_EQ(countOf(findings, "error") + countOf(findings, "warning"), 1) << run.out;
+    return run.out;
+}
+
 // A fault that every later name repeats is told once, with its fix.
 TEST(CheckCommand, OneCauseGivesOneFinding) {
     ScopedEnvironment driveQ("VKFREQ_DRIVE_Q", "");
@@ -138,17 +146,15 @@ TEST(CheckCommand, OneCauseGivesOneFinding) {
         CheckBoard board;
         const char* lines[] = {"Q:\\LOGS\\CALLER", "Q:\\CNAMES", "Q:\\PWRD", "Q:\\DLSEC"};
         for (int k = 0; k < 4; ++k) board.replaceLine("PCBOARD.DAT", 30 + k, lines[k]);
-        const ToolOutput run = board.check();
-        const std::vector<ReportedFinding> findings = findingsOf(run.out);
-        EXPECT_EQ(countOf(findings, "error") + countOf(findings, "warning"), 1) << run.out;
+        const std::string report = reportOfOneFault(board);
         EXPECT_NE(
-            run.out.find("error: line 30: drive Q: is not ready (VKFREQ_DRIVE_Q maps no directory to it), so "
-                         "nothing the board names on it exists for vkfreq: 4 names of the board lie on it "
-                         "(PCBOARD.DAT line 30, line 31, line 32, line 33); to do: map the drive in the "
-                         "environment the door gives vkfreq: VKFREQ_DRIVE_Q=" +
-                         tool::commandWord(board.root().string()) + "\n"),
+            report.find("error: line 30: drive Q: is not ready (VKFREQ_DRIVE_Q maps no directory to it), so "
+                        "nothing the board names on it exists for vkfreq: 4 names of the board lie on it "
+                        "(PCBOARD.DAT line 30, line 31, line 32, line 33); to do: map the drive in the "
+                        "environment the door gives vkfreq: VKFREQ_DRIVE_Q=" +
+                        tool::commandWord(board.root().string()) + "\n"),
             std::string::npos)
-            << run.out;
+            << report;
         EXPECT_NE(board.check({"--json"}).out.find("{\"code\":\"drive.not-ready\",\"severity\":\"error\""),
                   std::string::npos);
     }
@@ -157,18 +163,16 @@ TEST(CheckCommand, OneCauseGivesOneFinding) {
         CheckBoard board;
         std::string dat = board.read("PCBOARD.DAT");
         board.write("PCBOARD.DAT", "A LINE OF ITS OWN\r\n" + dat);
-        const ToolOutput run = board.check();
-        const std::vector<ReportedFinding> findings = findingsOf(run.out);
-        EXPECT_EQ(countOf(findings, "error") + countOf(findings, "warning"), 1) << run.out;
+        const std::string report = reportOfOneFault(board);
         EXPECT_NE(
-            run.out.find("error: line 30: the lines vkfreq reads lie 1 line further down: line 31 names the "
-                         "caller log \"LOGS\\CALLER\", line 32 the conference file \"CNAMES\", line 33 the "
-                         "security-level table \"PWRD\" and line 34 the download security file \"DLSEC\", so "
-                         "vkfreq takes the wrong names from lines 30 to 33 and 91"),
+            report.find("error: line 30: the lines vkfreq reads lie 1 line further down: line 31 names the "
+                        "caller log \"LOGS\\CALLER\", line 32 the conference file \"CNAMES\", line 33 the "
+                        "security-level table \"PWRD\" and line 34 the download security file \"DLSEC\", so "
+                        "vkfreq takes the wrong names from lines 30 to 33 and 91"),
             std::string::npos)
-            << run.out;
-        EXPECT_NE(run.out.find("; to do: remove the line added before line 30\n"), std::string::npos)
-            << run.out;
+            << report;
+        EXPECT_NE(report.find("; to do: remove the line added before line 30\n"), std::string::npos)
+            << report;
         board.write("PCBOARD.DAT", dat.substr(dat.find("\r\n") + 2));
         EXPECT_NE(
             board.check().out.find("lie 1 line further up: line 29 names the caller log \"LOGS\\CALLER\""),

@@ -13,9 +13,20 @@ namespace {
 
 TEST(CommandWord, APosixShellReadsEachBackAsItWas) {
     TempDir temp;
-    const std::vector<std::string> arguments = {
-        "DL\\INDEX\\MAIN.IDX", "DL\\ARCHIVE", "DL\\", "C:\\DL\\\\SYSOP", "MY FILES", "A$HOME", "IT'S",
-        "A\"B'C",              "`date`",     "50%", "a!b",           "",       "-n",    "*.ZIP"};
+    const std::vector<std::string> arguments = {"DL\\INDEX\\MAIN.IDX",
+                                                "DL\\ARCHIVE",
+                                                "DL\\",
+                                                "C:\\DL\\\\SYSOP",
+                                                "MY FILES",
+                                                "A$HOME",
+                                                "IT'S",
+                                                "A\"B'C",
+                                                "`date`",
+                                                "50%",
+                                                "a!b",
+                                                "",
+                                                "-n",
+                                                "*.ZIP"};
     for (const std::string& argument : arguments) {
         SCOPED_TRACE(argument);
         platform::ChildRequest request;

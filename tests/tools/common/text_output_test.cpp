@@ -39,7 +39,8 @@ struct WordCase {
 TEST(TextOutput, CommandWordsAreQuotedOnlyWhereAShellWouldReadTheirBytes) {
     const std::vector<WordCase> cases = {
         {"plain names stand as they are", "DL/INDEX/MAIN.IDX", "DL/INDEX/MAIN.IDX"},
-        {"backslashes in double quotes, as both shells keep them", "DL\\INDEX\\MAIN.IDX", "\"DL\\INDEX\\MAIN.IDX\""},
+        {"backslashes in double quotes, as both shells keep them", "DL\\INDEX\\MAIN.IDX",
+         "\"DL\\INDEX\\MAIN.IDX\""},
         {"a blank", "MY FILES", "\"MY FILES\""},
         {"a backslash at the end would escape the quote", "DL\\", "'DL\\'"},
         {"a dollar sign", "A$B", "'A$B'"},

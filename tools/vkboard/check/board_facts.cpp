@@ -78,9 +78,10 @@ void BoardFacts::finishUnreadyDrives(FindingList& findings) {
                                    "names of the board lie") +
                            " on it (" + where + ")";
         const std::optional<std::string> directory = likelyDriveDirectory(met.names);
-        finding.advice = "map the drive in the environment the door gives vkfreq: " + variableOf(drive) + "=" +
-                         (directory ? commandWord(*directory) : "the directory that holds drive " +
-                                                                    std::string(1, drive) + ":'s files");
+        finding.advice =
+            "map the drive in the environment the door gives vkfreq: " + variableOf(drive) + "=" +
+            (directory ? commandWord(*directory)
+                       : "the directory that holds drive " + std::string(1, drive) + ":'s files");
     }
 }
 

@@ -20,7 +20,8 @@ public:
         : rehearsal_(rehearsal), board_(board), context_(context), listBytes_(listBytes) {}
 
     void walkSkipped(DeliverySkip why) override { rehearsal_.skipped = why; }
-    void walkStarted(const SecurityLevelEntry& level, std::int32_t downloadBytes, const DeliveryRun& run) override {
+    void walkStarted(const SecurityLevelEntry& level, std::int32_t downloadBytes,
+                     const DeliveryRun& run) override {
         rehearsal_.level = level;
         rehearsal_.downloadBytes = downloadBytes;
         rehearsal_.start = run;
@@ -31,8 +32,8 @@ public:
 
     void recordHandled(std::int32_t number, std::string_view message, const DeliveryRun& run) override {
         RecordDelivery& handled = current_;
-        handled.record = RequestRecord::decode(
-            listBytes_.substr(static_cast<std::size_t>(request_list::recordOffset(number)), request_list::kRecordSize));
+        handled.record = RequestRecord::decode(listBytes_.substr(
+            static_cast<std::size_t>(request_list::recordOffset(number)), request_list::kRecordSize));
         handled.message = std::string(message);
         if (handled.copy)
             handled.destination = copyDestination(context_, handled.record);
@@ -78,7 +79,8 @@ private:
             return tool::quoted(destination) + " is a directory, so no file can be copied under that name";
         if (!hostDirectoryOf(board_, context_.packetWorkDir))
             return "the packet work directory " + tool::quoted(context_.packetWorkDir) + " does not exist";
-        if (source.size() > platform::kMaxMeasuredNameLength || destination.size() > platform::kMaxMeasuredNameLength) {
+        if (source.size() > platform::kMaxMeasuredNameLength ||
+            destination.size() > platform::kMaxMeasuredNameLength) {
             return "a name of more than " + std::to_string(platform::kMaxMeasuredNameLength) +
                    " characters, which vkfreq's own copy does not take";
         }
@@ -113,7 +115,8 @@ DeliveryRehearsal rehearseDelivery(platform::Host& board, const Session& session
     deliverRequests(host, rehearsed, observer);
     if (!rehearsal.skipped) {
         rehearsal.levelTable = readBoardPaths(board).securityLevelFile;
-        rehearsal.levelLine = LineMap(readWholeFile(board, rehearsal.levelTable)).lineOf(rehearsal.level.offset);
+        rehearsal.levelLine =
+            LineMap(readWholeFile(board, rehearsal.levelTable)).lineOf(rehearsal.level.offset);
     }
     return rehearsal;
 }
@@ -127,9 +130,11 @@ std::string skipReason(platform::Host& board, DeliverySkip skip) {
             }
             return std::string(kRequestListFile) + " is missing: mode D does nothing";
         case DeliverySkip::listOfAnotherCaller:
-            return "the list names another caller than PCBOARD.SYS does: mode D deletes it and delivers nothing";
+            return "the list names another caller than PCBOARD.SYS does: mode D deletes it and delivers "
+                   "nothing";
         case DeliverySkip::listOfNobody:
-            return "the list cannot be read, or PCBOARD.SYS names no caller: mode D leaves the list alone and "
+            return "the list cannot be read, or PCBOARD.SYS names no caller: mode D leaves the list alone "
+                   "and "
                    "delivers nothing";
         case DeliverySkip::noSecurityLevelTable:
             return "the security-level table " + tool::quoted(readBoardPaths(board).securityLevelFile) +
@@ -158,12 +163,12 @@ std::string deliveryReason(const DeliveryRehearsal& rehearsal, std::size_t numbe
     std::string why;
     if (handled.message == delivery_message::kIncluded) {
         why += rehearsal.batch ? "queued for the batch protocol, its estimate of " +
-                                     std::to_string(handled.secondsBefore - handled.secondsAfter) + " of the " +
-                                     std::to_string(handled.secondsBefore) + " seconds left"
+                                     std::to_string(handled.secondsBefore - handled.secondsAfter) +
+                                     " of the " + std::to_string(handled.secondsBefore) + " seconds left"
                                : "copied into the packet work directory";
         const std::int64_t taken = handled.bytesLeftBefore - handled.bytesLeftAfter;
-        why += isCharged(state) ? ", " + bytes(taken) + " of the allowance taken, " + bytes(handled.bytesLeftAfter) +
-                                      " left"
+        why += isCharged(state) ? ", " + bytes(taken) + " of the allowance taken, " +
+                                      bytes(handled.bytesLeftAfter) + " left"
                                 : ", free of charge";
         return why;
     }
@@ -184,7 +189,8 @@ std::string deliveryReason(const DeliveryRehearsal& rehearsal, std::size_t numbe
     if (handled.message == delivery_message::kNotCopied)
         return handled.notCopiedBecause;
     if (isDeliverable(state))
-        return "the file " + tool::quoted(deliveryPath(handled.record)) + " is no longer there, so D lists the request as refused";
+        return "the file " + tool::quoted(deliveryPath(handled.record)) +
+               " is no longer there, so D lists the request as refused";
     if (state == RequestState::ignored)
         return "mode U did not search the entry";
     return "mode U refused the request, and D lists it as refused";

@@ -17,7 +17,8 @@ bool isSeparator(char c) {
 // adds the same one back, so that no quoting has to carry a trailing
 // backslash.
 std::string directoryArgument(const std::string& directory) {
-    if (directory.size() < 2 || !isSeparator(directory.back()) || isSeparator(directory[directory.size() - 2]))
+    if (directory.size() < 2 || !isSeparator(directory.back()) ||
+        isSeparator(directory[directory.size() - 2]))
         return directory;
     const std::string bare = directory.substr(0, directory.size() - 1);
     return withSeparator(bare) == directory ? bare : directory;
@@ -50,7 +51,8 @@ std::vector<std::string> indexDirectories(std::string_view indexBytes) {
 std::string indexRebuildCommand(std::string_view indexFile, const std::vector<std::string>& directories,
                                 bool extended) {
     std::string command = "vkboard index " + commandWord(indexFile);
-    for (const std::string& directory : directories) command += " " + commandWord(directoryArgument(directory));
+    for (const std::string& directory : directories)
+        command += " " + commandWord(directoryArgument(directory));
     if (extended)
         command += " --extended";
     return command;
