@@ -154,7 +154,7 @@ TEST_P(PlantedFaults, AreReportedWithTheirSeverityAndCode) {
     // The same finding, as JSON carries it, by the code scripts act on.
     SystemHost host;
     tool::WorkingDirectory inBoard(board.root());
-    const tool::FindingList listed = tool::checkBoard(host);
+    const tool::FindingList listed = tool::checkBoard(host, host);
     const auto found =
         std::find_if(listed.all().begin(), listed.all().end(), [&](const tool::Finding& finding) {
             return tool::severityName(finding.severity) == fault.severity &&

@@ -33,8 +33,8 @@ std::string directoryPart(std::string_view name) {
     return end == std::string_view::npos ? std::string() : std::string(name.substr(0, end + 1));
 }
 
-bool directoryExists(platform::Host& host, std::string_view directory) {
-    return hostDirectoryOf(host, directory.empty() ? std::string_view(".\\") : directory).has_value();
+bool directoryExists(platform::ToolHost& tools, std::string_view directory) {
+    return hostDirectoryOf(tools, directory.empty() ? std::string_view(".\\") : directory).has_value();
 }
 
 // The names lines 30 to 33 give when read `shift` lines further down, and
@@ -46,7 +46,8 @@ struct ShiftedReading {
     bool conferenceFileFits = false;
 };
 
-ShiftedReading readShifted(platform::Host& host, const std::vector<std::string>& lines, int shift) {
+ShiftedReading readShifted(BoardFacts& facts, const std::vector<std::string>& lines, int shift) {
+    platform::Host& host = facts.host;
     ShiftedReading reading;
     reading.shift = shift;
     for (int k = 0; k < 4; ++k) {
@@ -60,7 +61,7 @@ ShiftedReading readShifted(platform::Host& host, const std::vector<std::string>&
     reading.fitting = (reading.conferenceFileFits ? 1 : 0) +
                       (!levels.empty() && host.fileExists(levels) ? 1 : 0) +
                       (!security.empty() && host.fileExists(security) ? 1 : 0) +
-                      (!callerLog.empty() && directoryExists(host, directoryPart(callerLog)) ? 1 : 0);
+                      (!callerLog.empty() && directoryExists(facts.tools, directoryPart(callerLog)) ? 1 : 0);
     return reading;
 }
 
@@ -75,14 +76,14 @@ std::vector<std::string> linesOf(platform::Host& host, const std::string& file, 
 // True when the lines vkfreq reads are where another line count puts them:
 // a line added or lost above them moves every one, and what each then names
 // would be reported as a fault of its own.
-bool reportShiftedLines(platform::Host& host, FindingList& findings, const std::string& file, int lines) {
-    const std::vector<std::string> text = linesOf(host, file, lines);
-    const ShiftedReading asRead = readShifted(host, text, 0);
+bool reportShiftedLines(BoardFacts& facts, FindingList& findings, const std::string& file, int lines) {
+    const std::vector<std::string> text = linesOf(facts.host, file, lines);
+    const ShiftedReading asRead = readShifted(facts, text, 0);
     if (asRead.conferenceFileFits)
         return false;
     ShiftedReading best = asRead;
     for (int shift = -kLargestShift; shift <= kLargestShift; ++shift) {
-        const ShiftedReading reading = readShifted(host, text, shift);
+        const ShiftedReading reading = readShifted(facts, text, shift);
         if (shift != 0 && reading.conferenceFileFits && reading.fitting > best.fitting)
             best = reading;
     }
@@ -121,7 +122,7 @@ void checkBoardConfig(BoardFacts& facts, FindingList& findings) {
     const int lines = countLines(host, file);
     if (lines < 0) {
         findings.add(Severity::error, "board-config.unreadable", file, "",
-                     "cannot be read (" + readFailure(host, file) + "): every line counts as empty");
+                     "cannot be read (" + readFailure(tools, file) + "): every line counts as empty");
         return;
     }
     const BareLineFeeds bare = bareLineFeeds(readWholeFile(tools, file));
@@ -129,12 +130,12 @@ void checkBoardConfig(BoardFacts& facts, FindingList& findings) {
         // Every line after the first CR-less end runs into one: what lines 30
         // to 91 name is nothing a finding per line could tell.
         checkLineEnds(
-            host, findings, Severity::error, "board-config.lf-line-ends", file, readWholeFile(host, file),
+            tools, findings, Severity::error, "board-config.lf-line-ends", file, readWholeFile(tools, file),
             "reads the lines up to a CR as one, so the lines it uses (30 to 33 and 91) are not where it "
             "looks: mode U ends before its first request, mode D delivers nothing");
         return;
     }
-    if (reportShiftedLines(host, findings, file, lines))
+    if (reportShiftedLines(facts, findings, file, lines))
         return;
     BoardPaths paths = readBoardPaths(host);
     facts.paths = paths;
@@ -173,7 +174,7 @@ void checkBoardConfig(BoardFacts& facts, FindingList& findings) {
                     ? " (the blanks at the start or end of the line are part of the name)"
                     : "";
             const std::string directory = directoryPart(entry.named);
-            if (entry.line == kCallerLogBaseLine && !directoryExists(host, directory)) {
+            if (entry.line == kCallerLogBaseLine && !directoryExists(tools, directory)) {
                 findings.add(
                     Severity::warning, "caller-log.directory-missing", file, place,
                     "the caller log " + tool::quoted(entry.named) +

@@ -43,7 +43,7 @@ std::optional<std::string> likelyDriveDirectory(const std::vector<std::string>& 
 
 bool BoardFacts::onUnreadyDrive(FindingList& findings, std::string_view name, const std::string& file,
                                 const std::string& place) {
-    const std::optional<char> drive = unreadyDriveOf(host, name);
+    const std::optional<char> drive = unreadyDriveOf(tools, name);
     if (!drive)
         return false;
     auto [entry, first] = unreadyDrives.try_emplace(*drive);

@@ -39,6 +39,7 @@ struct BoardFacts {
         : host(boardHost), tools(boardTools) {}
 
     platform::Host& host;
+    platform::ToolHost& tools;                  // the same system, for what only the tools ask
     std::optional<BoardPaths> paths;            // when PCBOARD.DAT exists and its lines are in place
     std::optional<Session> session;             // the session vkfreq would start here
     std::vector<std::string> pathLists;         // existing download path lists, each once

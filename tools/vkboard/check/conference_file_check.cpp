@@ -31,7 +31,7 @@ void checkConferenceFile(BoardFacts& facts, FindingList& findings) {
     if (!conferences.isOpen()) {
         findings.add(
             Severity::error, "conference-file.unopenable", file, "",
-            "cannot be opened (" + openFailure(host, file) + "): mode U ends before its first request");
+            "cannot be opened (" + openFailure(tools, file) + "): mode U ends before its first request");
         return;
     }
     const std::int16_t recordSize = conferences.recordSize();

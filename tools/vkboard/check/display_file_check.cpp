@@ -31,8 +31,8 @@ void checkDisplayFiles(BoardFacts& facts, FindingList& findings) {
         if (facts.host.fileExists(file)) {
             findings.add(Severity::info, "display-file.shown", file, "",
                          "shown to this caller: it " + std::string(text.use));
-            checkLineEnds(facts.host, findings, Severity::warning, "display-file.lf-line-ends", file,
-                          readWholeFile(facts.host, file), "it copies the text up to a CR as one line");
+            checkLineEnds(facts.tools, findings, Severity::warning, "display-file.lf-line-ends", file,
+                          readWholeFile(facts.tools, file), "it copies the text up to a CR as one line");
         } else if (!facts.onUnreadyDrive(findings, file, file, "")) {
             findings.add(
                 Severity::warning, "display-file.missing", file, "",

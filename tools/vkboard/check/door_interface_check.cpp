@@ -164,7 +164,7 @@ void InterfaceCheck::checkStrings() {
     }
     if (facts_.session) {
         const std::string& work = facts_.session->context.packetWorkDir;
-        if (endsWithSeparator(work) && !facts_.host.regularFilesIn(work) &&
+        if (endsWithSeparator(work) && !facts_.tools.regularFilesIn(work) &&
             !facts_.onUnreadyDrive(findings_, work, std::string(kDoorInterfaceFile),
                                    "string " + std::to_string(door::kPacketWorkDirString))) {
             add(Severity::info, "door-interface.packet-directory-absent", door::kPacketWorkDirString,

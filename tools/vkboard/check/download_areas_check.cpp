@@ -231,7 +231,9 @@ std::vector<std::pair<fs::path, std::string>> boardFiles(BoardFacts& facts) {
     std::vector<std::pair<fs::path, std::string>> files;
     std::error_code error;
     for (const std::string& name : names) {
-        const std::optional<std::string> path = name.empty() ? std::nullopt : facts.host.hostPathOf(name);
+        if (name.empty())
+            continue;
+        const platform::Outcome<std::string> path = facts.tools.hostPathOf(name);
         if (path && fs::is_regular_file(*path, error))
             files.emplace_back(fs::path(*path), name);
     }

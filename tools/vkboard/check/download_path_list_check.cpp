@@ -49,7 +49,7 @@ void checkDirectoryLine(BoardFacts& facts, FindingList& findings, const std::str
                      "end the line with \\");
         return;
     }
-    if (!facts.host.regularFilesIn(line)) {
+    if (!facts.tools.regularFilesIn(line)) {
         if (!facts.onUnreadyDrive(findings, line, listName, place)) {
             findings.add(
                 Severity::error, "path-list.directory-missing", listName, place,
@@ -84,7 +84,7 @@ void checkIndexLine(BoardFacts& facts, FindingList& findings, const std::string&
             return;
         findings.add(Severity::error, "path-list.index-unopenable", listName, place,
                      "the file index " + tool::quoted(index) + " cannot be opened (" +
-                         openFailure(facts.host, index) +
+                         openFailure(facts.tools, index) +
                          "): the line is skipped and nothing is found through it",
                      "build the index or correct the line");
         return;
@@ -99,12 +99,12 @@ void checkDownloadPathList(BoardFacts& facts, FindingList& findings, const std::
     OpenFile list(facts.host, listName, platform::OpenMode::readOnly, true);
     if (!list.isOpen()) {
         findings.add(Severity::error, "path-list.unopenable", listName, "",
-                     "cannot be opened (" + openFailure(facts.host, listName) +
+                     "cannot be opened (" + openFailure(facts.tools, listName) +
                          "): its conferences' requests find no file");
         return;
     }
-    checkLineEnds(facts.host, findings, Severity::error, "path-list.lf-line-ends", listName,
-                  readWholeFile(facts.host, listName),
+    checkLineEnds(facts.tools, findings, Severity::error, "path-list.lf-line-ends", listName,
+                  readWholeFile(facts.tools, listName),
                   "it reads the lines up to a CR as one, a directory or index that names nothing: nothing is "
                   "found through them");
     for (int lineNumber = 1; !list.atEnd(); ++lineNumber) {

@@ -64,8 +64,8 @@ void checkLevel(FindingList& findings, const std::string& file, const std::strin
 
 // The host directory an entry's directory names, with or without the
 // separator at its end.
-std::optional<std::string> hostDirectoryOfEntry(platform::Host& host, const std::string& directory) {
-    return hostDirectoryOf(host, endsWithSeparator(directory) ? directory : directory + "\\");
+std::optional<std::string> hostDirectoryOfEntry(platform::ToolHost& tools, const std::string& directory) {
+    return hostDirectoryOf(tools, endsWithSeparator(directory) ? directory : directory + "\\");
 }
 
 // The line that writes the directory as the entry does, where the download
@@ -82,7 +82,7 @@ void checkUnmatchedDirectory(BoardFacts& facts, FindingList& findings, const std
                              const std::string& place, const DownloadSecurityEntry& entry) {
     const std::string& directory = entry.directory;
     const bool separated = endsWithSeparator(directory);
-    const std::optional<std::string> host = hostDirectoryOfEntry(facts.host, directory);
+    const std::optional<std::string> host = hostDirectoryOfEntry(facts.tools, directory);
     const auto same =
         std::find_if(facts.downloadAreas.begin(), facts.downloadAreas.end(),
                      [&](const DownloadArea& area) { return host && area.hostDirectory == host; });
@@ -117,7 +117,7 @@ void checkOtherSpellings(BoardFacts& facts, FindingList& findings, const std::st
                          const DownloadSecurityEntry& entry) {
     if (!protects(entry))
         return;
-    const std::optional<std::string> host = hostDirectoryOfEntry(facts.host, entry.directory);
+    const std::optional<std::string> host = hostDirectoryOfEntry(facts.tools, entry.directory);
     if (!host)
         return;
     for (const DownloadArea& area : facts.downloadAreas) {
@@ -172,15 +172,15 @@ void checkDownloadSecurity(BoardFacts& facts, FindingList& findings) {
     const std::int16_t entryCount = countLines(host, file);
     if (entryCount < 0) {
         findings.add(Severity::error, "download-security.unreadable", file, "",
-                     "exists but cannot be read (" + readFailure(host, file) +
+                     "exists but cannot be read (" + readFailure(facts.tools, file) +
                          "): while its restrictions cannot be known, vkfreq refuses every found file as " +
                          refusal(),
                      "make the file readable, under a name of at most " +
                          std::to_string(platform::kMaxMeasuredNameLength) + " characters");
         return;
     }
-    const std::string text = readWholeFile(host, file);
-    checkLineEnds(host, findings, Severity::error, "download-security.lf-line-ends", file, text,
+    const std::string text = readWholeFile(facts.tools, file);
+    checkLineEnds(tools, findings, Severity::error, "download-security.lf-line-ends", file, text,
                   "it counts the entries by their CRs: it reads " + counted(entryCount, "entry", "entries") +
                       " and no more, so the directories of the lines after them are open to every caller");
     const LineMap lines(text);

@@ -229,7 +229,7 @@ void checkPathEntries(BoardFacts& facts, const Index& index, FindingList& findin
                          "the path entry is empty: vkfreq finds none of its " + whose +
                              " (joined to an empty directory, a name would be the board's own file)",
                          "rebuild the index: " + rebuildCommand(index));
-        } else if (!hostDirectoryOf(facts.host, directory)) {
+        } else if (!hostDirectoryOf(facts.tools, directory)) {
             if (facts.onUnreadyDrive(findings, directory, index.file, place))
                 continue;
             findings.add(Severity::error, "index.directory-missing", index.file, place,
@@ -246,7 +246,7 @@ void checkPathEntries(BoardFacts& facts, const Index& index, FindingList& findin
 // Each directory of the index against what it holds now: a file added since
 // the index was built is found by no request through the index, and a name
 // it lists that is gone finds nothing.
-void compareWithDirectories(platform::Host& host, const Index& index, FindingList& findings) {
+void compareWithDirectories(platform::ToolHost& tools, const Index& index, FindingList& findings) {
     const std::vector<std::string> directories = indexDirectories(index.bytes);
     std::map<std::int64_t, std::set<std::string>> listed;  // path number -> the names, upper case
     for (const NameEntry& entry : index.names) {
@@ -256,8 +256,9 @@ void compareWithDirectories(platform::Host& host, const Index& index, FindingLis
     for (std::size_t k = 0; k < directories.size(); ++k) {
         const auto number = static_cast<std::int64_t>(k + 1);
         const std::string& directory = directories[k];
-        const std::optional<std::vector<std::string>> files =
-            directory.empty() ? std::nullopt : host.regularFilesIn(directory);
+        if (directory.empty())
+            continue;
+        const platform::Outcome<std::vector<std::string>> files = tools.regularFilesIn(directory);
         if (!files)
             continue;  // told with the path entry
         const std::set<std::string>& names = listed[number];
@@ -404,7 +405,7 @@ void checkFileIndex(BoardFacts& facts, FindingList& findings, const std::string&
         checkLetterTable(index, findings);
         checkOrderAndPaths(index, findings);
         checkPathEntries(facts, index, findings);
-        compareWithDirectories(facts.host, index, findings);
+        compareWithDirectories(facts.tools, index, findings);
     }
     verifyLookups(facts, index, findings);
 }

@@ -10,8 +10,8 @@ namespace vkfreq::tool {
 namespace {
 
 // A CR before each LF that has none, and none doubled.
-std::string crLfAdvice(platform::Host& host, std::string_view file) {
-    const std::optional<std::string> path = host.hostPathOf(file);
+std::string crLfAdvice(platform::ToolHost& tools, std::string_view file) {
+    const platform::Outcome<std::string> path = tools.hostPathOf(file);
     if (!path)
         return "end every line with CR LF";
     return "end every line with CR LF: sed -i 's/\\r*$/\\r/' " + commandWord(*path);
@@ -51,7 +51,7 @@ int FindingList::exitStatus() const {
     return kExitOk;
 }
 
-void checkLineEnds(platform::Host& host, FindingList& findings, Severity severity, std::string_view code,
+void checkLineEnds(platform::ToolHost& tools, FindingList& findings, Severity severity, std::string_view code,
                    const std::string& file, std::string_view text, const std::string& consequence) {
     const BareLineFeeds bare = bareLineFeeds(text);
     if (bare.count == 0)
@@ -61,7 +61,7 @@ void checkLineEnds(platform::Host& host, FindingList& findings, Severity severit
                      " with LF alone, from this line on: vkfreq needs "
                      "CR LF line ends, and " +
                      consequence,
-                 crLfAdvice(host, file));
+                 crLfAdvice(tools, file));
 }
 
 CappedReport::CappedReport(FindingList& findings, Severity severity, std::string_view code, std::string file,

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/host.h"
+#include "platform/tool_host.h"
 
 namespace vkfreq::tool {
 
@@ -43,7 +43,7 @@ private:
 
 // Adds the finding for a text whose lines end with LF alone, if it has any:
 // what vkfreq does with such a file is `consequence`.
-void checkLineEnds(platform::Host& host, FindingList& findings, Severity severity, std::string_view code,
+void checkLineEnds(platform::ToolHost& tools, FindingList& findings, Severity severity, std::string_view code,
                    const std::string& file, std::string_view text, const std::string& consequence);
 
 // Says "and N more" once a kind of finding has been reported often enough,

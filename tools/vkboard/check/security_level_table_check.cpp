@@ -18,8 +18,8 @@ void checkSecurityLevelTable(BoardFacts& facts, FindingList& findings) {
     const std::string file = facts.paths->securityLevelFile;
     if (!host.fileExists(file))
         return;  // told with PCBOARD.DAT
-    const std::string text = readWholeFile(host, file);
-    checkLineEnds(host, findings, Severity::warning, "security-level-table.lf-line-ends", file, text,
+    const std::string text = readWholeFile(tools, file);
+    checkLineEnds(tools, findings, Severity::warning, "security-level-table.lf-line-ends", file, text,
                   "this table still reads right only because its fields end at an LF too");
     const LineMap lines(text);
     OpenFile table(host, file, platform::OpenMode::readOnly, true);

@@ -15,9 +15,9 @@ namespace {
 // Collects what D reports, record by record.
 class RehearsalObserver final : public DeliveryObserver {
 public:
-    RehearsalObserver(DeliveryRehearsal& rehearsal, platform::Host& board, const SessionContext& context,
+    RehearsalObserver(DeliveryRehearsal& rehearsal, platform::ToolHost& tools, const SessionContext& context,
                       std::string_view listBytes)
-        : rehearsal_(rehearsal), board_(board), context_(context), listBytes_(listBytes) {}
+        : rehearsal_(rehearsal), tools_(tools), context_(context), listBytes_(listBytes) {}
 
     void walkSkipped(DeliverySkip why) override { rehearsal_.skipped = why; }
     void walkStarted(const SecurityLevelEntry& level, std::int32_t downloadBytes,
@@ -75,22 +75,22 @@ private:
 
     // What on the board keeps vkfreq's own copy from arriving.
     std::string whyCopyFails(const std::string& destination, const std::string& source) {
-        if (board_.regularFilesIn(destination))
+        if (tools_.regularFilesIn(destination))
             return tool::quoted(destination) + " is a directory, so no file can be copied under that name";
-        if (!hostDirectoryOf(board_, context_.packetWorkDir))
+        if (!hostDirectoryOf(tools_, context_.packetWorkDir))
             return "the packet work directory " + tool::quoted(context_.packetWorkDir) + " does not exist";
         if (source.size() > platform::kMaxMeasuredNameLength ||
             destination.size() > platform::kMaxMeasuredNameLength) {
             return "a name of more than " + std::to_string(platform::kMaxMeasuredNameLength) +
                    " characters, which vkfreq's own copy does not take";
         }
-        if (const std::string failure = openFailure(board_, source); !failure.empty())
+        if (const std::string failure = openFailure(tools_, source); !failure.empty())
             return "the file " + tool::quoted(source) + " cannot be read (" + failure + ")";
         return "the copy into " + tool::quoted(context_.packetWorkDir) + " could not be made";
     }
 
     DeliveryRehearsal& rehearsal_;
-    platform::Host& board_;
+    platform::ToolHost& tools_;
     const SessionContext& context_;
     std::string_view listBytes_;
     RecordDelivery current_;
@@ -103,20 +103,20 @@ std::string bytes(std::int64_t count) {
 
 }  // namespace
 
-DeliveryRehearsal rehearseDelivery(platform::Host& board, const Session& session, std::string listBytes,
-                                   bool batch) {
+DeliveryRehearsal rehearseDelivery(platform::Host& board, platform::ToolHost& tools, const Session& session,
+                                   std::string listBytes, bool batch) {
     Session rehearsed = session;
     rehearsed.context.batchTransfer = batch && session.context.batchTransfer;
     DeliveryRehearsal rehearsal;
     rehearsal.batch = rehearsed.context.batchTransfer;
-    RehearsalHost host(board);
+    RehearsalHost host(board, tools);
     host.placeFile(kRequestListFile, listBytes);
-    RehearsalObserver observer(rehearsal, board, rehearsed.context, listBytes);
+    RehearsalObserver observer(rehearsal, tools, rehearsed.context, listBytes);
     deliverRequests(host, rehearsed, observer);
     if (!rehearsal.skipped) {
         rehearsal.levelTable = readBoardPaths(board).securityLevelFile;
         rehearsal.levelLine =
-            LineMap(readWholeFile(board, rehearsal.levelTable)).lineOf(rehearsal.level.offset);
+            LineMap(readWholeFile(tools, rehearsal.levelTable)).lineOf(rehearsal.level.offset);
     }
     return rehearsal;
 }

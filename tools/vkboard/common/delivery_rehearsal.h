@@ -14,6 +14,7 @@
 #include "delivery/packet_copy.h"
 #include "delivery/security_level_table.h"
 #include "platform/host.h"
+#include "platform/tool_host.h"
 #include "records/request_list.h"
 #include "session/session_context.h"
 
@@ -47,8 +48,8 @@ struct DeliveryRehearsal {
 // Runs mode D in the current directory (the board's) as `session` would,
 // over a request list holding `listBytes`; `batch` as the door runs D with
 // /BATCH (it counts only where the session's protocol is a batch one).
-DeliveryRehearsal rehearseDelivery(platform::Host& board, const Session& session, std::string listBytes,
-                                   bool batch);
+DeliveryRehearsal rehearseDelivery(platform::Host& board, platform::ToolHost& tools, const Session& session,
+                                   std::string listBytes, bool batch);
 
 // Why the walk did not start, for the sysop.
 std::string skipReason(platform::Host& board, DeliverySkip skip);

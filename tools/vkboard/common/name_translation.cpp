@@ -104,7 +104,7 @@ std::string describeTranslation(const NameTranslation& translation) {
     return text;
 }
 
-std::optional<char> unreadyDriveOf(platform::Host& host, std::string_view name) {
+std::optional<char> unreadyDriveOf(platform::ToolHost& host, std::string_view name) {
     if (!onDrive(name))
         return std::nullopt;
     const auto drive = static_cast<char>(name[0] & ~0x20);

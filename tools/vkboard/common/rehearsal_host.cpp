@@ -35,7 +35,7 @@ void RehearsalHost::placeFile(std::string_view name, std::string bytes) {
 }
 
 std::optional<std::string> RehearsalHost::keyOf(std::string_view name) {
-    std::optional<std::string> path = inner().hostPathOf(name);
+    const platform::Outcome<std::string> path = tools_.hostPathOf(name);
     if (!path)
         return std::nullopt;
     const std::size_t end = path->find_last_of("\\/");
@@ -51,9 +51,9 @@ std::optional<std::string> RehearsalHost::plainKeyOf(std::string_view name) {
 }
 
 bool RehearsalHost::canCreate(std::string_view name) {
-    if (inner().regularFilesIn(name) || inner().fileExists(name))
+    if (tools_.regularFilesIn(name) || inner().fileExists(name))
         return false;
-    return inner().regularFilesIn(directoryOf(name)).has_value();
+    return static_cast<bool>(tools_.regularFilesIn(directoryOf(name)));
 }
 
 RehearsalHost::Written* RehearsalHost::writtenIn(int slot) {
@@ -225,7 +225,7 @@ bool RehearsalHost::renameFile(std::string_view from, std::string_view to) {
     const auto file = written_.find(*source);
     // The modes rename only what they wrote, and no file takes the place of
     // a directory.
-    if (file == written_.end() || (!written_.contains(*target) && inner().regularFilesIn(to)))
+    if (file == written_.end() || (!written_.contains(*target) && tools_.regularFilesIn(to)))
         return false;
     Written moved = std::move(file->second);
     written_.erase(file);

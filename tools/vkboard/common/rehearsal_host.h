@@ -14,12 +14,15 @@
 #include <string>
 
 #include "platform/forwarding_host.h"
+#include "platform/tool_host.h"
 
 namespace vkfreq::tool {
 
 class RehearsalHost final : public platform::ForwardingHost {
 public:
-    using ForwardingHost::ForwardingHost;
+    // `tools` is the board's system too: how names reach it, and what its
+    // directories hold.
+    RehearsalHost(platform::Host& board, platform::ToolHost& tools) : ForwardingHost(board), tools_(tools) {}
 
     // The run finds the file `name` holding `bytes` (a request list to rehearse).
     void placeFile(std::string_view name, std::string bytes);
@@ -40,7 +43,6 @@ public:
     void deleteFiles(std::string_view pattern) override;
     std::int32_t fileSize(std::string_view pattern) override;
     bool renameFile(std::string_view from, std::string_view to) override;
-    bool makeDirectory(std::string_view) override { return false; }
     void runInterpreter(std::string_view) override {}
 
     void writeStandardOutput(std::string_view) override {}
@@ -68,6 +70,7 @@ private:
     bool canCreate(std::string_view name);
     Written* writtenIn(int slot);
 
+    platform::ToolHost& tools_;
     std::map<std::string, Written> written_;
     std::set<std::string> removed_;  // board files the run removed
     std::map<int, std::string> slots_;

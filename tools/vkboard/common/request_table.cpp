@@ -13,11 +13,12 @@
 
 namespace vkfreq::tool {
 
-RequestListContents readRequestList(platform::ToolHost& host, const std::string& name) {
-    const std::string opening = openFailure(host, name);
+RequestListContents readRequestList(platform::Host& host, platform::ToolHost& tools,
+                                    const std::string& name) {
+    const std::string opening = openFailure(tools, name);
     if (!opening.empty())
         throw CommandError("cannot open " + name + ": " + opening);
-    platform::Outcome<std::string> read = host.readWholeFile(name);
+    platform::Outcome<std::string> read = tools.readWholeFile(name);
     if (!read)
         throw CommandError("cannot read " + name + ": " + read.reason());
     const std::string bytes = std::move(*read);
@@ -33,7 +34,7 @@ RequestListContents readRequestList(platform::ToolHost& host, const std::string&
     if (at < bytes.size())
         contents.trailingBytes = bytes.size() - at;
     // The duplicate rule as intake keeps it, over these bytes.
-    RehearsalHost rehearsal(host);
+    RehearsalHost rehearsal(host, tools);
     rehearsal.placeFile(kRequestListFile, bytes);
     RequestList list = RequestList::openForReading(rehearsal);
     for (const RequestRecord& record : contents.records)

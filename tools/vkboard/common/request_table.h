@@ -25,7 +25,7 @@ struct RequestListContents {
 
 // Opens the list shared and read-only, so a running mode is not disturbed.
 // Throws CommandError when it cannot be opened.
-RequestListContents readRequestList(platform::ToolHost& host, const std::string& name);
+RequestListContents readRequestList(platform::Host& host, platform::ToolHost& tools, const std::string& name);
 
 // Why the bytes read are no request list (a 25-byte header that is a
 // caller's name, then 128-byte records of the codes the modes write); ""

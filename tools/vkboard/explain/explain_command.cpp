@@ -573,7 +573,8 @@ int runExplain(CommandContext& context, std::span<const std::string> arguments) 
     // The report reads what it shows of the board as the trace does, from
     // the board's directory.
     WorkingDirectory board(directory);
-    const RequestTrace trace = traceRequest(context.host, request.conference, request.name, security);
+    const RequestTrace trace =
+        traceRequest(context.host, context.tools, request.conference, request.name, security);
     if (parsed.has("--json")) {
         printJson(context.out, trace, context.host);
     } else {

@@ -138,8 +138,8 @@ std::vector<std::int32_t> recordsOfRequest(const std::vector<RequestRecord>& rec
 
 // A file of the name in a directory right below `directory` (as the board
 // writes it); "" for none.
-std::string fileBelow(platform::Host& host, const std::string& directory, std::string_view upperName) {
-    const std::optional<std::string> path = hostDirectoryOf(host, directory);
+std::string fileBelow(platform::ToolHost& tools, const std::string& directory, std::string_view upperName) {
+    const std::optional<std::string> path = hostDirectoryOf(tools, directory);
     if (!path)
         return "";
     namespace fs = std::filesystem;
@@ -161,8 +161,9 @@ std::string fileBelow(platform::Host& host, const std::string& directory, std::s
 // Where a file of the requested name lies that the search did not reach:
 // another conference's areas, a directory below one of this conference's
 // areas, an index of this conference that does not list it.
-std::vector<FoundElsewhere> findElsewhere(platform::Host& host, const SessionContext& context,
-                                          IntakeInputs& inputs, const RequestTrace& trace) {
+std::vector<FoundElsewhere> findElsewhere(platform::Host& host, platform::ToolHost& tools,
+                                          const SessionContext& context, IntakeInputs& inputs,
+                                          const RequestTrace& trace) {
     std::vector<FoundElsewhere> found;
     if (!isSearchableName(trace.searchedAs))
         return found;
@@ -184,7 +185,7 @@ std::vector<FoundElsewhere> findElsewhere(platform::Host& host, const SessionCon
         if (step.indexFile.empty()) {
             areas.push_back(step.directory);
         } else if (step.indexOpened) {
-            const std::string bytes = readWholeFile(host, step.indexFile);
+            const std::string bytes = readWholeFile(tools, step.indexFile);
             areas = indexDirectories(bytes);
             for (const std::string& directory : areas) {
                 if (!step.pathNumber && !directory.empty() && host.fileExists(directory + trace.searchedAs)) {
@@ -203,7 +204,7 @@ std::vector<FoundElsewhere> findElsewhere(platform::Host& host, const SessionCon
         for (const std::string& directory : areas) {
             if (directory.empty())
                 continue;
-            if (const std::string below = fileBelow(host, directory, trace.searchedAs); !below.empty()) {
+            if (const std::string below = fileBelow(tools, directory, trace.searchedAs); !below.empty()) {
                 const std::string belowDirectory = below.substr(0, below.find_last_of("\\/") + 1);
                 found.push_back({tool::quoted(below) + " lies one directory below " +
                                      tool::quoted(directory) + ", one of " + areasOf + " (line " +
@@ -220,7 +221,7 @@ std::vector<FoundElsewhere> findElsewhere(platform::Host& host, const SessionCon
 
 // D's walk over `listBytes`, in the packet and, with a batch protocol, as
 // the door runs D with /BATCH.
-void traceDelivery(platform::Host& board, const std::optional<Session>& session,
+void traceDelivery(platform::Host& board, platform::ToolHost& tools, const std::optional<Session>& session,
                    const SessionContext& context, std::string listBytes, DeliveryTrace& delivery) {
     if (!session) {
         delivery.stopped = "without the door interface the packet work directory is unknown";
@@ -228,9 +229,9 @@ void traceDelivery(platform::Host& board, const std::optional<Session>& session,
     }
     Session rehearsed = *session;
     rehearsed.context.userSecurity = context.userSecurity;
-    delivery.packet = rehearseDelivery(board, rehearsed, listBytes, false);
+    delivery.packet = rehearseDelivery(board, tools, rehearsed, listBytes, false);
     if (rehearsed.context.batchTransfer) {
-        delivery.batch = rehearseDelivery(board, rehearsed, std::move(listBytes), true);
+        delivery.batch = rehearseDelivery(board, tools, rehearsed, std::move(listBytes), true);
         delivery.protocolDescription =
             session->door.fetchString(door::protocolDescriptionString(rehearsed.context.protocolIndex));
     }
@@ -238,9 +239,9 @@ void traceDelivery(platform::Host& board, const std::optional<Session>& session,
 
 }  // namespace
 
-RequestTrace traceRequest(platform::Host& boardHost, std::int16_t conference, const std::string& name,
-                          std::optional<std::int16_t> security) {
-    RehearsalHost host(boardHost);
+RequestTrace traceRequest(platform::Host& boardHost, platform::ToolHost& tools, std::int16_t conference,
+                          const std::string& name, std::optional<std::int16_t> security) {
+    RehearsalHost host(boardHost, tools);
     RequestTrace trace;
     trace.conference = conference;
     trace.name = name;
@@ -312,7 +313,7 @@ RequestTrace traceRequest(platform::Host& boardHost, std::int16_t conference, co
     host.placeFile(kRequestListFile, trace.listedAs > 0 ? listBytes.substr(0, judgedLength) : listBytes);
     RequestList earlierList = RequestList::openForReading(host);
 
-    TraceObserver observer(trace, host, inputs);
+    TraceObserver observer(trace, host, tools, inputs);
     const RequestRecord record = judgeRequest(host, context, inputs, trace.listKept ? &earlierList : nullptr,
                                               kit::requestEntryBytes({name, conference}), observer);
     earlierList.close();
@@ -322,7 +323,7 @@ RequestTrace traceRequest(platform::Host& boardHost, std::int16_t conference, co
         trace.reportLine = intakeLine(record.conference, record.fileName, trace.stateMessage);
     }
     if (trace.foundPath.empty() && !name.empty())
-        trace.elsewhere = findElsewhere(host, context, inputs, trace);
+        trace.elsewhere = findElsewhere(host, tools, context, inputs, trace);
 
     DeliveryTrace& delivery = trace.delivery.emplace();
     if (trace.listedAs > 0) {
@@ -334,7 +335,7 @@ RequestTrace traceRequest(platform::Host& boardHost, std::int16_t conference, co
                                 1;
         listBytes += record.encode();
     }
-    traceDelivery(boardHost, session, context, std::move(listBytes), delivery);
+    traceDelivery(boardHost, tools, session, context, std::move(listBytes), delivery);
     return trace;
 }
 

@@ -82,7 +82,7 @@ int runIndex(CommandContext& context, std::span<const std::string> arguments) {
     }
     const std::string index = kit::buildFileIndex(
         directories, extended ? file_index::IndexKind::extended : file_index::IndexKind::standard);
-    kit::writeKitFile(context.host, parsed.operands[0], index);
+    kit::writeKitFile(context.tools, parsed.operands[0], index);
     context.err << shown(parsed.operands[0]) << ": "
                 << counted(static_cast<std::int64_t>(names), "name", "names") << " from "
                 << counted(static_cast<std::int64_t>(directories.size()), "directory", "directories")

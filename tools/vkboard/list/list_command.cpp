@@ -64,7 +64,7 @@ int runList(CommandContext& context, std::span<const std::string> arguments) {
     if (parsed.operands.size() > 1)
         throw CommandError("expects at most one FILE");
     std::string name = parsed.operands.empty() ? std::string(kRequestListFile) : parsed.operands[0];
-    RequestListContents list = readRequestList(context.tools, name);
+    RequestListContents list = readRequestList(context.host, context.tools, name);
     const std::string notAList = whyNotARequestList(list);
     if (!notAList.empty()) {
         context.err << "vkboard list: " << shown(name) << " is not a request list: " << notAList << "\n";
@@ -75,7 +75,7 @@ int runList(CommandContext& context, std::span<const std::string> arguments) {
     std::optional<DeliveryRehearsal> delivery;
     std::string notDelivered;
     if (const std::optional<Session> session = startSession(context.host)) {
-        delivery = rehearseDelivery(context.host, *session, list.bytes, parsed.has("--batch"));
+        delivery = rehearseDelivery(context.host, context.tools, *session, list.bytes, parsed.has("--batch"));
         if (delivery->skipped)
             notDelivered = skipReason(context.host, *delivery->skipped);
     } else {
