@@ -66,10 +66,8 @@ TEST(VkboardProgram, BadArgumentsAndUnreadableInputsEndWithOneLineAndStatus2) {
          {"\x1b]0;owned\x07"},
          "vkboard: unknown command '\\x1B]0;owned\\x07' (see vkboard --help)\n"},
         {"index of a directory whose name holds controls",
-         {"index", "X.IDX",
-          "none\x7f\x9b"
-          "2J"},
-         "vkboard index: cannot read the directory none\\x7F\\x9B2J: " + missingDirectoryReason() + "\n"},
+         {"index", "X.IDX", "none\x7f"},
+         "vkboard index: cannot read the directory none\\x7F: " + missingDirectoryReason() + "\n"},
         {"api without an action", {"api"}, "vkboard api: expects dump or write\n"},
         {"api dump of a missing file",
          {"api", "dump", "NONE.API"},

@@ -125,6 +125,8 @@ std::string rowOf(const std::string& table, std::size_t number) {
 // before mode D: each pending record gets what D does with it, from D's walk
 // in this order of records.
 TEST(ListOnTheSampleBoard, GivesEveryPendingRecordWhatModeDDoesWithIt) {
+    // Without an interpreter the copies are the same on every system.
+    ScopedEnvironment noInterpreter("COMSPEC", std::nullopt);
     CheckBoard board;
     ASSERT_EQ(runVkfreq(board.root(), "U").exitCode, 0);
     board.remove("DL/GAMES/GONE.ZIP");
