@@ -4,8 +4,10 @@
 
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "kit/sample_board.h"
@@ -78,6 +80,20 @@ public:
         std::string content = read(relative);
         content.replace(offset, bytes.size(), bytes);
         write(relative, content);
+    }
+
+    // Every file of the board with its bytes and time of last change: what a
+    // command that writes nothing leaves as it was.
+    std::map<std::filesystem::path, std::pair<std::string, std::filesystem::file_time_type>> contents()
+        const {
+        std::map<std::filesystem::path, std::pair<std::string, std::filesystem::file_time_type>> files;
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(root_)) {
+            if (!entry.is_regular_file())
+                continue;
+            const std::filesystem::path relative = std::filesystem::relative(entry.path(), root_);
+            files[relative] = {read(relative.generic_string()), entry.last_write_time()};
+        }
+        return files;
     }
 
     // `vkboard check` of the board, run in-process from another directory.

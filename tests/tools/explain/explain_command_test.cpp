@@ -286,23 +286,10 @@ std::vector<ExplainCase> explainCases() {
 INSTANTIATE_TEST_SUITE_P(SampleBoard, ExplainSteps, ::testing::ValuesIn(explainCases()),
                          [](const auto& test) { return testing::caseName(test.param.label); });
 
-// Every file of the board with its bytes and time of last change.
-std::map<std::filesystem::path, std::pair<std::string, std::filesystem::file_time_type>> snapshot(
-    const CheckBoard& board) {
-    std::map<std::filesystem::path, std::pair<std::string, std::filesystem::file_time_type>> files;
-    for (const auto& entry : std::filesystem::recursive_directory_iterator(board.root())) {
-        if (!entry.is_regular_file())
-            continue;
-        const std::filesystem::path relative = std::filesystem::relative(entry.path(), board.root());
-        files[relative] = {board.read(relative.generic_string()), entry.last_write_time()};
-    }
-    return files;
-}
-
 TEST(ExplainCommand, WritesNothingAndLocksNothing) {
     CheckBoard board;
     board.write("VK-FREQS.LST", listHolding("DL\\MAIN\\README.TXT", 0));
-    const auto before = snapshot(board);
+    const auto before = board.contents();
     // Through an index (whose hits U logs), and a file U accepts (which D copies).
     for (const char* request : {"0:archive.zip", "0:WELCOME.TXT", "2:STUCK.ZIP"}) {
         SCOPED_TRACE(request);
@@ -310,7 +297,7 @@ TEST(ExplainCommand, WritesNothingAndLocksNothing) {
         EXPECT_EQ(runToolCommand("explain", {request, board.root().string(), "--json"}).status,
                   tool::kExitOk);
     }
-    EXPECT_EQ(snapshot(board), before);
+    EXPECT_EQ(board.contents(), before);
 }
 
 TEST(ExplainCommand, JsonCarriesTheSameSteps) {

@@ -131,6 +131,7 @@ TEST(ListOnTheSampleBoard, GivesEveryPendingRecordWhatModeDDoesWithIt) {
     ASSERT_EQ(runVkfreq(board.root(), "U").exitCode, 0);
     board.remove("DL/GAMES/GONE.ZIP");
     ScopedWorkingDirectory inBoard(board.root());
+    const auto before = board.contents();
     const struct {
         std::size_t number;
         std::string why;
@@ -182,6 +183,8 @@ TEST(ListOnTheSampleBoard, GivesEveryPendingRecordWhatModeDDoesWithIt) {
         EXPECT_NE(explained.out.find(piece), std::string::npos) << piece << "\n" << explained.out;
     }
     EXPECT_EQ(explained.out.find("a duplicate"), std::string::npos) << explained.out;
+    // D's walks, in either form, wrote nothing to the board.
+    EXPECT_EQ(board.contents(), before);
 }
 
 struct NotAListCase {

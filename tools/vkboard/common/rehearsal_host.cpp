@@ -13,6 +13,16 @@ namespace {
 // writes are short, a copy of a download may be large and is never read back.
 constexpr std::int64_t kKeptBytes = 1 << 20;
 
+// The whole file open in `slot` of `host`, or as much of it as reads.
+std::string readWhole(platform::Host& host, int slot) {
+    std::string bytes;
+    char block[64 * 1024];
+    for (std::int64_t got;
+         (got = host.readAt(slot, static_cast<std::int64_t>(bytes.size()), block, sizeof block)) > 0;)
+        bytes.append(block, static_cast<std::size_t>(got));
+    return bytes;
+}
+
 std::size_t lastSeparator(std::string_view name) {
     return name.find_last_of("\\/:");
 }
@@ -30,7 +40,7 @@ void RehearsalHost::placeFile(std::string_view name, std::string bytes) {
     if (!key)
         return;
     const auto length = static_cast<std::int64_t>(bytes.size());
-    written_[*key] = Written{std::move(bytes), true, length};
+    written_[*key] = Written{std::move(bytes), true, true, length};
     removed_.erase(*key);
 }
 
@@ -81,15 +91,15 @@ int RehearsalHost::openFile(std::string_view name, platform::OpenMode mode, bool
             const int board = inner().openFile(name, platform::OpenMode::readOnly, true, links);
             if (board < 0 && !canCreate(name))
                 return -1;
+            made.readBack = mode == platform::OpenMode::update;
             if (board >= 0) {
                 // What the run reads back of the file is the board's, until it writes.
                 const std::int64_t length = inner().lengthOf(board);
-                if (mode != platform::OpenMode::create && length > 0) {
-                    made.bytes.resize(static_cast<std::size_t>(std::min(length, kKeptBytes)));
-                    const std::int64_t read = inner().readAt(board, 0, made.bytes.data(), made.bytes.size());
-                    made.bytes.resize(static_cast<std::size_t>(std::max<std::int64_t>(read, 0)));
-                    made.bytesKept = length <= kKeptBytes;
-                    made.length = length;
+                if (mode != platform::OpenMode::create) {
+                    made.length = std::max<std::int64_t>(length, 0);
+                    made.bytesKept = made.readBack || made.length <= kKeptBytes;
+                    if (made.bytesKept)
+                        made.bytes = readWhole(inner(), board);
                 }
                 inner().closeFile(board);
             }
@@ -125,9 +135,9 @@ std::int64_t RehearsalHost::readAt(int slot, std::int64_t offset, char* buffer, 
     const Written* file = writtenIn(slot);
     if (file == nullptr || !file->bytesKept || offset < 0)
         return -1;
-    if (offset >= file->length)
+    const auto start = static_cast<std::size_t>(offset);
+    if (offset >= file->length || start >= file->bytes.size())
         return 0;
-    const std::size_t start = static_cast<std::size_t>(offset);
     const std::size_t got = std::min(count, file->bytes.size() - start);
     std::copy_n(file->bytes.data() + start, got, buffer);
     return static_cast<std::int64_t>(got);
@@ -139,7 +149,7 @@ std::int64_t RehearsalHost::writeAt(int slot, std::int64_t offset, const char* d
         return -1;
     const std::int64_t end = offset + static_cast<std::int64_t>(count);
     file->length = std::max(file->length, end);
-    if (file->bytesKept && file->length > kKeptBytes) {
+    if (file->bytesKept && !file->readBack && file->length > kKeptBytes) {
         file->bytesKept = false;
         file->bytes.clear();
     }

@@ -51,11 +51,14 @@ public:
     void restoreScreen() override {}
 
 private:
-    // A file as the run has written it. Its bytes are kept while they are
-    // few (the lists, the request list); of a copy only its length counts.
+    // A file as the run has written it. A file the run updates (the request
+    // list, USERS.SYS) keeps every byte, as the run reads it back; another
+    // keeps them while they are few, and of a large copy only its length
+    // counts.
     struct Written {
         std::string bytes;
         bool bytesKept = true;
+        bool readBack = false;
         std::int64_t length = 0;
     };
 
