@@ -129,17 +129,28 @@ constexpr Command kCommands[] = {
      "               than 65,535 names (CD-ROM collections); without it an index holds at\n"
      "               most 65,535 names\n",
      runIndex},
-    {"list", "show a request list (VK-FREQS.LST) as a table or as JSON",
-     "usage: vkboard list [FILE] [--batch] [--json]\n\n"
+    {"list", "show a request list (VK-FREQS.LST), or the parked lists, as a table or as JSON",
+     "usage: vkboard list [FILE] [--batch] [--json]\n"
+     "       vkboard list --parked [DIR] [--older-than DAYS [--remove]] [--json]\n\n"
      "Shows the request list FILE (default VK-FREQS.LST in the current directory): its owner,\n"
      "then each record's number, conference, name, state, delivery status and path, and why:\n"
      "for a refused request the rule that refused it, as far as the record tells it\n"
      "(vkboard explain tells the rest), for a pending one what mode D does with it on the\n"
      "board in the current directory, from D's own walk over the list. The list is opened\n"
      "shared and read-only, so a running door session is not disturbed. A file that is no\n"
-     "request list is not shown: the exit status is then 1.\n\n"
-     "  --batch  D as the door runs it with /BATCH, for a caller's batch protocol\n"
-     "  --json   one JSON object instead of the table\n",
+     "request list is not shown: the exit status is then 1. A parked list is shown as any\n"
+     "list.\n\n"
+     "With --parked, shows the lists parked in the park directory DIR (default the one\n"
+     "VKFREQ_PARK names, translated as vkfreq translates it): each one's file, its owner,\n"
+     "its records, how many of its requests still wait for the owner (accepted and not\n"
+     "booked yet), and how many days ago it was last written.\n\n"
+     "  --batch            D as the door runs it with /BATCH, for a caller's batch protocol\n"
+     "  --json             one JSON object instead of the table\n"
+     "  --parked           the parked lists instead of one list\n"
+     "  --older-than DAYS  only the parked lists last written more than DAYS days ago\n"
+     "  --remove           removes those, each held as vkfreq holds a list it moves, so no\n"
+     "                     node takes it meanwhile; one in use or written since is left,\n"
+     "                     and the exit status is then 1\n",
      runList},
     {"request", "write a caller's request file",
      "usage: vkboard request OUT CONF:NAME...\n\n"

@@ -37,7 +37,12 @@ _vkboard() {
         index)
             options='--extended --help' operands=directories
             [ "$COMP_CWORD" -eq 2 ] && operands=files ;;
-        list) options='--batch --json --help' operands=files ;;
+        # FILE, or with --parked the park's directory; the days after
+        # --older-than are a number.
+        list)
+            options='--batch --json --parked --older-than --remove --help' operands=files
+            [[ " ${COMP_WORDS[*]} " == *" --parked "* ]] && operands=directories
+            [ "${COMP_WORDS[COMP_CWORD-1]}" = --older-than ] && operands=none ;;
         # OUT, then CONF:NAME entries, which name no local file.
         request)
             options='--help' operands=none

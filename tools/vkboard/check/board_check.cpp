@@ -32,6 +32,7 @@ FindingList checkBoard(platform::Host& host, platform::ToolHost& tools) {
     checkDisplayFiles(facts, findings);
     checkPacketDirectory(facts, findings);
     checkUsersSys(facts, findings);
+    checkParkDirectory(facts, findings);
     facts.finishUnreadyDrives(findings);
     return findings;
 }

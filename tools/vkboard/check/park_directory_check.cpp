@@ -25,7 +25,7 @@ bool checkDirectory(BoardFacts& facts, FindingList& findings, const std::string&
     const std::size_t nameLength = parked_list::fileName("", 0).size();
     const std::size_t longest = directory.size() + nameLength;
     if (longest > platform::kMaxNameLength) {
-        findings.add(Severity::error, file, "",
+        findings.add(Severity::error, "park.name-too-long", file, "",
                      "names " + tool::quoted(directory) + ", in which a parked list's name has " +
                          std::to_string(longest) + " characters, more than the " +
                          std::to_string(platform::kMaxNameLength) + " of a name vkfreq opens: " + withoutIt,
@@ -35,9 +35,10 @@ bool checkDirectory(BoardFacts& facts, FindingList& findings, const std::string&
     }
     const std::optional<std::string> host = hostDirectoryOf(facts.tools, directory);
     if (!host) {
-        findings.add(Severity::error, file, "",
-                     "names " + tool::quoted(directory) + ", which is no directory" +
-                         driveHint(facts.tools, directory) + ": " + withoutIt,
+        if (facts.onUnreadyDrive(findings, directory, file, ""))
+            return false;
+        findings.add(Severity::error, "park.no-directory", file, "",
+                     "names " + tool::quoted(directory) + ", which is no directory: " + withoutIt,
                      "create it on the drive of the node directories: a list moves in one step only "
                      "within one drive");
         return false;
@@ -47,7 +48,7 @@ bool checkDirectory(BoardFacts& facts, FindingList& findings, const std::string&
             hostDirectoryOf(facts.tools, facts.session->context.packetWorkDir);
         if (work && *work == *host) {
             findings.add(
-                Severity::error, file, "",
+                Severity::error, "park.packet-directory", file, "",
                 "names the packet work directory, which the caller's upload fills: a caller could put "
                 "a list there in another caller's name, and mode D would deliver whatever it names",
                 "name a directory of its own, which no upload reaches");
@@ -63,7 +64,7 @@ void checkParkDirectory(BoardFacts& facts, FindingList& findings) {
     const std::string file(kParkVariable);
     const std::string directory = parkDirectory(facts.host);
     if (directory.empty()) {
-        findings.add(Severity::info, file, "",
+        findings.add(Severity::info, "park.not-set", file, "",
                      "is not set: when another caller uses the node, mode U empties and mode D deletes the "
                      "last caller's request list, with the requests that still wait in it",
                      "to keep them for their callers, name a park directory that the nodes share");
@@ -75,21 +76,22 @@ void checkParkDirectory(BoardFacts& facts, FindingList& findings) {
     try {
         park = readParkDirectory(facts.tools, directory);
     } catch (const CommandError& error) {
-        findings.add(Severity::error, file, "", std::string(error.what()) + ": vkfreq parks nothing there");
+        findings.add(Severity::error, "park.unreadable", file, "",
+                     std::string(error.what()) + ": vkfreq parks nothing there");
         return;
     }
     std::size_t waiting = 0;
     for (const ParkedListEntry& entry : park.lists) waiting += entry.waiting;
-    findings.add(Severity::info, file, "",
+    findings.add(Severity::info, "park.lists", file, "",
                  "names " + tool::quoted(directory) + " (" + park.hostDirectory + "), which holds " +
                      counted(static_cast<std::int64_t>(park.lists.size()), "parked list", "parked lists") +
                      " with " + counted(static_cast<std::int64_t>(waiting), "request", "requests") +
                      " waiting for their callers");
-    CappedReport stale(findings, Severity::warning, file,
+    CappedReport stale(findings, Severity::warning, "park.stale", file,
                        "lists parked more than " + std::to_string(kStaleDays) + " days ago");
     for (const ParkedListEntry& entry : park.lists) {
         if (!entry.problem.empty())
-            findings.add(Severity::warning, file, entry.file, entry.problem,
+            findings.add(Severity::warning, "park.not-a-parked-list", file, entry.file, entry.problem,
                          "remove it, or put it back where it came from");
         if (entry.age && wholeDays(*entry.age) > kStaleDays) {
             stale.add(entry.file,

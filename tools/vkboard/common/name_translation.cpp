@@ -113,6 +113,14 @@ std::optional<char> unreadyDriveOf(platform::ToolHost& host, std::string_view na
     return drive;
 }
 
+std::string driveHint(platform::ToolHost& host, std::string_view name) {
+    const std::optional<char> drive = unreadyDriveOf(host, name);
+    if (!drive)
+        return "";
+    const std::string letter(1, *drive);
+    return " (drive " + letter + ": is not ready: map it with VKFREQ_DRIVE_" + letter + ")";
+}
+
 std::optional<std::string> hostDirectoryOf(platform::ToolHost& host, std::string_view directory) {
     // The directory of a file in it: a name ending with a separator names
     // no file, and "*" is a plain character when a name is translated.

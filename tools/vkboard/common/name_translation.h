@@ -38,6 +38,8 @@ std::string describeTranslation(const NameTranslation& translation);
 // The drive (upper case) of a name on a drive that is not ready, where
 // nothing exists; nullopt for any other name.
 std::optional<char> unreadyDriveOf(platform::ToolHost& host, std::string_view name);
+// For a name on a drive that is not ready: why nothing exists there.
+std::string driveHint(platform::ToolHost& host, std::string_view name);
 // The host directory a directory as the board writes it names (to which a
 // file name is appended), resolved through links and ".."; nullopt when it
 // names no directory that exists.

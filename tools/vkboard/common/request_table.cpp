@@ -13,8 +13,7 @@
 
 namespace vkfreq::tool {
 
-RequestListContents readRequestList(platform::Host& host, platform::ToolHost& tools,
-                                    const std::string& name) {
+RequestListContents readRequestList(platform::ToolHost& tools, const std::string& name) {
     const std::string opening = openFailure(tools, name);
     if (!opening.empty())
         throw CommandError("cannot open " + name + ": " + opening);
@@ -33,9 +32,15 @@ RequestListContents readRequestList(platform::Host& host, platform::ToolHost& to
     }
     if (at < bytes.size())
         contents.trailingBytes = bytes.size() - at;
+    return contents;
+}
+
+RequestListContents readRequestTable(platform::Host& host, platform::ToolHost& tools,
+                                     const std::string& name) {
+    RequestListContents contents = readRequestList(tools, name);
     // The duplicate rule as intake keeps it, over these bytes.
     RehearsalHost rehearsal(host, tools);
-    rehearsal.placeFile(kRequestListFile, bytes);
+    rehearsal.placeFile(kRequestListFile, contents.bytes);
     RequestList list = RequestList::openForReading(rehearsal);
     for (const RequestRecord& record : contents.records)
         contents.firstOfItsRequest.push_back(

@@ -17,7 +17,8 @@ struct RequestListContents {
     std::string owner;
     std::vector<RequestRecord> records;
     // For each record, the number (from 1) of the first record that holds
-    // its conference and path: the duplicate rule's answer for it.
+    // its conference and path: the duplicate rule's answer for it (read for
+    // a table only).
     std::vector<std::int32_t> firstOfItsRequest;
     std::size_t trailingBytes = 0;  // a piece shorter than a record after the last one
     std::size_t length = 0;         // of the whole file
@@ -25,7 +26,11 @@ struct RequestListContents {
 
 // Opens the list shared and read-only, so a running mode is not disturbed.
 // Throws CommandError when it cannot be opened.
-RequestListContents readRequestList(platform::Host& host, platform::ToolHost& tools, const std::string& name);
+RequestListContents readRequestList(platform::ToolHost& tools, const std::string& name);
+// The same read for its table: with the duplicate rule's answer for each
+// record, which a refused duplicate's reason names.
+RequestListContents readRequestTable(platform::Host& host, platform::ToolHost& tools,
+                                     const std::string& name);
 
 // Why the bytes read are no request list (a 25-byte header that is a
 // caller's name, then 128-byte records of the codes the modes write); ""

@@ -178,8 +178,7 @@ void Demo::introduce() {
 
 void Demo::account(const std::vector<RequestRecord>& afterIntake,
                    const std::vector<RequestRecord>& afterDelivery) {
-    std::vector<RequestRecord> finalRecords =
-        readRequestList(context_.host, context_.tools, path(kRequestListFile)).records;
+    std::vector<RequestRecord> finalRecords = readRequestList(context_.tools, path(kRequestListFile)).records;
     heading("What became of each request");
     for (std::size_t i = 0; i < finalRecords.size(); ++i) {
         const RequestRecord& record = finalRecords[i];
@@ -210,10 +209,10 @@ void Demo::run() {
 
     heading("Mode U: the reply packet has arrived");
     runMode('U');
-    std::vector<RequestRecord> afterIntake =
-        readRequestList(context_.host, context_.tools, path(kRequestListFile)).records;
+    std::vector<RequestRecord> afterIntake = readRequestList(context_.tools, path(kRequestListFile)).records;
     out() << "\n--- " << kRequestListFile << "\n";
-    printRequestTable(out(), readRequestList(context_.host, context_.tools, path(kRequestListFile)), nullptr);
+    printRequestTable(out(), readRequestTable(context_.host, context_.tools, path(kRequestListFile)),
+                      nullptr);
     showFile(kReportFile, "the report the door puts into the next mail packet");
     showFile(indexHitLogName(decimalText(kit::sample_board::kNodeNumber)),
              "names found through a file index, with whether the file exists");
@@ -225,9 +224,10 @@ void Demo::run() {
     heading("Mode D: the door builds the mail packet");
     runMode('D');
     std::vector<RequestRecord> afterDelivery =
-        readRequestList(context_.host, context_.tools, path(kRequestListFile)).records;
+        readRequestList(context_.tools, path(kRequestListFile)).records;
     out() << "\n--- " << kRequestListFile << "\n";
-    printRequestTable(out(), readRequestList(context_.host, context_.tools, path(kRequestListFile)), nullptr);
+    printRequestTable(out(), readRequestTable(context_.host, context_.tools, path(kRequestListFile)),
+                      nullptr);
     showFile(kReportFile, "the delivery report");
     std::string work = std::string(kit::sample_board::kPacketWorkDir) + "/";
     showFile(work + std::string(kAttachedListFile), "what the door attaches; 0 delivered, -1 refused");
@@ -253,7 +253,8 @@ void Demo::run() {
     heading("Mode R: the packet went out");
     runMode('R');
     out() << "\n--- " << kRequestListFile << "\n";
-    printRequestTable(out(), readRequestList(context_.host, context_.tools, path(kRequestListFile)), nullptr);
+    printRequestTable(out(), readRequestTable(context_.host, context_.tools, path(kRequestListFile)),
+                      nullptr);
     if (board_.options.batchTransfer) {
         out() << "\nA batch transfer writes no caller-log line; the protocol keeps its own log.\n";
     } else {

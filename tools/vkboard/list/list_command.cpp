@@ -12,6 +12,7 @@
 #include "common/request_names.h"
 #include "common/request_table.h"
 #include "common/text_output.h"
+#include "list/parked_listing.h"
 #include "records/request_list.h"
 #include "text/text.h"
 #include "text/textio.h"
@@ -59,12 +60,18 @@ void printJson(std::ostream& out, const RequestListContents& list, const Deliver
 }  // namespace
 
 int runList(CommandContext& context, std::span<const std::string> arguments) {
-    static constexpr std::string_view kOptions[] = {"--json", "--batch"};
-    ParsedArguments parsed = parseArguments(arguments, kOptions);
+    static constexpr std::string_view kOptions[] = {"--json", "--batch", "--parked", "--older-than",
+                                                    "--remove"};
+    static constexpr std::string_view kValued[] = {"--older-than"};
+    ParsedArguments parsed = parseArguments(joinOptionValues(arguments, kValued), kOptions);
+    if (parsed.has("--parked"))
+        return listParked(context, parsed);
+    if (parsed.has("--older-than") || parsed.has("--remove"))
+        throw CommandError("--older-than and --remove go with --parked");
     if (parsed.operands.size() > 1)
         throw CommandError("expects at most one FILE");
     std::string name = parsed.operands.empty() ? std::string(kRequestListFile) : parsed.operands[0];
-    RequestListContents list = readRequestList(context.host, context.tools, name);
+    RequestListContents list = readRequestTable(context.host, context.tools, name);
     const std::string notAList = whyNotARequestList(list);
     if (!notAList.empty()) {
         context.err << "vkboard list: " << shown(name) << " is not a request list: " << notAList << "\n";
@@ -74,7 +81,12 @@ int runList(CommandContext& context, std::span<const std::string> arguments) {
     // runs it for the caller of PCBOARD.SYS.
     std::optional<DeliveryRehearsal> delivery;
     std::string notDelivered;
-    if (const std::optional<Session> session = startSession(context.host)) {
+    const std::optional<Session> session = startSession(context.host);
+    if (session && !headerNamesUser(list.owner, session->context.userName)) {
+        notDelivered =
+            "the list names another caller than PCBOARD.SYS does, so mode D does not walk it: it deletes "
+            "it, or parks it where VKFREQ_PARK names a park";
+    } else if (session) {
         delivery = rehearseDelivery(context.host, context.tools, *session, list.bytes, parsed.has("--batch"));
         if (delivery->skipped)
             notDelivered = skipReason(context.host, *delivery->skipped);
