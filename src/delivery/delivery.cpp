@@ -64,7 +64,7 @@ private:
             message = delivery_message::kIgnored;
         }
         report_.writeDeliveryLine(record.fileName, message);
-        observer_.recordHandled(number, message, run_);
+        observer_.recordHandled(number, record, message, run_);
     }
 
     std::string deliver(std::int32_t number, const RequestRecord& record, const std::string& path) {
@@ -152,8 +152,10 @@ std::optional<DeliveryRun> deliverRequests(platform::Host& host, const Session& 
     BoardPaths paths = readBoardPaths(host);
     // What waits for the caller in the park is delivered now, and another
     // caller's list waits there instead of being deleted.
-    if (!parked.takeBackCallersList(OwnerRule::trimmed))
+    if (!parked.takeBackCallersList(OwnerRule::trimmed)) {
+        observer.walkSkipped(DeliverySkip::listParked);
         return std::nullopt;
+    }
     RequestList list = RequestList::openForWalk(host);
     switch (list.owner(context.userName)) {
         case ListOwner::caller:

@@ -10,6 +10,7 @@ namespace vkfreq {
 
 struct CopyPlan;
 struct DeliveryRun;
+struct RequestRecord;
 struct SecurityLevelEntry;
 
 // Why the walk does not start.
@@ -17,6 +18,7 @@ enum class DeliverySkip {
     inputMissing,         // VK-FREQS.LST, USERS.SYS or PCBOARD.DAT does not exist
     listOfAnotherCaller,  // the list is deleted
     listOfNobody,         // held by another run or unreadable: left alone
+    listParked,           // another caller's list went to the park, and none of the caller's came back
     noSecurityLevelTable,
 };
 
@@ -37,10 +39,10 @@ public:
     virtual void fileMeasured(std::int32_t /*measuredSize*/) {}
     // How the file goes into the packet, before the copy.
     virtual void copyPlanned(const CopyPlan& /*plan*/) {}
-    // Record `number` (from 1) handled: the message the report gives it, and
-    // the run as it stands after it.
-    virtual void recordHandled(std::int32_t /*number*/, std::string_view /*message*/,
-                               const DeliveryRun& /*run*/) {}
+    // Record `number` (from 1), as the walk read it, handled: the message the
+    // report gives it, and the run as it stands after it.
+    virtual void recordHandled(std::int32_t /*number*/, const RequestRecord& /*record*/,
+                               std::string_view /*message*/, const DeliveryRun& /*run*/) {}
 };
 
 }  // namespace vkfreq

@@ -72,5 +72,21 @@ TEST_F(RehearsalHostTest, WhatTheBoardWouldRefuseIsRefused) {
     EXPECT_EQ(OpenFile(host, "LIST.DAT", platform::OpenMode::readOnly, true).readBytes(10), "placed");
 }
 
+TEST_F(RehearsalHostTest, AListMovesInMemoryAndNeverOverAFile) {
+    std::filesystem::create_directories(temp.path() / "PARK");
+    temp.write("PARK/TAKEN.P00", "parked");
+    const int slot = host.openFile("LIST.DAT", platform::OpenMode::movable, false);
+    ASSERT_GT(slot, 0);
+    EXPECT_FALSE(host.moveFile(slot, "PARK/TAKEN.P00"));
+    EXPECT_FALSE(host.moveFile(slot, "NOWHERE/LIST.P00"));
+    EXPECT_TRUE(host.moveFile(slot, "PARK/LIST.P00"));
+    host.closeFile(slot);
+    EXPECT_FALSE(host.fileExists("LIST.DAT"));
+    EXPECT_EQ(host.fileSize("PARK/LIST.P00"), 12);
+    EXPECT_LT(host.openFile("GONE.DAT", platform::OpenMode::movable, false), 0);  // it must exist
+    EXPECT_EQ(temp.read("LIST.DAT"), "board's list");
+    EXPECT_FALSE(std::filesystem::exists(temp.path() / "PARK/LIST.P00"));
+}
+
 }  // namespace
 }  // namespace vkfreq::testing

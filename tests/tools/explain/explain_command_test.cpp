@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "common/command.h"
+#include "records/parked_lists.h"
 #include "records/request_list.h"
 #include "support/labelled_cases.h"
 #include "support/process_state.h"
@@ -296,6 +297,27 @@ TEST(ExplainCommand, WritesNothingAndLocksNothing) {
         EXPECT_EQ(runToolCommand("explain", {request, board.root().string()}).status, tool::kExitOk);
         EXPECT_EQ(runToolCommand("explain", {request, board.root().string(), "--json"}).status,
                   tool::kExitOk);
+    }
+    EXPECT_EQ(board.contents(), before);
+}
+
+// With a park, U brings the caller's parked list back before it judges, and
+// D walks it: explain does the same, in memory, and the park keeps the list.
+TEST(ExplainCommand, TakesTheCallersListFromThePark) {
+    ScopedEnvironment noInterpreter("COMSPEC", std::nullopt);
+    ScopedEnvironment park("VKFREQ_PARK", "PARK\\");
+    CheckBoard board;
+    const std::string callers = listHolding("DL\\GAMES\\BIGGAME.ZIP", 2, "BIGGAME.ZIP");
+    board.write("PARK/" + parked_list::fileName(callers.substr(0, request_list::kHeaderSize), 0), callers);
+    board.write("VK-FREQS.LST", "SOMEBODY ELSE" + callers.substr(13));
+    const auto before = board.contents();
+    const ToolOutput run = runToolCommand("explain", {"2:BIGGAME.ZIP", board.root().string()});
+    for (const char* piece :
+         {"duplicate test: VK-FREQS.LST (brought back from the park) holds 1 record of this "
+          "caller before it",
+          "VK-FREQS.LST holds this request as record 2: accepted (255), included",
+          "VK-FREQS.LST holds it as record 2 of 2: D handles the records in their order"}) {
+        EXPECT_NE(run.out.find(piece), std::string::npos) << piece << "\n" << run.out;
     }
     EXPECT_EQ(board.contents(), before);
 }

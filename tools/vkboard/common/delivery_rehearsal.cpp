@@ -15,9 +15,8 @@ namespace {
 // Collects what D reports, record by record.
 class RehearsalObserver final : public DeliveryObserver {
 public:
-    RehearsalObserver(DeliveryRehearsal& rehearsal, platform::ToolHost& tools, const SessionContext& context,
-                      std::string_view listBytes)
-        : rehearsal_(rehearsal), tools_(tools), context_(context), listBytes_(listBytes) {}
+    RehearsalObserver(DeliveryRehearsal& rehearsal, platform::ToolHost& tools, const SessionContext& context)
+        : rehearsal_(rehearsal), tools_(tools), context_(context) {}
 
     void walkSkipped(DeliverySkip why) override { rehearsal_.skipped = why; }
     void walkStarted(const SecurityLevelEntry& level, std::int32_t downloadBytes,
@@ -30,10 +29,10 @@ public:
     void fileMeasured(std::int32_t measuredSize) override { current_.measuredSize = measuredSize; }
     void copyPlanned(const CopyPlan& plan) override { current_.copy = plan; }
 
-    void recordHandled(std::int32_t number, std::string_view message, const DeliveryRun& run) override {
+    void recordHandled(std::int32_t, const RequestRecord& record, std::string_view message,
+                       const DeliveryRun& run) override {
         RecordDelivery& handled = current_;
-        handled.record = RequestRecord::decode(listBytes_.substr(
-            static_cast<std::size_t>(request_list::recordOffset(number)), request_list::kRecordSize));
+        handled.record = record;
         handled.message = std::string(message);
         if (handled.copy)
             handled.destination = copyDestination(context_, handled.record);
@@ -92,7 +91,6 @@ private:
     DeliveryRehearsal& rehearsal_;
     platform::ToolHost& tools_;
     const SessionContext& context_;
-    std::string_view listBytes_;
     RecordDelivery current_;
     DeliveryRun before_;
 };
@@ -110,8 +108,8 @@ DeliveryRehearsal rehearseDelivery(platform::Host& board, platform::ToolHost& to
     DeliveryRehearsal rehearsal;
     rehearsal.batch = rehearsed.context.batchTransfer;
     RehearsalHost host(board, tools);
-    host.placeFile(kRequestListFile, listBytes);
-    RehearsalObserver observer(rehearsal, tools, rehearsed.context, listBytes);
+    host.placeFile(kRequestListFile, std::move(listBytes));
+    RehearsalObserver observer(rehearsal, tools, rehearsed.context);
     deliverRequests(host, rehearsed, observer);
     if (!rehearsal.skipped) {
         rehearsal.levelTable = readBoardPaths(board).securityLevelFile;
@@ -132,6 +130,10 @@ std::string skipReason(platform::Host& board, DeliverySkip skip) {
         case DeliverySkip::listOfAnotherCaller:
             return "the list names another caller than PCBOARD.SYS does: mode D deletes it and delivers "
                    "nothing";
+        case DeliverySkip::listParked:
+            return "the list names another caller than PCBOARD.SYS does: mode D parks it, the park holds no "
+                   "list of "
+                   "this caller, and nothing is delivered";
         case DeliverySkip::listOfNobody:
             return "the list cannot be read, or PCBOARD.SYS names no caller: mode D leaves the list alone "
                    "and "

@@ -74,6 +74,10 @@ RehearsalHost::Written* RehearsalHost::writtenIn(int slot) {
     return file == written_.end() ? nullptr : &file->second;
 }
 
+bool RehearsalHost::standsThere(const std::string& key, std::string_view name) {
+    return written_.contains(key) || (!removed_.contains(key) && inner().fileExists(name));
+}
+
 int RehearsalHost::openFile(std::string_view name, platform::OpenMode mode, bool, platform::Links links) {
     const bool writing = mode != platform::OpenMode::readOnly;
     const std::optional<std::string> key = keyOf(name);
@@ -89,9 +93,10 @@ int RehearsalHost::openFile(std::string_view name, platform::OpenMode mode, bool
             if (links == platform::Links::refuse && inner().isLink(name))
                 return -1;
             const int board = inner().openFile(name, platform::OpenMode::readOnly, true, links);
-            if (board < 0 && !canCreate(name))
+            // A file to be moved must exist, as one to be read must.
+            if (board < 0 && (mode == platform::OpenMode::movable || !canCreate(name)))
                 return -1;
-            made.readBack = mode == platform::OpenMode::update;
+            made.readBack = mode == platform::OpenMode::update || mode == platform::OpenMode::movable;
             if (board >= 0) {
                 // What the run reads back of the file is the board's, until it writes.
                 const std::int64_t length = inner().lengthOf(board);
@@ -225,6 +230,26 @@ std::int32_t RehearsalHost::fileSize(std::string_view pattern) {
     if (key && removed_.contains(*key))
         return -1;
     return inner().fileSize(pattern);
+}
+
+bool RehearsalHost::moveFile(int slot, std::string_view to) {
+    const auto open = slots_.find(slot);
+    const std::optional<std::string> target = keyOf(to);
+    // Never over a file, and only into a directory that exists.
+    if (open == slots_.end() || !target || *target == open->second || standsThere(*target, to) ||
+        !tools_.regularFilesIn(directoryOf(to))) {
+        return false;
+    }
+    const auto file = written_.find(open->second);
+    if (file == written_.end())
+        return false;
+    Written moved = std::move(file->second);
+    written_.erase(file);
+    removed_.insert(open->second);  // the board's file of that name is gone for the run
+    written_[*target] = std::move(moved);
+    removed_.erase(*target);
+    open->second = *target;
+    return true;
 }
 
 bool RehearsalHost::renameFile(std::string_view from, std::string_view to) {

@@ -43,6 +43,9 @@ public:
     void deleteFiles(std::string_view pattern) override;
     std::int32_t fileSize(std::string_view pattern) override;
     bool renameFile(std::string_view from, std::string_view to) override;
+    // A file opened movable is the run's own from then on: it moves in
+    // memory, and the board keeps it where it lies.
+    bool moveFile(int slot, std::string_view to) override;
     void runInterpreter(std::string_view) override {}
 
     void writeStandardOutput(std::string_view) override {}
@@ -71,6 +74,8 @@ private:
     // Whether a file could be created under the name on the board: its
     // directory exists, and no directory or unopenable file stands there.
     bool canCreate(std::string_view name);
+    // Whether a file stands under the name for the run.
+    bool standsThere(const std::string& key, std::string_view name);
     Written* writtenIn(int slot);
 
     platform::ToolHost& tools_;

@@ -15,6 +15,7 @@
 #include "intake/request_intake.h"
 #include "kit/request_file_writer.h"
 #include "platform/dos_names.h"
+#include "records/parked_lists.h"
 #include "records/report_file.h"
 #include "records/users_sys.h"
 #include "session/board_config.h"
@@ -283,6 +284,15 @@ RequestTrace traceRequest(platform::Host& boardHost, platform::ToolHost& tools, 
     // it: the list is cut there for the judging.
     const std::string owner = ownerName(context);
     std::string listBytes = fixedWidth(owner, request_list::kHeaderSize);
+    // As U does first: another caller's list waits in the park, and the
+    // caller's own comes back from there (in the host's memory alone).
+    const std::string before = readWholeFile(tools, kRequestListFile);
+    ParkedLists(host, context).takeBackCallersList(OwnerRule::exact);
+    std::string fromPark;
+    if (OpenFile after(host, kRequestListFile, platform::OpenMode::readOnly, true);
+        after.isOpen() && after.readBytes(static_cast<std::size_t>(after.fileLength())) != before) {
+        fromPark = " (brought back from the park)";
+    }
     RequestList list = RequestList::openForReading(host);
     if (!list.isOpen()) {
         trace.listState =
@@ -302,7 +312,7 @@ RequestTrace traceRequest(platform::Host& boardHost, platform::ToolHost& tools, 
             trace.listed = records[static_cast<std::size_t>(trace.listedAs - 1)];
             earlierRecords = trace.listedAs - 1;
         }
-        trace.listState = std::string(kRequestListFile) + " holds " +
+        trace.listState = std::string(kRequestListFile) + fromPark + " holds " +
                           counted(earlierRecords, "record", "records") +
                           (trace.listedAs > 0 ? " of this caller before it" : " of this caller");
     }
