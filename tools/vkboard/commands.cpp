@@ -77,7 +77,14 @@ constexpr Command kCommands[] = {
      "Each finding names its severity (error, warning, info), the file, the line or\n"
      "offset, what is wrong, what vkfreq will do because of it, and what to do, as a\n"
      "command where one does it. Nothing is written.\n\n"
-     "  --json   one JSON object instead of the text; each finding has a stable code\n\n"
+     "  --json          one JSON object instead of the text; each finding has a stable code\n"
+     "  --dosbox CONF   the node's DOSBox configuration, for a door inside DOSBox that\n"
+     "                  calls VKFREQ.COM: its serial port (the one VKFREQ_BRIDGE names,\n"
+     "                  COM2 without it) must connect to where vkboard bridge listens,\n"
+     "                  with transparent:1, and the drives it mounts must be the\n"
+     "                  bridge's; whether the bridge listens now\n"
+     "  --bridge FILE   the bridge's settings, as VKBOARD_BRIDGE_OPTIONS=\"...\" in FILE\n"
+     "                  (default /etc/default/vkboard-bridge, the service's, if it exists)\n\n"
      "Exit status: 0 when nothing is wrong (infos only), 1 with warnings, 2 with errors.\n",
      runCheck},
     {"demo", "write a sample board and run a whole door session on it",

@@ -1,6 +1,7 @@
 #include "check/board_config_check.h"
 
 #include <array>
+#include <optional>
 
 #include "common/file_text.h"
 #include "common/name_translation.h"
@@ -16,7 +17,7 @@ using namespace board_config;
 
 struct NamedFile {
     int line;
-    std::string_view code;  // of the file missing
+    std::optional<FindingCode> code;  // of the file missing; none for one told elsewhere
     std::string_view what;
     std::string text;   // the line as read
     std::string named;  // the file it leads to
@@ -142,16 +143,16 @@ void checkBoardConfig(BoardFacts& facts, FindingList& findings) {
     const std::string callerLog = callerLogName(paths);
 
     const NamedFile named[] = {
-        {kCallerLogBaseLine, "caller-log.missing", "caller log", paths.callerLogBase, callerLog,
+        {kCallerLogBaseLine, FindingCode("caller-log.missing"), "caller log", paths.callerLogBase, callerLog,
          Severity::warning, "mode R starts a new caller log there instead of adding to the board's"},
-        {kConferenceFileLine, "conference-file.missing", "conference file", paths.conferenceFile,
+        {kConferenceFileLine, FindingCode("conference-file.missing"), "conference file", paths.conferenceFile,
          paths.conferenceFile + std::string(kConferenceFileSuffix), Severity::error,
          "mode U ends before its first request"},
-        {kSecurityLevelFileLine, "security-level-table.missing", "security-level table",
+        {kSecurityLevelFileLine, FindingCode("security-level-table.missing"), "security-level table",
          paths.securityLevelFile, paths.securityLevelFile, Severity::error, "mode D delivers nothing"},
         // Whether a missing one opens protected directories is told with the
         // download security file, once the download areas are known.
-        {kDownloadSecurityFileLine, "", "download security file", paths.downloadSecurityFile,
+        {kDownloadSecurityFileLine, std::nullopt, "download security file", paths.downloadSecurityFile,
          paths.downloadSecurityFile, Severity::error, "every file found is allowed to every caller"},
     };
     for (const NamedFile& entry : named) {
@@ -167,7 +168,7 @@ void checkBoardConfig(BoardFacts& facts, FindingList& findings) {
                 Severity::error, "board-config.line-empty", file, place,
                 "the line is empty, but it names the " + what + ": " + std::string(entry.consequence),
                 "name the " + what + " on line " + std::to_string(entry.line));
-        } else if (!entry.code.empty() && !host.fileExists(entry.named) &&
+        } else if (entry.code && !host.fileExists(entry.named) &&
                    !facts.onUnreadyDrive(findings, entry.named, file, place)) {
             const std::string blanks =
                 entry.text != trimBoth(entry.text)
@@ -184,7 +185,7 @@ void checkBoardConfig(BoardFacts& facts, FindingList& findings) {
                     "create the directory " + tool::quoted(directory) + ", or correct line 30");
                 continue;
             }
-            findings.add(entry.severity, entry.code, file, place,
+            findings.add(entry.severity, *entry.code, file, place,
                          "the " + what + " " + tool::quoted(entry.named) + " does not exist" + blanks + ": " +
                              std::string(entry.consequence),
                          "correct line " + std::to_string(entry.line) + " or put the file in place");

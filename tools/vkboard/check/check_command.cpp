@@ -5,6 +5,7 @@
 #include <optional>
 #include <ostream>
 #include <sstream>
+#include <system_error>
 
 #include "check/board_check.h"
 #include "check/dosbox_check.h"

@@ -41,8 +41,7 @@ public:
 private:
     std::size_t wordTableSize() const { return sizes_.wordTable; }
     std::size_t stringTableSize() const { return sizes_.stringTable; }
-    void add(Severity severity, std::string_view code, int string, std::string problem,
-             std::string advice = "") {
+    void add(Severity severity, FindingCode code, int string, std::string problem, std::string advice = "") {
         findings_.add(severity, code, std::string(kDoorInterfaceFile), "string " + std::to_string(string),
                       std::move(problem), std::move(advice));
     }

@@ -69,7 +69,7 @@ Bridge readBridgeSettings(FindingList& findings, const fs::path& file) {
     bridge.source = file.string();
     std::ifstream in(file);
     if (!in) {
-        findings.add(Severity::warning, file.string(), "",
+        findings.add(Severity::warning, "bridge.settings-unreadable", file.string(), "",
                      "cannot be read: the bridge's settings are not known",
                      "name the bridge's settings with --bridge FILE");
         return bridge;
@@ -88,7 +88,7 @@ Bridge readBridgeSettings(FindingList& findings, const fs::path& file) {
             parsed = parseArguments(joinOptionValues(given, kOptions), kOptions);
         } catch (const CommandError& error) {
             findings.add(
-                Severity::error, file.string(), linePlace(number),
+                Severity::error, "bridge.options-invalid", file.string(), linePlace(number),
                 std::string(kOptionsVariable) + " holds " + error.what() + ": the bridge does not start",
                 "see vkboard bridge --help");
             return bridge;
@@ -105,7 +105,8 @@ Bridge readBridgeSettings(FindingList& findings, const fs::path& file) {
         }
         return bridge;
     }
-    findings.add(Severity::warning, file.string(), "", "sets no " + std::string(kOptionsVariable),
+    findings.add(Severity::warning, "bridge.options-missing", file.string(), "",
+                 "sets no " + std::string(kOptionsVariable),
                  "give the bridge's options there, as in /usr/share/doc/vkfreq/examples/vkboard-bridge");
     return bridge;
 }
@@ -178,7 +179,7 @@ void checkSerialLine(FindingList& findings, const std::string& file, const Dosbo
                                " port:" + std::to_string(bridge.listen.port) + " transparent:1";
     const auto found = config.serialLines.find(port);
     if (found == config.serialLines.end()) {
-        findings.add(Severity::error, file, "",
+        findings.add(Severity::error, "dosbox.serial-line-missing", file, "",
                      "has no " + name + " line: VKFREQ.COM says \"DOSBox gives no serial port COM" +
                          std::to_string(port) + "\"",
                      "add " + wanted + " under [serial]");
@@ -187,32 +188,32 @@ void checkSerialLine(FindingList& findings, const std::string& file, const Dosbo
     const std::string place = linePlace(found->second.first);
     const std::vector<std::string> line = words(found->second.second);
     if (line.empty() || upperCase(line[0]) != "NULLMODEM") {
-        findings.add(Severity::error, file, place, name + " is no nullmodem: it cannot reach the bridge",
-                     "write " + wanted);
+        findings.add(Severity::error, "dosbox.serial-not-nullmodem", file, place,
+                     name + " is no nullmodem: it cannot reach the bridge", "write " + wanted);
         return;
     }
     const std::optional<std::string> server = serialOption(line, "server");
     if (!server) {
         findings.add(
-            Severity::error, file, place,
+            Severity::error, "dosbox.serial-no-server", file, place,
             name + " names no server: DOSBox then waits for a connection itself and never reaches the bridge",
             "write " + wanted);
         return;
     }
     if (serialOption(line, "transparent") != "1")
-        findings.add(Severity::error, file, place,
+        findings.add(Severity::error, "dosbox.serial-not-transparent", file, place,
                      name +
                          " lacks transparent:1: DOSBox puts bytes of its own on the line, and VKFREQ.COM "
                          "says \"sent no frame\"",
                      "add transparent:1");
     if (serialOption(line, "usedtr") == "1")
         findings.add(
-            Severity::warning, file, place,
+            Severity::warning, "dosbox.serial-usedtr", file, place,
             name + " has usedtr:1: DOSBox then connects at the first call and loses what that call sends",
             "leave usedtr out");
     const std::string dosboxPort = serialOption(line, "port").value_or(std::string(kDosboxDefaultPort));
     if (*server != bridge.listen.host || dosboxPort != std::to_string(bridge.listen.port)) {
-        findings.add(Severity::error, file, place,
+        findings.add(Severity::error, "dosbox.serial-elsewhere", file, place,
                      name + " connects to " + *server + ":" + dosboxPort + ", but the bridge listens on " +
                          bridge.listen.host + ":" + std::to_string(bridge.listen.port) + " (" +
                          bridge.source + ")",
@@ -220,7 +221,7 @@ void checkSerialLine(FindingList& findings, const std::string& file, const Dosbo
         return;
     }
     if (!platform::connectTcp(bridge.listen))
-        findings.add(Severity::warning, file, place,
+        findings.add(Severity::warning, "bridge.not-listening", file, place,
                      "nothing listens on " + bridge.listen.host + ":" + std::to_string(bridge.listen.port) +
                          " now: DOSBox connects only when it starts",
                      "start vkboard bridge, then DOSBox");
@@ -237,12 +238,12 @@ void checkDrives(FindingList& findings, const std::string& file, const DosboxCon
         const auto mapped = bridge.drives->find(letter);
         if (mapped == bridge.drives->end()) {
             findings.add(
-                Severity::info, file, linePlace(mount.first),
+                Severity::info, "dosbox.drive-not-bridged", file, linePlace(mount.first),
                 "DOSBox mounts drive " + drive + ": from " + mount.second.string() +
                     ", which the bridge does not map: a call from that drive is refused",
                 "give the bridge --drive " + drive + "=" + mount.second.string() + " if the door runs there");
         } else if (!sameDirectory(mapped->second, mount.second)) {
-            findings.add(Severity::error, file, linePlace(mount.first),
+            findings.add(Severity::error, "dosbox.drive-elsewhere", file, linePlace(mount.first),
                          "DOSBox mounts drive " + drive + ": from " + mount.second.string() +
                              ", the bridge maps it to " + mapped->second.string() +
                              ": vkfreq would run in another directory than the door",
@@ -250,11 +251,11 @@ void checkDrives(FindingList& findings, const std::string& file, const DosboxCon
         }
     }
     if (!boardMounted)
-        findings.add(Severity::warning, file, "",
+        findings.add(Severity::warning, "dosbox.board-not-mounted", file, "",
                      "no drive DOSBox mounts holds the board's directory " + boardDirectory.string(),
                      "mount the drive that holds it in [autoexec]");
     if (!bridge.drives)
-        findings.add(Severity::info, file, "",
+        findings.add(Severity::info, "bridge.drives-unknown", file, "",
                      "the bridge's drives are not known (no " + std::string(kBridgeSettingsFile) + ")",
                      "give the bridge a --drive for each mount, or name its settings with --bridge FILE");
 }
@@ -266,7 +267,8 @@ void checkDosboxSettings(FindingList& findings, const fs::path& dosboxConfig, co
     const std::string file = dosboxConfig.string();
     std::ifstream in(dosboxConfig);
     if (!in) {
-        findings.add(Severity::error, file, "", "cannot be read", "name the node's DOSBox configuration");
+        findings.add(Severity::error, "dosbox.unreadable", file, "", "cannot be read",
+                     "name the node's DOSBox configuration");
         return;
     }
     const DosboxConfig config = readDosboxConfig(in);
@@ -277,7 +279,8 @@ void checkDosboxSettings(FindingList& findings, const fs::path& dosboxConfig, co
         if (value.size() == 4 && value.starts_with("COM") && value[3] >= '1' && value[3] <= '4') {
             port = value[3] - '0';
         } else {
-            findings.add(Severity::error, file, linePlace(config.portVariable->first),
+            findings.add(Severity::error, "dosbox.port-variable-invalid", file,
+                         linePlace(config.portVariable->first),
                          std::string(kPortVariable) + " is " + tool::quoted(config.portVariable->second) +
                              ": VKFREQ.COM says it must be COM1, COM2, COM3 or COM4",
                          "set it to the port of the serial line");

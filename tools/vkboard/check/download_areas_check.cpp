@@ -255,7 +255,8 @@ void checkLink(const std::string& file, const fs::directory_entry& entry, const 
         return;
     const bool directory = fs::is_directory(target, error);
     findings.add(directory ? Severity::warning : Severity::error,
-                 directory ? "area.link-to-directory-outside" : "area.link-outside", file, "",
+                 directory ? FindingCode("area.link-to-directory-outside") : FindingCode("area.link-outside"),
+                 file, "",
                  "a symbolic link to " + target.string() + ", outside every download area: " +
                      (directory ? "a download path through it reaches files no area holds"
                                 : "a request for it delivers that file"),

@@ -31,10 +31,10 @@ std::string_view severityName(Severity severity) {
     return "info";
 }
 
-std::size_t FindingList::add(Severity severity, std::string_view code, std::string file, std::string place,
+std::size_t FindingList::add(Severity severity, FindingCode code, std::string file, std::string place,
                              std::string problem, std::string advice) {
-    findings_.push_back({severity, std::string(code), std::move(file), std::move(place), std::move(problem),
-                         std::move(advice)});
+    findings_.push_back({severity, std::string(code.name()), std::move(file), std::move(place),
+                         std::move(problem), std::move(advice)});
     return findings_.size() - 1;
 }
 
@@ -51,7 +51,7 @@ int FindingList::exitStatus() const {
     return kExitOk;
 }
 
-void checkLineEnds(platform::ToolHost& tools, FindingList& findings, Severity severity, std::string_view code,
+void checkLineEnds(platform::ToolHost& tools, FindingList& findings, Severity severity, FindingCode code,
                    const std::string& file, std::string_view text, const std::string& consequence) {
     const BareLineFeeds bare = bareLineFeeds(text);
     if (bare.count == 0)
@@ -64,7 +64,7 @@ void checkLineEnds(platform::ToolHost& tools, FindingList& findings, Severity se
                  crLfAdvice(tools, file));
 }
 
-CappedReport::CappedReport(FindingList& findings, Severity severity, std::string_view code, std::string file,
+CappedReport::CappedReport(FindingList& findings, Severity severity, FindingCode code, std::string file,
                            std::string what, int limit)
     : findings_(findings),
       severity_(severity),

@@ -14,6 +14,29 @@ namespace vkfreq::tool {
 
 enum class Severity { error, warning, info };
 
+// The stable name of a finding's kind, "area.kind" in lower case
+// ("index.stale"), written where the finding is made. Only such a literal
+// makes one, so that neither a file's name nor a text is taken for it.
+class FindingCode {
+public:
+    consteval FindingCode(const char* name) : name_(name) {
+        bool dot = false;
+        for (const char* c = name; *c != '\0'; ++c) {
+            const bool allowed = (*c >= 'a' && *c <= 'z') || (*c >= '0' && *c <= '9') || *c == '-';
+            if (*c == '.' && !dot && c != name)
+                dot = true;
+            else if (!allowed)
+                throw "a finding code is lower-case words, a dot between its area and its kind";
+        }
+        if (!dot)
+            throw "a finding code names its area, a dot, and its kind";
+    }
+    constexpr std::string_view name() const { return name_; }
+
+private:
+    std::string_view name_;
+};
+
 std::string_view severityName(Severity severity);
 
 struct Finding {
@@ -28,7 +51,7 @@ struct Finding {
 class FindingList {
 public:
     // The finding's number in the list.
-    std::size_t add(Severity severity, std::string_view code, std::string file, std::string place,
+    std::size_t add(Severity severity, FindingCode code, std::string file, std::string place,
                     std::string problem, std::string advice = "");
     const std::vector<Finding>& all() const { return findings_; }
     Finding& at(std::size_t number) { return findings_[number]; }
@@ -43,7 +66,7 @@ private:
 
 // Adds the finding for a text whose lines end with LF alone, if it has any:
 // what vkfreq does with such a file is `consequence`.
-void checkLineEnds(platform::ToolHost& tools, FindingList& findings, Severity severity, std::string_view code,
+void checkLineEnds(platform::ToolHost& tools, FindingList& findings, Severity severity, FindingCode code,
                    const std::string& file, std::string_view text, const std::string& consequence);
 
 // Says "and N more" once a kind of finding has been reported often enough,
@@ -51,7 +74,7 @@ void checkLineEnds(platform::ToolHost& tools, FindingList& findings, Severity se
 class CappedReport {
 public:
     // `what` names the findings in the closing count: "names out of order".
-    CappedReport(FindingList& findings, Severity severity, std::string_view code, std::string file,
+    CappedReport(FindingList& findings, Severity severity, FindingCode code, std::string file,
                  std::string what, int limit = 10);
 
     void add(std::string place, std::string problem, std::string advice = "");
@@ -61,7 +84,7 @@ public:
 private:
     FindingList& findings_;
     Severity severity_;
-    std::string code_;
+    FindingCode code_;
     std::string file_;
     std::string what_;
     int limit_;

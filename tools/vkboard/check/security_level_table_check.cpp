@@ -71,7 +71,8 @@ void checkSecurityLevelTable(BoardFacts& facts, FindingList& findings) {
             bool same = entry.level == highest;
             findings.add(
                 same ? Severity::warning : Severity::error,
-                same ? "security-level-table.level-repeated" : "security-level-table.levels-out-of-order",
+                same ? FindingCode("security-level-table.level-repeated")
+                     : FindingCode("security-level-table.levels-out-of-order"),
                 file, place,
                 "level " + std::to_string(entry.level) + (same ? " repeats" : " comes after") + " level " +
                     std::to_string(highest) + " of line " + std::to_string(highestLine) +
