@@ -13,6 +13,7 @@
 
 #include "bridge/door_memory_fetch.h"
 #include "bridge/private_directory.h"
+#include "common/text_output.h"
 #include "platform/child_process.h"
 #include "session/session_context.h"
 
@@ -25,17 +26,6 @@ using Clock = std::chrono::steady_clock;
 // How often a connection that waits for its next call looks for a stop.
 constexpr std::chrono::milliseconds kStopPoll{200};
 constexpr std::string_view kImageName = "DOORMEM.BIN";
-
-// A caller's text in the log: a byte below 32 would start a line of the
-// caller's making.
-std::string printable(std::string_view text) {
-    std::string shown(text);
-    for (char& c : shown) {
-        if (static_cast<unsigned char>(c) < 32)
-            c = '_';
-    }
-    return shown;
-}
 
 std::string secondsSince(Clock::time_point start) {
     std::ostringstream text;
@@ -182,10 +172,10 @@ bool Connection::handle(const CallRequest& call) {
     const Clock::time_point start = Clock::now();
     lineUp_ = true;
     const std::size_t first = call.tail.find_first_not_of(" \t");
-    std::string about = printable(first == std::string::npos ? "" : call.tail.substr(first));
+    std::string about = shown(first == std::string::npos ? "" : call.tail.substr(first));
     fs::path directory;
     if (std::optional<Refusal> refusal = check(call, directory)) {
-        say(about + " in " + printable(call.directory) + ": refused: " + refusal->reason + ", " +
+        say(about + " in " + shown(call.directory) + ": refused: " + refusal->reason + ", " +
             secondsSince(start));
         send(frame::kRefused, refusal->reason.substr(0, frame::kMaxText));
         return lineUp_;
