@@ -32,8 +32,9 @@ enum class OpenMode {
     movable,   // the file must exist; reading only, and moving it (moveFile)
 };
 
-// How an open takes a name whose last component is a symbolic link (on
-// Windows, any reparse point), dangling or not.
+// How an open takes a name whose last component is a link: a symbolic link
+// (on Windows, any reparse point), dangling or not, or a file that has more
+// than one name (a hard link), whose other name may lie anywhere.
 enum class Links {
     follow,  // the link is opened as the file it leads to
     refuse,  // the open fails: a directory the caller's upload filled may hold
@@ -116,9 +117,10 @@ public:
     // component).
     virtual bool fileExists(std::string_view pattern) = 0;
     // True when the entry the name names, found as an open finds it, is a
-    // symbolic link, dangling or not (on Windows, any reparse point); also
-    // when the entry is there but cannot be examined. False for a name that
-    // names no file.
+    // link as Links::refuse takes links: a symbolic link, dangling or not (on
+    // Windows, any reparse point), or a file of more than one name; also when
+    // the entry is there but cannot be examined. False for a name that names
+    // no file.
     virtual bool isLink(std::string_view name) = 0;
     // Deletes the matching files in byte order of their names; stops at the
     // first that cannot be deleted.

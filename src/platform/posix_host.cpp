@@ -58,6 +58,13 @@ std::optional<FileIdentity> regularFileIdentity(int fd) {
                         static_cast<std::int64_t>(modified.tv_sec) * 1000000000 + modified.tv_nsec};
 }
 
+// A regular file with more than one name: a hard link, which an unpacker
+// can make from an archive as it makes a symbolic one, and through which a
+// write reaches the file of the other name just the same.
+bool hasOtherNames(const struct stat& status) {
+    return S_ISREG(status.st_mode) && status.st_nlink > 1;
+}
+
 bool lockFile(int fd, bool exclusive) {
     return ::flock(fd, (exclusive ? LOCK_EX : LOCK_SH) | LOCK_NB) == 0;
 }
@@ -155,9 +162,12 @@ int PosixHost::openFile(std::string_view name, OpenMode mode, bool shared, Links
     // Truncating only once the lock is held keeps a failing open from
     // emptying a file that another open has locked.
     std::optional<FileIdentity> identity = regularFileIdentity(fd);
+    struct stat status {};
     std::string refusal;
     if (!identity) {
         refusal = "not a regular file";
+    } else if (links == Links::refuse && (::fstat(fd, &status) != 0 || hasOtherNames(status))) {
+        refusal = "a file of more than one name, which counts as a link here";
     } else if (!shared && !lockFile(fd, writing || mode == OpenMode::movable)) {
         refusal = "locked by another process";
     } else if (mode == OpenMode::create && ::ftruncate(fd, 0) != 0) {
@@ -282,7 +292,7 @@ bool PosixHost::isLink(std::string_view name) {
     struct stat status {};
     if (::lstat(path->c_str(), &status) != 0)
         return errno != ENOENT && errno != ENOTDIR;
-    return S_ISLNK(status.st_mode);
+    return S_ISLNK(status.st_mode) || hasOtherNames(status);
 }
 
 void PosixHost::deleteFiles(std::string_view pattern) {

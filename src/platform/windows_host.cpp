@@ -75,6 +75,15 @@ void writeAll(DWORD standardHandle, std::string_view text) {
     }
 }
 
+// A reparse point, or a file of more than one name: a hard link, which an
+// unpacker can make from an archive as it makes a symbolic one, and through
+// which a write reaches the file of the other name just the same.
+bool isLinkLike(const BY_HANDLE_FILE_INFORMATION& info) {
+    if ((info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0)
+        return true;
+    return (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0 && info.nNumberOfLinks > 1;
+}
+
 bool isConsole(HANDLE handle) {
     DWORD mode = 0;
     return ::GetConsoleMode(handle, &mode) != 0;
@@ -149,8 +158,7 @@ int WindowsHost::openFile(std::string_view name, OpenMode mode, bool shared, Lin
     }
     slots_[static_cast<std::size_t>(slot - 1)] = Slot{file, std::move(*path), movable};
     BY_HANDLE_FILE_INFORMATION info{};
-    if (links == Links::refuse && (!::GetFileInformationByHandle(file, &info) ||
-                                   (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0)) {
+    if (links == Links::refuse && (!::GetFileInformationByHandle(file, &info) || isLinkLike(info))) {
         closeFile(slot);
         failed("a link, which is not followed here");
         return -1;
@@ -296,7 +304,18 @@ bool WindowsHost::isLink(std::string_view name) {
         const DWORD error = ::GetLastError();
         return error != ERROR_FILE_NOT_FOUND && error != ERROR_PATH_NOT_FOUND;
     }
-    return (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+    if ((attributes & (FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DIRECTORY)) != 0)
+        return (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+    // Its count of names: reading attributes conflicts with no other open.
+    const HANDLE file = ::CreateFileW(path->c_str(), FILE_READ_ATTRIBUTES,
+                                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                      OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+        return true;
+    BY_HANDLE_FILE_INFORMATION info{};
+    const bool link = !::GetFileInformationByHandle(file, &info) || isLinkLike(info);
+    ::CloseHandle(file);
+    return link;
 }
 
 void WindowsHost::deleteFiles(std::string_view pattern) {

@@ -1,7 +1,10 @@
-// Symbolic links in the packet work directory, which the door's unpacker fills
-// from the caller's upload: a whole session through the real binary follows
-// none of them. (Windows refuses reparse points the same way; Wine, which
-// runs the Windows tests, shows a Unix link as the file it leads to.)
+// Links in the packet work directory, which the door's unpacker fills from the
+// caller's upload: symbolic links, and files of a second name (hard links),
+// which an unpacker makes from an archive's member as readily. A whole session
+// through the real binary writes, reads and copies through none of them.
+// (Windows refuses reparse points and files of several names the same way;
+// Wine, which runs the Windows tests, shows a Unix symbolic link as the file
+// it leads to.)
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -25,12 +28,45 @@ namespace files = testing::door_files;
 namespace fs = std::filesystem;
 
 constexpr std::string_view kUserLine = "User name: JOHN DOE\r\n";
+constexpr std::string_view kIncluded = "Included in this mail packet";
+constexpr std::string_view kNotCopied = "Could not copy this file";
+
+enum class LinkKind { symbolic, hard };
+
+struct PlantedLink {
+    LinkKind kind;
+    std::string name;    // in the packet work directory
+    std::string target;  // relative to that directory, as a symbolic link holds it
+};
+
+// Plants the link, in place of a file of its name; a hard link needs its
+// target to be there.
+fs::path plant(const DoorBoard& board, const PlantedLink& link) {
+    const fs::path path = board.dir.path() / files::kPacketDir / link.name;
+    fs::remove(path);
+    if (link.kind == LinkKind::symbolic) {
+        fs::create_symlink(link.target, path);
+    } else {
+        fs::create_hard_link(path.parent_path() / link.target, path);
+    }
+    return path;
+}
+
+// The link stands as it was planted.
+void expectStillPlanted(const fs::path& path, const PlantedLink& link) {
+    if (link.kind == LinkKind::symbolic) {
+        EXPECT_TRUE(fs::is_symlink(path));
+        EXPECT_EQ(fs::read_symlink(path), link.target);
+    } else {
+        EXPECT_EQ(fs::hard_link_count(path), 2u);
+    }
+}
 
 struct LinkCase {
     const char* label;
-    std::string link;     // in the packet work directory
-    std::string target;   // as the link holds it, relative to that directory
-    std::string guarded;  // the board's file the link would have written or shown
+    PlantedLink link;
+    std::string guarded;   // the board's file the link would have written or shown
+    std::string delivery;  // the command line of D
 };
 
 class PacketWorkDirectoryLinks : public ::testing::TestWithParam<LinkCase> {};
@@ -41,57 +77,124 @@ TEST_P(PacketWorkDirectoryLinks, AreNotFollowed) {
     const LinkCase& c = GetParam();
     DoorBoard board;
     board.writeRequests({{"A.ZIP", 0}});
-    const fs::path link = board.dir.path() / files::kPacketDir / c.link;
-    if (c.link == "MYBBS.REQ")
-        fs::remove(link);
-    fs::create_symlink(c.target, link);
     const std::string guarded = board.read(c.guarded);
+    const fs::path link = plant(board, c.link);
+    const bool batch = c.delivery != "D";
     expectRunQuietly(board.run("U"), kUserLine, "U");
-    expectRunQuietly(board.run("D"), kUserLine, "D");
+    expectRunQuietly(board.run(c.delivery),
+                     std::string(kUserLine) + (batch ? "Requesting: C:\\DL\\A.ZIP\r\n" : ""), "D");
     EXPECT_EQ(board.read(c.guarded), guarded);
-    EXPECT_TRUE(fs::is_symlink(link));
-    EXPECT_EQ(fs::read_symlink(link), c.target);
-    if (c.link == "MYBBS.REQ") {
+    expectStillPlanted(link, c.link);
+    if (c.link.name == "MYBBS.REQ") {
         EXPECT_FALSE(board.exists(files::kList)) << "no request was read";
         EXPECT_FALSE(board.exists(files::kReport));
     } else {
-        EXPECT_EQ(
-            board.read(files::kReport),
-            std::string(testing::kDownText) + deliveryLine("A.ZIP", "Included in this mail packet") + "\r\n");
+        EXPECT_EQ(board.read(files::kReport),
+                  std::string(testing::kDownText) + deliveryLine("A.ZIP", kIncluded) + "\r\n");
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Attacks, PacketWorkDirectoryLinks,
-    ::testing::Values(
-        LinkCase{"ATTACHED.LST leads to USERS.SYS", "ATTACHED.LST", "../../USERS.SYS", "USERS.SYS"},
-        LinkCase{"SESSION.TXT leads to PCBOARD.DAT", "SESSION.TXT", "../../PCBOARD.DAT", "PCBOARD.DAT"},
-        LinkCase{"a link in other letter case is the list", "attached.lst", "../../USERS.SYS", "USERS.SYS"},
-        LinkCase{"the request file leads to USERS.SYS", "MYBBS.REQ", "../../USERS.SYS", "USERS.SYS"}),
-    [](const auto& test) { return testing::caseName(test.param.label); });
+INSTANTIATE_TEST_SUITE_P(Attacks, PacketWorkDirectoryLinks,
+                         ::testing::Values(LinkCase{"ATTACHED.LST leads to USERS.SYS",
+                                                    {LinkKind::symbolic, "ATTACHED.LST", "../../USERS.SYS"},
+                                                    "USERS.SYS",
+                                                    "D"},
+                                           LinkCase{"SESSION.TXT leads to PCBOARD.DAT",
+                                                    {LinkKind::symbolic, "SESSION.TXT", "../../PCBOARD.DAT"},
+                                                    "PCBOARD.DAT",
+                                                    "D"},
+                                           LinkCase{"a link in other letter case is the list",
+                                                    {LinkKind::symbolic, "attached.lst", "../../USERS.SYS"},
+                                                    "USERS.SYS",
+                                                    "D"},
+                                           LinkCase{"the request file leads to USERS.SYS",
+                                                    {LinkKind::symbolic, "MYBBS.REQ", "../../USERS.SYS"},
+                                                    "USERS.SYS",
+                                                    "D"},
+                                           LinkCase{"ATTACHED.LST is a second name of USERS.SYS",
+                                                    {LinkKind::hard, "ATTACHED.LST", "../../USERS.SYS"},
+                                                    "USERS.SYS",
+                                                    "D"},
+                                           LinkCase{
+                                               "ATTACHED.LST is a second name of USERS.SYS in a batch run",
+                                               {LinkKind::hard, "ATTACHED.LST", "../../USERS.SYS"},
+                                               "USERS.SYS",
+                                               "D /BATCH"},
+                                           LinkCase{"SESSION.TXT is a second name of PCBOARD.DAT",
+                                                    {LinkKind::hard, "SESSION.TXT", "../../PCBOARD.DAT"},
+                                                    "PCBOARD.DAT",
+                                                    "D"},
+                                           LinkCase{"the request file is a second name of USERS.SYS",
+                                                    {LinkKind::hard, "MYBBS.REQ", "../../USERS.SYS"},
+                                                    "USERS.SYS",
+                                                    "D"}),
+                         [](const auto& test) { return testing::caseName(test.param.label); });
 
-// A dangling link where a requested file's copy goes, naming the door's
-// COPY.BAT: the interpreter's COPY would create the batch file the next
-// delivery runs. No command runs for it and nothing is copied.
-TEST(PacketWorkDirectoryLinks, NoCopyIsMadeOverALink) {
+struct CopyCase {
+    const char* label;
+    PlantedLink link;
+    std::string guarded;      // the file a copy through the link would have written
+    bool interpreter;         // COMSPEC names the stand-in
+    std::string commandsRun;  // what the interpreter logged
+};
+
+class CopiesOverLinks : public ::testing::TestWithParam<CopyCase> {};
+
+// A link where a requested file's copy goes: the interpreter's COPY would
+// write the file it leads to (the door's COPY.BAT, which the next delivery
+// runs, or USERS.SYS), and without an interpreter the packet would carry
+// that file under the requested name. No command runs for it and nothing is
+// copied.
+TEST_P(CopiesOverLinks, AreNotMade) {
+    const CopyCase& c = GetParam();
     DoorBoard board;
+    board.write("c/DOOR/COPY.BAT", "@echo the door's own copy\r\n");
     board.write("c/DL/TOOLS.BAT", "@echo the caller's commands\r\n");
     board.writeRequests({{"TOOLS.BAT", 0}, {"A.ZIP", 0}});
-    fs::create_symlink("../DOOR/COPY.BAT", board.dir.path() / files::kPacketDir / "TOOLS.BAT");
+    const std::string guarded = board.read(c.guarded);
+    const fs::path link = plant(board, c.link);
     std::map<std::string, std::string> environment = board.environment();
-    environment["COMSPEC"] = testing::standInInterpreter().string();
+    if (c.interpreter)
+        environment["COMSPEC"] = testing::standInInterpreter().string();
     expectRunQuietly(board.run("U"), kUserLine, "U");
 
     const testing::ProgramRun run = testing::runVkfreq(board.dir.path(), "D", environment);
     ASSERT_TRUE(run.started);
     EXPECT_EQ(run.standardOutput, kUserLine);
-    EXPECT_FALSE(board.exists("c/DOOR/COPY.BAT"));
-    EXPECT_EQ(board.read("interpreter.log"), "[/C][COPY  C:\\DL\\A.ZIP C:\\WORK1\\A.ZIP]\n")
-        << "the command ran for A.ZIP only";
+    EXPECT_EQ(board.read(c.guarded), guarded);
+    expectStillPlanted(link, c.link);
+    EXPECT_EQ(board.read("interpreter.log"), c.commandsRun);
     EXPECT_EQ(board.read(files::kReport), std::string(testing::kDownText) +
-                                              deliveryLine("TOOLS.BAT", "Could not copy this file") +
-                                              deliveryLine("A.ZIP", "Included in this mail packet") + "\r\n");
+                                              deliveryLine("TOOLS.BAT", kNotCopied) +
+                                              deliveryLine("A.ZIP", kIncluded) + "\r\n");
 }
+
+const std::string kCommandForAZip = "[/C][C:\\DOOR\\COPY.BAT C:\\DL\\A.ZIP C:\\WORK1\\A.ZIP]\n";
+
+INSTANTIATE_TEST_SUITE_P(Attacks, CopiesOverLinks,
+                         ::testing::Values(
+                             // Dangling: the interpreter's COPY would create the batch file.
+                             CopyCase{"a symbolic link to where COPY.BAT goes",
+                                      {LinkKind::symbolic, "TOOLS.BAT", "../NODOOR/COPY.BAT"},
+                                      "c/NODOOR/COPY.BAT",
+                                      true,
+                                      kCommandForAZip},
+                             CopyCase{"a second name of the door's COPY.BAT",
+                                      {LinkKind::hard, "TOOLS.BAT", "../DOOR/COPY.BAT"},
+                                      "c/DOOR/COPY.BAT",
+                                      true,
+                                      kCommandForAZip},
+                             CopyCase{"a second name of USERS.SYS, copied by the interpreter",
+                                      {LinkKind::hard, "TOOLS.BAT", "../../USERS.SYS"},
+                                      "USERS.SYS",
+                                      true,
+                                      kCommandForAZip},
+                             CopyCase{"a second name of USERS.SYS, copied directly",
+                                      {LinkKind::hard, "TOOLS.BAT", "../../USERS.SYS"},
+                                      "USERS.SYS",
+                                      false,
+                                      ""}),
+                         [](const auto& test) { return testing::caseName(test.param.label); });
 
 // The direct copy is made under a temporary name in the packet work
 // directory and renamed when whole: a link of that name is not written
@@ -99,14 +202,31 @@ TEST(PacketWorkDirectoryLinks, NoCopyIsMadeOverALink) {
 TEST(PacketWorkDirectoryLinks, TheTemporaryNameOfACopyIsNotFollowed) {
     DoorBoard board;
     board.writeRequests({{"A.ZIP", 0}});
-    const fs::path link = board.dir.path() / files::kPacketDir / std::string(packet_copy::kTemporaryCopyName);
-    fs::create_symlink("../DOOR/COPY.BAT", link);
+    const PlantedLink planted{LinkKind::symbolic, std::string(packet_copy::kTemporaryCopyName),
+                              "../DOOR/COPY.BAT"};
+    const fs::path link = plant(board, planted);
     expectRunQuietly(board.run("U"), kUserLine, "U");
     expectRunQuietly(board.run("D"), kUserLine, "D");
     EXPECT_FALSE(board.exists("c/DOOR/COPY.BAT"));
-    EXPECT_TRUE(fs::is_symlink(link));
+    expectStillPlanted(link, planted);
     EXPECT_EQ(board.read(files::kReport),
-              std::string(testing::kDownText) + deliveryLine("A.ZIP", "Could not copy this file") + "\r\n");
+              std::string(testing::kDownText) + deliveryLine("A.ZIP", kNotCopied) + "\r\n");
+}
+
+// What lies under the temporary name is what a copy cut short left, and is
+// removed before the walk: a second name of the door's COPY.BAT goes, and
+// the batch file stays as it was.
+TEST(PacketWorkDirectoryLinks, ASecondNameUnderTheTemporaryNameIsOnlyRemoved) {
+    DoorBoard board;
+    board.write("c/DOOR/COPY.BAT", "@echo the door's own copy\r\n");
+    board.writeRequests({{"A.ZIP", 0}});
+    const fs::path link =
+        plant(board, {LinkKind::hard, std::string(packet_copy::kTemporaryCopyName), "../DOOR/COPY.BAT"});
+    expectRunQuietly(board.run("U"), kUserLine, "U");
+    expectRunQuietly(board.run("D"), kUserLine, "D");
+    EXPECT_EQ(board.read("c/DOOR/COPY.BAT"), "@echo the door's own copy\r\n");
+    EXPECT_FALSE(fs::exists(link));
+    EXPECT_EQ(board.read("c/WORK1/A.ZIP"), board.read("c/DL/A.ZIP"));
 }
 
 }  // namespace
