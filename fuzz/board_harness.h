@@ -209,14 +209,18 @@ struct ListedEntry {
     bool directory = false;
     std::uintmax_t size = 0;
     fs::file_time_type modified{};
-    std::string linkTarget;  // what a symbolic link holds; "" for any other entry
+    std::string linkTarget;    // what a symbolic link holds; "" for any other entry
+    std::uintmax_t names = 1;  // a file's count of names: more for a hard link
 
+    // A symbolic link, or a file that is also another name's.
+    bool isLink() const { return !linkTarget.empty() || names > 1; }
     bool operator==(const ListedEntry&) const = default;
 };
 
 // Everything below the current directory by relative name ("LOGS/CALLER1").
 // Directories count by name only: their times change with what lies in them.
-// A symbolic link counts as itself: what it leads to is listed where it lies.
+// A symbolic link counts as itself: what it leads to is listed where it lies;
+// a file of two names is listed under both.
 using Listing = std::map<std::string, ListedEntry>;
 
 inline Listing listWorkDirectory() {
@@ -230,6 +234,7 @@ inline Listing listWorkDirectory() {
             if (!listed.directory) {
                 listed.size = entry.file_size();
                 listed.modified = entry.last_write_time();
+                listed.names = entry.hard_link_count();
             }
         }
         listing[entry.path().lexically_relative(".").generic_string()] = listed;

@@ -1,10 +1,12 @@
 // The caller's upload, through a whole intake and delivery on the sample
-// board: the request file, and the symbolic links an unpacker that keeps them
-// may leave in the packet work directory.
+// board: the request file, and the links an unpacker that keeps them may
+// leave in the packet work directory, symbolic ones or second names of the
+// board's files (hard links).
 //
-// Input: one byte choosing the links (kLinks, one bit each), then the request
-// file. Before each run the packet work directory holds only what the board
-// gave it, and the files intake writes are put back as they were.
+// Input: one byte choosing the links (kLinks, one bit each, and the highest
+// bit: hard links instead of symbolic ones), then the request file. Before each run the packet work directory
+// holds only what the board gave it, and the files intake writes are put back as they were.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <fstream>
@@ -26,6 +28,7 @@ const std::string kWorkDirectory = std::string(sample::kPacketWorkDir) + "/";
 
 // Links the caller's upload may hold, each aimed at a file of the board that
 // the run must leave alone. A name of "" is the input's first requested name.
+// A hard link is planted only where its target is there.
 struct PlantedLink {
     std::string_view name;
     std::string_view target;  // relative to the packet work directory
@@ -39,6 +42,8 @@ constexpr PlantedLink kLinks[] = {
     {"session.txt", "../LOGS/CALLER1"},                     // the list in other letter case
     {packet_copy::kTemporaryCopyName, "../DOOR/COPY.BAT"},  // where the direct copy is made
 };
+constexpr std::uint8_t kHardLinks = 0x80;
+static_assert(std::size(kLinks) < 8);
 
 // Files of the download areas named like the files of the packet work
 // directory, and like a batch file the door would run.
@@ -87,11 +92,30 @@ std::string firstRequestedName(std::string_view requests) {
     return plain ? name : "";
 }
 
+// A file of one name, not reached through a link.
 std::optional<std::string> readPlainFile(const std::string& name) {
-    if (fs::is_symlink(name) || !fs::is_regular_file(name))
+    if (fs::is_symlink(name) || !fs::is_regular_file(name) || fs::hard_link_count(name) > 1)
         return std::nullopt;
     std::ifstream in(name, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// Every record delivered into the packet has a copy there that holds the
+// bytes of a file delivered under its name: not what a link leads to, nor a
+// file that lay there before. (Two records of one name share one copy.)
+void requireCopiesOfDeliveredFiles(const std::vector<RequestRecord>& records) {
+    std::map<std::string, std::set<std::string>> sources;
+    for (const RequestRecord& record : records) {
+        if (record.deliveryStatus != DeliveryStatus::included)
+            continue;
+        std::string source = trimBoth(record.fullPath);
+        std::replace(source.begin(), source.end(), '\\', '/');
+        sources[trimBoth(record.fileName)].insert(readPlainFile(source).value_or(""));
+    }
+    for (const auto& [name, delivered] : sources) {
+        const std::optional<std::string> copy = readPlainFile(kWorkDirectory + name);
+        require(copy && delivered.contains(*copy), "the copy of " + name + " holds a file delivered as it");
+    }
 }
 
 }  // namespace
@@ -125,7 +149,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             continue;
         std::error_code error;
         fs::remove(kWorkDirectory + name, error);
-        fs::create_symlink(kLinks[bit].target, kWorkDirectory + name, error);
+        if ((links & kHardLinks) != 0) {
+            fs::create_hard_link(kWorkDirectory + std::string(kLinks[bit].target), kWorkDirectory + name,
+                                 error);
+        } else {
+            fs::create_symlink(kLinks[bit].target, kWorkDirectory + name, error);
+        }
     }
     const Listing before = listWorkDirectory();
 
@@ -151,7 +180,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     std::erase_if(allowed, [&](const std::string& name) {
         const auto entry = before.find(name);
-        return entry != before.end() && !entry->second.linkTarget.empty();
+        return entry != before.end() && entry->second.isLink();
     });
     requireOnlyChanged(before, listWorkDirectory(), allowed);
 
@@ -160,5 +189,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::optional<std::string> session = readPlainFile(kWorkDirectory + std::string(kSessionTextFile));
     if (attached && session)
         requireListsAccountedFor(*attached, *session, board.opening, board.closing, records);
+    requireCopiesOfDeliveredFiles(records);
     return 0;
 }

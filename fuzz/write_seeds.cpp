@@ -81,6 +81,8 @@ void deliverySeeds(const Corpus& corpus, const std::string& sampleRequests) {
                                       {"demo.req", 0},
                                       {"README.TXT", 0}})));
     corpus.seed(kTarget, "link-to-a-copy", input(0x10, requests({{"WELCOME.TXT", 0}, {"README.TXT", 0}})));
+    corpus.seed(kTarget, "second-names-of-board-files", input(0x80 | 0x37, sampleRequests));
+    corpus.seed(kTarget, "second-name-as-a-copy", input(0x80 | 0x10, requests({{"README.TXT", 0}})));
     corpus.seed(kTarget, "control-bytes",
                 input(0, requests({{std::string("X\r\n0 ,0,EVIL", 12), 0},
                                    {std::string("README.TXT\x1a", 11), 0},
