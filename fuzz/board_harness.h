@@ -22,6 +22,7 @@
 #include <system_error>
 #include <vector>
 
+#include "delivery/attachment_lists.h"
 #include "delivery/delivery.h"
 #include "intake/request_intake.h"
 #include "kit/kit_file.h"
@@ -293,7 +294,7 @@ void requireLinesOfRecords(const std::vector<std::string>& lines, const std::vec
 }
 
 inline bool isAttachedLineOf(const RequestRecord& record, std::string_view line) {
-    const std::string name = lineSafe(trimRight(record.fileName));
+    const std::string name = attachedListName(trimRight(record.fileName));
     const std::string start = decimalText(record.conference) + " ";
     return line == start + ",0," + name + "," + name || line == start + ",-1," + name + "," + name;
 }

@@ -1,5 +1,6 @@
 #include "delivery/attachment_lists.h"
 
+#include <algorithm>
 #include <string>
 
 #include "session/display_file.h"
@@ -8,6 +9,12 @@
 namespace vkfreq {
 
 using namespace attachment_lists;
+
+std::string attachedListName(std::string_view name) {
+    std::string field = lineSafe(name);
+    std::replace(field.begin(), field.end(), ',', '_');
+    return field;
+}
 
 void AttachmentLists::openAttachmentLists() {
     // The caller's upload fills the packet work directory: a list that is a
@@ -47,8 +54,8 @@ void AttachmentLists::closeAttachmentLists() {
 // attach the files, and a piece of a line would run into the next.
 void AttachmentLists::writeAttachedLine(const RequestRecord& record, std::string_view flag) {
     // A CR or LF of the caller's in the name would add a line of the
-    // caller's own making.
-    const std::string name = lineSafe(trimRight(record.fileName));
+    // caller's own making, a comma a field.
+    const std::string name = attachedListName(trimRight(record.fileName));
     attached_.writeWholeLine(
         LineText().number(record.conference).text(flag).text(name).text(kNameSeparator).text(name).str());
 }

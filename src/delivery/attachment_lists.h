@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "platform/host.h"
@@ -28,6 +29,11 @@ inline constexpr std::string_view kNameSeparator = ",";
 inline constexpr int kSessionNameColumn = 10;
 inline constexpr std::string_view kBytesSuffix = " bytes";
 }  // namespace attachment_lists
+
+// A requested name as an ATTACHED.LST field: line-safe (lineSafe), and each
+// comma as "_" too, since a comma would end the field there and give the
+// door's reader more fields than it reads (no DOS name holds one).
+std::string attachedListName(std::string_view name);
 
 class AttachmentLists {
 public:

@@ -92,6 +92,24 @@ TEST_F(AttachmentListsTest, LinesFollowListOrderWithTheirFlagsAndTexts) {
               "Enjoy\r\n");
 }
 
+// The door splits an ATTACHED.LST line at its commas: one in a requested
+// name would give it more fields than it reads. SESSION.TXT, which the
+// caller reads, keeps the name's commas.
+TEST_F(AttachmentListsTest, ACommaOfANameStandsAsAnUnderscoreInTheAttachedList) {
+    walk([](AttachmentLists& lists) {
+        lists.listIncluded(record(0, "A,0,EVIL.ZIP", RequestState::accepted), "pkt/A,0,EVIL.ZIP", true, 7);
+        lists.listRefused(record(1, "X,\r\n1 ,0,Y", RequestState::fileNotFound), "File not found");
+    });
+    EXPECT_EQ(board.read("pkt/ATTACHED.LST"),
+              "0 ,0,A_0_EVIL.ZIP,A_0_EVIL.ZIP\r\n"
+              "1 ,-1,X___1 _0_Y,X___1 _0_Y\r\n");
+    EXPECT_EQ(board.read("pkt/SESSION.TXT"),
+              "Your files\r\n"
+              "         A,0,EVIL.ZIP                7 bytes\r\n"
+              "         X,__1 ,0,Y         File not found\r\n"
+              "Enjoy\r\n");
+}
+
 TEST_F(AttachmentListsTest, AttachedListStartsAnewAndSessionTextGrows) {
     board.write("pkt/ATTACHED.LST", "1 ,0,OLD.ZIP,OLD.ZIP\r\n");
     board.write("pkt/SESSION.TXT", "earlier\r\n\x1a\x1a");

@@ -179,7 +179,7 @@ TEST(HostileSession, ControlBytesOfANameStandAsUnderscoresInEveryTextLine) {
                 expectedRecord(DeliveryStatus::pending, accepted, 0, "A.ZIP", "C:\\DL\\A.ZIP")}));
 
     expectRunQuietly(board.run("D"), kUserLine, "D");
-    EXPECT_EQ(board.read(files::kAttached), attachedLine("0", false, "X__0 ,0,EVIL") +
+    EXPECT_EQ(board.read(files::kAttached), attachedLine("0", false, "X__0 _0_EVIL") +
                                                 attachedLine("0", false, "Z_.ZIP") +
                                                 attachedLine("0", true, "A.ZIP"));
     EXPECT_EQ(board.read(files::kSession),
@@ -189,6 +189,25 @@ TEST(HostileSession, ControlBytesOfANameStandAsUnderscoresInEveryTextLine) {
     EXPECT_EQ(board.read(files::kReport),
               std::string(testing::kDownText) + deliveryLine("X__0 ,0,EVIL", "File not found") +
                   deliveryLine("Z_.ZIP", "File not found") + deliveryLine("A.ZIP", kIncluded) + "\r\n");
+}
+
+// The door splits an ATTACHED.LST line at its commas: a comma of a requested
+// name would give it a line of more fields than it reads. No DOS name holds
+// one; the file is found and delivered, and only its ATTACHED.LST fields
+// show the comma as "_".
+TEST(HostileSession, ACommaOfANameStandsAsAnUnderscoreInTheAttachedList) {
+    DoorBoard board;
+    board.write("c/DL/A,0,B.ZIP", "comma");
+    board.writeRequests({{"A,0,B.ZIP", 0}, {"X,-1,Y", 0}});
+    expectRunQuietly(board.run("U"), kUserLine, "U");
+    expectRunQuietly(board.run("D"), kUserLine, "D");
+    EXPECT_EQ(board.read(files::kAttached),
+              attachedLine("0", true, "A_0_B.ZIP") + attachedLine("0", false, "X_-1_Y"));
+    EXPECT_EQ(board.read(files::kSession),
+              std::string(testing::kOpeningText) + sessionLine("A,0,B.ZIP", "         5 bytes") +
+                  sessionLine("X,-1,Y", "File not found") + std::string(testing::kClosingText));
+    EXPECT_EQ(board.read("c/WORK1/A,0,B.ZIP"), "comma");
+    expectUsers(board, kDoorUsersBefore, "D");
 }
 
 // A download security file that exists but cannot be read (here: a name too
