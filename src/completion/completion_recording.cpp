@@ -18,7 +18,7 @@ void bookCompletion(platform::Host& host, CompletionRun& run, RequestList& list,
         list.readRecord(recordNumber).deliveryStatus != DeliveryStatus::completed) {
         return;
     }
-    run.completedCount = saturatingAdd(run.completedCount, std::int16_t{1});
+    ++run.completedCount;
     if (run.callerLogInUse) {
         // Opened once per run, at the first booking; a log that cannot be
         // opened then loses its lines and the bookings go on.

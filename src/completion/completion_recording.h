@@ -15,7 +15,7 @@ namespace vkfreq {
 
 // The values of one completion run.
 struct CompletionRun {
-    std::int16_t completedCount = 0;
+    std::int64_t completedCount = 0;
     bool callerLogInUse = false;  // only a packet delivery writes caller-log lines
     std::string callerLogFile;    // its name
     OpenFile callerLog;           // opened at the first booking, once

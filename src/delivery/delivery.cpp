@@ -48,7 +48,9 @@ public:
 private:
     void handleRecord(std::int32_t number, const RequestRecord& record) {
         ++run_.recordsRead;
-        if (run_.recordsRead == 1) {
+        // Opened once, before the first record: a second open would empty
+        // the report, or fail on the lock this run holds on it.
+        if (!report_.reportOpen()) {
             report_.openReport(resolveDisplayFile(
                 host_, context_, context_.doorHomeDir + std::string(display_text::kDeliveryReport)));
         }

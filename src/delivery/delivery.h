@@ -23,13 +23,14 @@ inline constexpr std::string_view kIgnored = "File not found";
 
 // The values of one walk over the request list. The byte quantities are
 // exact: in 32 bits the limit of a large level, or the bytes left of a caller
-// far above the limit, would wrap and pass files of any size.
+// far above the limit, would wrap and pass files of any size. So are the
+// counts: in 16 bits the count of records read came back to 1 past 65,536.
 struct DeliveryRun {
     std::int64_t byteLimit = 0;
     std::int64_t bytesRemaining = 0;  // may go negative
     std::int32_t timeBudget = 0;      // seconds left for the batch transfer
-    std::int16_t includedCount = 0;
-    std::int16_t recordsRead = 0;
+    std::int64_t includedCount = 0;
+    std::int64_t recordsRead = 0;
 };
 
 void runDelivery(platform::Host& host, const Session& session);

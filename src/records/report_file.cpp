@@ -70,8 +70,7 @@ void ReportFile::finishIntakeReport() {
     if (!reportOpen_)
         return;
     file_.writeLine("");
-    // The count is a 16-bit integer of the format: past 32767 it wraps.
-    file_.writeNumber(static_cast<std::int16_t>(processedCount_));
+    file_.writeNumber(processedCount_);
     file_.writeLine(kProcessedLabel);
     file_.close();
 }

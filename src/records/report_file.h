@@ -39,7 +39,7 @@ private:
     platform::Host& host_;
     OpenFile file_;
     bool reportOpen_ = false;
-    std::uint16_t processedCount_ = 0;
+    std::int64_t processedCount_ = 0;
 };
 
 // The lines as the report holds them, without their line end. The requested

@@ -44,7 +44,7 @@ bool matchesAt(std::string_view text, std::size_t at, std::string_view pattern, 
     return true;
 }
 
-std::string unsignedDigits(std::uint32_t magnitude) {
+std::string unsignedDigits(std::uint64_t magnitude) {
     std::string digits;
     do {
         digits.push_back(static_cast<char>('0' + magnitude % 10));
@@ -54,13 +54,13 @@ std::string unsignedDigits(std::uint32_t magnitude) {
     return digits;
 }
 
-std::uint32_t magnitudeOf(std::int32_t value) {
-    return value < 0 ? 0u - static_cast<std::uint32_t>(value) : static_cast<std::uint32_t>(value);
+std::uint64_t magnitudeOf(std::int64_t value) {
+    return value < 0 ? 0u - static_cast<std::uint64_t>(value) : static_cast<std::uint64_t>(value);
 }
 
 }  // namespace
 
-std::string decimalText(std::int32_t value) {
+std::string decimalText(std::int64_t value) {
     return (value < 0 ? "-" : "") + unsignedDigits(magnitudeOf(value));
 }
 

@@ -19,8 +19,9 @@ inline constexpr char kLineFeed = '\n';
 inline constexpr char kEndOfText = '\x1a';  // Ctrl-Z ends a text file for every reader
 inline constexpr std::string_view kLineEnd = "\r\n";
 
-// Decimal digits, "-" before a negative number, no blanks.
-std::string decimalText(std::int32_t value);
+// Decimal digits, "-" before a negative number, no blanks: every count and
+// number the program writes, in full.
+std::string decimalText(std::int64_t value);
 
 // The leading integer of the text: blanks skipped, then "&H" and hexadecimal
 // digits, or an optional sign and decimal digits; digits wrap modulo 2^32.

@@ -102,7 +102,7 @@ void appendPadding(std::string& line, int& column, int toColumn) {
     column += blanks;
 }
 
-void appendNumber(std::string& line, int& column, std::int32_t value) {
+void appendNumber(std::string& line, int& column, std::int64_t value) {
     appendText(line, column, decimalText(value));
     appendText(line, column, " ");
 }
@@ -463,7 +463,7 @@ bool OpenFile::writeWholeLine(std::string_view text) {
     return false;
 }
 
-bool OpenFile::writeNumber(std::int32_t value) {
+bool OpenFile::writeNumber(std::int64_t value) {
     if (!isOpen())
         return false;
     appendNumber(pending_, outputColumn_, value);
@@ -514,7 +514,7 @@ LineText& LineText::padToColumn(int column) {
     return *this;
 }
 
-LineText& LineText::number(std::int32_t value) {
+LineText& LineText::number(std::int64_t value) {
     appendNumber(text_, column_, value);
     return *this;
 }

@@ -48,7 +48,7 @@ public:
     // Blanks up to the 1-based `column`; nothing when the line is there.
     LineText& padToColumn(int column);
     // The decimal number and one blank.
-    LineText& number(std::int32_t value);
+    LineText& number(std::int64_t value);
 
     const std::string& str() const { return text_; }
     // The text, moved out: the line is empty afterwards.
@@ -148,7 +148,7 @@ public:
     // The decimal number and one blank, as a piece of a line: pieces wait
     // for the line's end, give true, and the line's end tells whether the
     // whole line reached the file.
-    bool writeNumber(std::int32_t value);
+    bool writeNumber(std::int64_t value);
 
     // --- Position ---
     void seekTo(std::int64_t offset);

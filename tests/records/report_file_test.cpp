@@ -92,12 +92,14 @@ TEST_F(ReportFileTest, TheClosingLineCountsTheProcessedRequests) {
     }
 }
 
-TEST_F(ReportFileTest, TheClosingCountIsASixteenBitNumber) {
+// In 16 bits the count printed -32768 for 32,768 (the sessions of 70,000
+// requests show more).
+TEST_F(ReportFileTest, TheClosingCountIsExact) {
     ReportFile report(host);
     report.openReport("SHOW");
     for (int i = 0; i < 32768; ++i) report.writeIntakeLine(1, "A", RequestState::accepted);
     report.finishIntakeReport();
-    EXPECT_TRUE(dir.read("VEKTA4.TXT").ends_with("\r\n\r\n-32768 file(s) processed\r\n"));
+    EXPECT_TRUE(dir.read("VEKTA4.TXT").ends_with("\r\n\r\n32768 file(s) processed\r\n"));
 }
 
 TEST_F(ReportFileTest, AReportBeginsWithItsDisplayFileAndReplacesAnOldOne) {
