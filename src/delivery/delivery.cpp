@@ -1,6 +1,8 @@
 #include "delivery/delivery.h"
 
 #include <algorithm>
+#include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -80,10 +82,18 @@ private:
         bool copied = false;
         if (context_.batchTransfer) {
             queued = queueForBatch(host_, session_.door, path, run_.timeBudget);
+            // A file not queued travels in the packet when a copy of it lies
+            // there already: one of as many bytes, nothing else.
+            copied = !queued && liesAtDestination(host_, destination, measured);
         } else if (!copiesOverAList(context_, record)) {
             const CopyPlan plan = planCopy(host_, context_.doorHomeDir, path, destination);
             observer_.copyPlanned(plan);
-            copied = copyIntoPacket(host_, plan, path, destination);
+            const std::string copyName = upperCase(destination);
+            const bool copiedThisRun = copiedThisRun_.contains(copyName);
+            copied = copyIntoPacket(host_, plan, path, destination,
+                                    copiedThisRun || measured < 0 ? std::nullopt : std::optional(measured));
+            if (copied)
+                copiedThisRun_.insert(copyName);
         }
         if (!queued && !copied)
             return std::string(delivery_message::kNotCopied);
@@ -104,6 +114,10 @@ private:
     DeliveryObserver& observer_;
     AttachmentLists lists_;
     ReportFile report_;
+    // The copies this run made, by their names in upper case: one name on
+    // DOS whatever the letter case, and a second request of that name finds
+    // this run's copy there.
+    std::set<std::string> copiedThisRun_;
 };
 
 }  // namespace

@@ -74,15 +74,31 @@ CopyPlan planCopy(platform::Host& host, std::string_view doorHomeDir, std::strin
 }
 
 bool copyIntoPacket(platform::Host& host, const CopyPlan& plan, std::string_view source,
-                    std::string_view destination) {
+                    std::string_view destination, std::optional<std::int32_t> sourceSize) {
     if (plan.destinationIsLink)
         return false;
+    // Nothing there, or a directory, measures -1 too and removes nothing (the
+    // directory stays, and the copy then fails). A name with a wildcard would
+    // remove every file it matches; none reaches a copy.
+    const bool plainName = destination.find_first_of("*?") == std::string_view::npos;
+    if (sourceSize && plainName && host.fileSize(destination) != *sourceSize) {
+        host.deleteFiles(destination);
+        // One that stays would pass for the copy.
+        if (host.fileExists(destination))
+            return false;
+    }
     if (plan.refusal == CommandRefusal::none)
         runShellCommand(host, plan.commandLine);
     // Whatever the command left at the destination is the copy.
     if (!host.fileExists(destination))
         copyFileDirect(host, source, destination);
     return host.fileExists(destination);
+}
+
+bool liesAtDestination(platform::Host& host, std::string_view destination, std::int32_t sourceSize) {
+    if (host.isLink(destination) || !host.fileExists(destination))
+        return false;
+    return sourceSize < 0 || host.fileSize(destination) == sourceSize;
 }
 
 void runShellCommand(platform::Host& host, std::string_view commandLine) {

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -67,9 +68,21 @@ CopyPlan planCopy(platform::Host& host, std::string_view doorHomeDir, std::strin
                   std::string_view destination);
 
 // Copies the file into the packet as `plan` (planCopy's for these names)
-// says; true when a file stands at the destination afterwards.
+// says; true when a file stands at the destination afterwards. With
+// `sourceSize`, a file that lies at the destination before the copy and holds
+// another number of bytes is removed first: a piece of an earlier copy cut
+// short by a kill or a full disk, or a file of the caller's upload, would
+// travel as the requested file. Without it (the source's size is unknown, or
+// this run copied that file there itself, which an interpreter may have
+// changed as it copied it) whatever lies there counts as the copy. One that
+// cannot be removed is no copy: false, and nothing is copied.
 bool copyIntoPacket(platform::Host& host, const CopyPlan& plan, std::string_view source,
-                    std::string_view destination);
+                    std::string_view destination, std::optional<std::int32_t> sourceSize = std::nullopt);
+
+// True when a regular file that is no link lies at the destination and holds
+// `sourceSize` bytes, or any number when that is unknown (-1): what a batch
+// run delivers of a file it did not queue.
+bool liesAtDestination(platform::Host& host, std::string_view destination, std::int32_t sourceSize);
 
 // Runs the command line with the screen saved around it and a header on
 // standard error; an empty line runs nothing.

@@ -112,6 +112,30 @@ TEST_F(PacketCopyTest, EarlierFileAtTheDestinationStillRunsTheCommandAndStays) {
     EXPECT_EQ(board.read("pkt/A.ZIP"), "left from before");
 }
 
+// Given the source's size, what lies at the destination with another one
+// goes before the copy (the command here copies nothing): the copy is the
+// source. Of as many bytes it stays, and a name with a wildcard, which would
+// name other files too, removes nothing.
+TEST_F(PacketCopyTest, AFileOfAnotherSizeAtTheDestinationIsRemovedFirst) {
+    struct Case {
+        const char* label;
+        std::string destination;
+        std::string lying;
+        std::string afterwards;
+    } cases[] = {
+        {"another size", "pkt/A.ZIP", "left from before", source},
+        {"as many bytes", "pkt/A.ZIP", std::string(5000, 'x'), std::string(5000, 'x')},
+        {"a wildcard in the name", "pkt/A?ZIP", "left from before", "left from before"},
+    };
+    for (const Case& c : cases) {
+        board.write(c.destination, c.lying);
+        EXPECT_TRUE(copyIntoPacket(host, planCopy(host, "door/", "dl/A.ZIP", c.destination), "dl/A.ZIP",
+                                   c.destination, 5000))
+            << c.label;
+        EXPECT_EQ(board.read(c.destination), c.afterwards) << c.label;
+    }
+}
+
 TEST_F(PacketCopyTest, UnsafeOrOverlongCommandDoesNotRunAndTheFileIsCopiedDirectly) {
     const std::vector<std::pair<std::string, std::string>> copies = {
         {"dl/A&B.ZIP", "pkt/A&B.ZIP"},

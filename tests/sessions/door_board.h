@@ -106,26 +106,27 @@ public:
 
     // The caller online now: the node file and the name the door shows.
     void setCaller(std::string_view caller) const {
+        caller_ = caller;
         kit::NodeFileDescription node;
         node.userName = std::string(caller);
         write("PCBOARD.SYS", kit::nodeFileBytes(node));
-        kit::DoorInterfaceDescription door;
-        door.words = {{door::kNodeNumberWord, 1},
-                      {door::kUserSecurityWord, 20},
-                      {door::kTransferRateWord, 1000},
-                      {door::kMinutesLeftWord, 60}};
-        door.strings = {{door::kDoorHomeDirString, "C:\\DOOR\\"},
-                        {door::kPacketWorkDirString, "C:\\WORK#\\"},
-                        {door::kCallerNameString, std::string(caller)},
-                        {door::kProtocolLetterString, "Z"},
-                        {door::kBbsIdString, "MYBBS"},
-                        {door::protocolDescriptionString(26), "Zmodem (batch)"},
-                        {door::protocolLogVariableString(26), "DSZLOG"}};
-        write("VEKTA4.API", kit::doorApiFile(door));
+        writeDoorInterface();
     }
+    // The time left in the call, which a batch transfer must fit into.
+    void setMinutesLeft(std::uint16_t minutes) const {
+        minutesLeft_ = minutes;
+        writeDoorInterface();
+    }
+    // The board's id, which names the request file.
+    void setBoardId(std::string_view id) const {
+        boardId_ = id;
+        writeDoorInterface();
+    }
+    // The host-side name of the request file.
+    std::string requestFile() const { return std::string(door_files::kPacketDir) + boardId_ + ".REQ"; }
 
     void writeRequests(const std::vector<kit::RequestFileEntry>& entries) const {
-        write(door_files::kRequestFile, kit::requestFileBytes(entries));
+        write(requestFile(), kit::requestFileBytes(entries));
     }
 
     std::map<std::string, std::string> environment() const {
@@ -133,6 +134,29 @@ public:
     }
 
     ProgramRun run(const std::string& args) const { return runVkfreq(dir.path(), args, environment()); }
+
+private:
+    void writeDoorInterface() const {
+        kit::DoorInterfaceDescription door;
+        door.words = {{door::kNodeNumberWord, 1},
+                      {door::kUserSecurityWord, 20},
+                      {door::kTransferRateWord, 1000},
+                      {door::kMinutesLeftWord, minutesLeft_}};
+        door.strings = {{door::kDoorHomeDirString, "C:\\DOOR\\"},
+                        {door::kPacketWorkDirString, "C:\\WORK#\\"},
+                        {door::kCallerNameString, caller_},
+                        {door::kProtocolLetterString, "Z"},
+                        {door::kBbsIdString, boardId_},
+                        {door::protocolDescriptionString(26), "Zmodem (batch)"},
+                        {door::protocolLogVariableString(26), "DSZLOG"}};
+        write("VEKTA4.API", kit::doorApiFile(door));
+    }
+
+    // What VEKTA4.API holds. The setters are const as the writes are: what
+    // they change is the board's files.
+    mutable std::string caller_;
+    mutable std::uint16_t minutesLeft_ = 60;
+    mutable std::string boardId_ = "MYBBS";
 };
 
 // --- The lines and records a session writes ---------------------------------

@@ -196,6 +196,26 @@ INSTANTIATE_TEST_SUITE_P(Attacks, CopiesOverLinks,
                                       ""}),
                          [](const auto& test) { return testing::caseName(test.param.label); });
 
+// A batch run that cannot queue a file takes a file of its name and size in
+// the packet work directory for it: not a link, though, which would put the
+// file it leads to into the packet (here the download file itself).
+TEST(PacketWorkDirectoryLinks, ABatchFileNotQueuedDoesNotTravelAsALink) {
+    for (const LinkKind kind : {LinkKind::symbolic, LinkKind::hard}) {
+        DoorBoard board;
+        board.setMinutesLeft(0);
+        board.writeRequests({{"A.ZIP", 0}});
+        const PlantedLink planted{kind, "A.ZIP", "../DL/A.ZIP"};
+        const fs::path link = plant(board, planted);
+        expectRunQuietly(board.run("U"), kUserLine, "U");
+        expectRunQuietly(board.run("D /BATCH"), std::string(kUserLine) + "Requesting: C:\\DL\\A.ZIP\r\n",
+                         "D");
+        expectStillPlanted(link, planted);
+        EXPECT_EQ(board.read(files::kReport),
+                  std::string(testing::kDownText) + deliveryLine("A.ZIP", kNotCopied) + "\r\n");
+        EXPECT_EQ(board.read(files::kAttached), "");
+    }
+}
+
 // The direct copy is made under a temporary name in the packet work
 // directory and renamed when whole: a link of that name is not written
 // through either.
