@@ -171,7 +171,9 @@ std::vector<SampleRequest> sampleRequests(bool batchTransfer) {
         {2, "STUCK.ZIP",
          batchTransfer ? "queued, but the protocol fails to send it"
                        : "accepted, but its copy cannot be made"},
-        {1, "MOVIE.ZIP", batchTransfer ? "free, but too long to send in the time left" : "free, delivered"},
+        {1, "MOVIE.ZIP",
+         batchTransfer ? "free, but too long to send in the time left; a piece in the packet is no copy of it"
+                       : "free, delivered over the piece of it an earlier delivery left"},
         {0, "..\\USERS.SYS", "a name that climbs out of the download area: not found"},
     };
 }
@@ -198,6 +200,9 @@ SampleBoard writeSampleBoard(platform::ToolHost& host, std::string_view root,
     // A directory where the copy of the unsent file would go: no file can be
     // made there.
     board.directory(std::string(kPacketWorkDir) + "/" + std::string(kUnsentFile));
+    // What an earlier delivery, cut short as it copied, left of a file the
+    // caller asks for again.
+    board.file(kCutShortCopy, downloadFile("MOVIE.ZIP", kCutShortCopySize));
     std::vector<RequestFileEntry> entries;
     for (const SampleRequest& request : sample.requests)
         entries.push_back({request.name, request.conference});

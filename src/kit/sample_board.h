@@ -47,6 +47,10 @@ inline constexpr std::string_view kProtocolLog = "DSZ.LOG";
 // The requested file whose copy into the packet cannot be made, and which the
 // batch protocol fails to send.
 inline constexpr std::string_view kUnsentFile = "STUCK.ZIP";
+// A piece of a requested file in the packet work directory, as a delivery
+// cut short leaves it: not a copy of the file.
+inline constexpr std::string_view kCutShortCopy = "WORK1/MOVIE.ZIP";
+inline constexpr std::size_t kCutShortCopySize = 4096;
 // The file a sysop removes between intake and delivery in the demo.
 inline constexpr std::string_view kRemovedBeforeDelivery = "DL/GAMES/GONE.ZIP";
 // The caller's counters before the session.

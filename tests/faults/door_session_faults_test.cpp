@@ -424,7 +424,9 @@ void checkBatchQueue(const FaultRun& run, Findings& findings) {
 // in its delivery status, only to included, and only when its file is in the
 // packet whole or queued whole; the charged files stay within the allowance
 // unless the fault hid the limit's inputs (a charged file whose size cannot
-// be measured does not go out).
+// be measured does not go out). A file whose size the fault hid may go out
+// as what already lay under its name in the packet work directory, which no
+// size shows to be another file.
 void checkDeliveryList(const FaultRun& run, Findings& findings) {
     const std::string* now = run.after.find(kList);
     if (now == nullptr) {
@@ -448,11 +450,18 @@ void checkDeliveryList(const FaultRun& run, Findings& findings) {
         if (record.state == RequestState::accepted && source != nullptr) {
             charged += static_cast<std::int64_t>(source->size());
         }
+        const std::string copyName = kWork + trimBoth(record.fileName);
+        const std::string* copy = run.after.find(copyName);
+        const std::string* lying = run.before.find(copyName);
+        const bool sizeHidden = run.kind == FaultKind::openRefused &&
+                                run.target.kind == Operation::Kind::sizeQuery &&
+                                imageName(run.target.file) == imageName(storedPath(record));
+        if (sizeHidden && lying != nullptr && copy != nullptr && *copy == *lying)
+            continue;
         if (run.mode.batchTransfer) {
             findings.expect(std::find(queued.begin(), queued.end(), storedPath(record)) != queued.end(),
                             label + " is marked included but its file is not queued whole");
         } else {
-            const std::string* copy = run.after.find(kWork + trimBoth(record.fileName));
             findings.expect(copy != nullptr && source != nullptr && *copy == *source,
                             label + " is marked included but its copy is not in the packet whole");
         }

@@ -359,10 +359,15 @@ void expectWholeLines(const BoardImage& before, const BoardImage& killed, const 
 }
 
 // The packet work directory holds, under a file's own name, the whole copy
-// the run makes or nothing; a piece only under the temporary name.
-void expectWholeCopies(const BoardImage& killed, const BoardImage& done, Findings& findings) {
+// the run makes, nothing, or what lay there before the run; a piece only
+// under the temporary name.
+void expectWholeCopies(const BoardImage& before, const BoardImage& killed, const BoardImage& done,
+                       Findings& findings) {
     for (const auto& [file, bytes] : killed.files()) {
         if (!file.starts_with(kWork) || file == kAttached || file == kSessionText || file == kUnfinishedCopy)
+            continue;
+        const std::string* was = before.find(file);
+        if (was != nullptr && *was == bytes)
             continue;
         const std::string* whole = done.find(file);
         findings.expect(whole != nullptr && *whole == bytes,
@@ -450,7 +455,7 @@ void checkAfterKill(const KillPoint& point, const BoardImage& killed, Findings& 
     expectWholeBookings(bytesOf(before, kUsers), bytesOf(killed, kUsers), subsetsOf(bookings),
                         "after the kill", findings);
     expectWholeLines(before, killed, point.done, findings);
-    expectWholeCopies(killed, point.done, findings);
+    expectWholeCopies(before, killed, point.done, findings);
 }
 
 // After the rerun and the rest of the session, the board is the one of the

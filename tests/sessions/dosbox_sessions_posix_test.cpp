@@ -317,7 +317,7 @@ TEST(DosboxSessions, TheDemoRunsInsideDosboxAndLeavesTheNativeSessionsBoard) {
     TempDir temp;
     const ProgramRun run = runVkboard(temp.path(), {"demo", "board", "--dosbox", "--batch"});
     EXPECT_EQ(run.exitCode, 0) << run.standardError;
-    EXPECT_NE(run.standardOutput.find("leaves the same 36 files, byte for byte."), std::string::npos)
+    EXPECT_NE(run.standardOutput.find("leaves the same 37 files, byte for byte."), std::string::npos)
         << run.standardOutput;
     for (const std::string_view call :
          {"D:\\VKFREQ.COM U /BATCH", "D:\\VKFREQ.COM D /BATCH", "D:\\VKFREQ.COM R /BATCH"})
