@@ -85,13 +85,13 @@ private:
             // A file not queued travels in the packet when a copy of it lies
             // there already: one of as many bytes, nothing else.
             copied = !queued && liesAtDestination(host_, destination, measured);
-        } else if (!copiesOverAList(context_, record)) {
+        } else if (!copiesOverAList(host_, context_, record)) {
             const CopyPlan plan = planCopy(host_, context_.doorHomeDir, path, destination);
             observer_.copyPlanned(plan);
             const std::string copyName = upperCase(destination);
             const bool copiedThisRun = copiedThisRun_.contains(copyName);
             copied = copyIntoPacket(host_, plan, path, destination,
-                                    copiedThisRun || measured < 0 ? std::nullopt : std::optional(measured));
+                                    (copiedThisRun || measured < 0) ? std::nullopt : std::optional(measured));
             if (copied)
                 copiedThisRun_.insert(copyName);
         }
@@ -148,10 +148,17 @@ std::string copyDestination(const SessionContext& context, const RequestRecord& 
     return context.packetWorkDir + trimBoth(record.fileName);
 }
 
-bool copiesOverAList(const SessionContext& context, const RequestRecord& record) {
-    const std::string name = upperCase(trimBoth(record.fileName));
-    return name == kAttachedListFile || name == kSessionTextFile ||
-           name == upperCase(requestFileName(context));
+bool copiesOverAList(platform::Host& host, const SessionContext& context, const RequestRecord& record) {
+    const std::string name = trimBoth(record.fileName);
+    const std::string destination = context.packetWorkDir + name;
+    for (const std::string& list :
+         {std::string(kAttachedListFile), std::string(kSessionTextFile), requestFileName(context)}) {
+        if (upperCase(name) == upperCase(list) ||
+            host.mayNameOneFile(destination, context.packetWorkDir + list)) {
+            return true;
+        }
+    }
+    return false;
 }
 
 std::optional<DeliveryRun> deliverRequests(platform::Host& host, const Session& session,

@@ -55,9 +55,10 @@ std::string deliveryPath(const RequestRecord& record);
 std::string copyDestination(const SessionContext& context, const RequestRecord& record);
 // True when the copy would take the name of a file the door and the program
 // keep in the packet work directory (ATTACHED.LST, SESSION.TXT, the request
-// file), in any letter case: one file on DOS, and through the letter-case
-// rule of names. No copy goes over it.
-bool copiesOverAList(const SessionContext& context, const RequestRecord& record);
+// file): in any letter case (one file on DOS, and through the letter-case
+// rule of names), or by the system's reading of names (on Windows A.REQ. and
+// the short name of a long one). No copy goes over it.
+bool copiesOverAList(platform::Host& host, const SessionContext& context, const RequestRecord& record);
 
 // The whole of mode "D"; the run as it stood at the end of the walk, or
 // nullopt when the walk never started.

@@ -33,6 +33,9 @@ public:
 
     bool fileExists(std::string_view pattern) override { return inner_.fileExists(pattern); }
     bool isLink(std::string_view name) override { return inner_.isLink(name); }
+    bool mayNameOneFile(std::string_view first, std::string_view second) override {
+        return inner_.mayNameOneFile(first, second);
+    }
     void deleteFiles(std::string_view pattern) override { inner_.deleteFiles(pattern); }
     std::int32_t fileSize(std::string_view pattern) override { return inner_.fileSize(pattern); }
     bool renameFile(std::string_view from, std::string_view to) override {

@@ -122,6 +122,13 @@ public:
     // the entry is there but cannot be examined. False for a name that names
     // no file.
     virtual bool isLink(std::string_view name) = 0;
+    // True when the two names may name one file by the system's own reading
+    // of names: they lead to one path once the system has normalised them
+    // (on Windows it drops a component's trailing dots and blanks and takes
+    // letters in either case), or both name one existing file (on Windows a
+    // short 8.3 name stands for a long one). True also when an entry is there
+    // but cannot be examined; false for a name that names no file.
+    virtual bool mayNameOneFile(std::string_view first, std::string_view second) = 0;
     // Deletes the matching files in byte order of their names; stops at the
     // first that cannot be deleted.
     virtual void deleteFiles(std::string_view pattern) = 0;

@@ -295,6 +295,21 @@ bool PosixHost::isLink(std::string_view name) {
     return S_ISLNK(status.st_mode) || hasOtherNames(status);
 }
 
+bool PosixHost::mayNameOneFile(std::string_view first, std::string_view second) {
+    // The letter-case rule already led both to the entries that stand there.
+    const std::optional<std::string> one = names_.hostPath(first);
+    const std::optional<std::string> other = names_.hostPath(second);
+    if (!one || !other)
+        return false;
+    if (*one == *other)
+        return true;
+    struct stat oneStatus {};
+    struct stat otherStatus {};
+    if (::stat(one->c_str(), &oneStatus) != 0 || ::stat(other->c_str(), &otherStatus) != 0)
+        return errno != ENOENT && errno != ENOTDIR;
+    return oneStatus.st_dev == otherStatus.st_dev && oneStatus.st_ino == otherStatus.st_ino;
+}
+
 void PosixHost::deleteFiles(std::string_view pattern) {
     for (const std::string& path : names_.matchingFiles(pattern)) {
         if (::unlink(path.c_str()) != 0)

@@ -84,6 +84,30 @@ bool isLinkLike(const BY_HANDLE_FILE_INFORMATION& info) {
     return (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0 && info.nNumberOfLinks > 1;
 }
 
+// What an entry is: absent, or the file (or directory) it names, opened for
+// its attributes only, which conflicts with no other open; no identity when
+// it is there but cannot be examined.
+struct Examined {
+    bool absent = false;
+    std::optional<BY_HANDLE_FILE_INFORMATION> identity;
+};
+
+Examined examine(const std::wstring& path) {
+    const HANDLE file = ::CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES,
+                                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                      OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
+        const DWORD error = ::GetLastError();
+        return {error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND, std::nullopt};
+    }
+    Examined examined;
+    BY_HANDLE_FILE_INFORMATION info{};
+    if (::GetFileInformationByHandle(file, &info))
+        examined.identity = info;
+    ::CloseHandle(file);
+    return examined;
+}
+
 bool isConsole(HANDLE handle) {
     DWORD mode = 0;
     return ::GetConsoleMode(handle, &mode) != 0;
@@ -316,6 +340,31 @@ bool WindowsHost::isLink(std::string_view name) {
     const bool link = !::GetFileInformationByHandle(file, &info) || isLinkLike(info);
     ::CloseHandle(file);
     return link;
+}
+
+bool WindowsHost::mayNameOneFile(std::string_view first, std::string_view second) {
+    const std::optional<std::wstring> one = names_.hostPath(first);
+    const std::optional<std::wstring> other = names_.hostPath(second);
+    if (!one || !other)
+        return false;
+    // The program opens the names as they stand, the interpreter's COPY as
+    // the system reads them: A.REQ. there is A.REQ.
+    const std::wstring oneRead = systemReading(*one);
+    const std::wstring otherRead = systemReading(*other);
+    if (!oneRead.empty() &&
+        ::CompareStringOrdinal(oneRead.c_str(), -1, otherRead.c_str(), -1, TRUE) == CSTR_EQUAL) {
+        return true;
+    }
+    // A short name opens the file of its long one.
+    const Examined a = examine(*one);
+    const Examined b = a.absent ? Examined{} : examine(*other);
+    if (a.absent || b.absent)
+        return false;
+    if (!a.identity || !b.identity)
+        return true;
+    return a.identity->dwVolumeSerialNumber == b.identity->dwVolumeSerialNumber &&
+           a.identity->nFileIndexHigh == b.identity->nFileIndexHigh &&
+           a.identity->nFileIndexLow == b.identity->nFileIndexLow;
 }
 
 void WindowsHost::deleteFiles(std::string_view pattern) {
@@ -553,12 +602,7 @@ Outcome<std::string> WindowsHost::hostPathOf(std::string_view name) {
     if (!path)
         return Outcome<std::string>::failure(names_.whyNamesNothing(name));
     // Shown as Windows writes paths, without the extended prefix.
-    std::wstring_view shown = *path;
-    if (shown.starts_with(L"\\\\?\\UNC\\"))
-        return "\\\\" + oemFromWide(shown.substr(8));
-    if (shown.starts_with(L"\\\\?\\"))
-        shown.remove_prefix(4);
-    return oemFromWide(shown);
+    return oemFromWide(ordinaryPath(*path));
 }
 
 void WindowsHost::failed(std::string reason) {

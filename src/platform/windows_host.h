@@ -40,6 +40,7 @@ public:
 
     bool fileExists(std::string_view pattern) override;
     bool isLink(std::string_view name) override;
+    bool mayNameOneFile(std::string_view first, std::string_view second) override;
     void deleteFiles(std::string_view pattern) override;
     std::int32_t fileSize(std::string_view pattern) override;
     bool renameFile(std::string_view from, std::string_view to) override;

@@ -106,6 +106,18 @@ std::optional<std::int64_t> regularFileSize(const std::wstring& path, DWORD attr
 
 }  // namespace
 
+std::wstring ordinaryPath(std::wstring_view extended) {
+    if (extended.starts_with(kExtendedUncPrefix))
+        return L"\\\\" + std::wstring(extended.substr(kExtendedUncPrefix.size()));
+    if (extended.starts_with(kExtendedPrefix))
+        extended.remove_prefix(kExtendedPrefix.size());
+    return std::wstring(extended);
+}
+
+std::wstring systemReading(std::wstring_view extended) {
+    return fullPathOf(ordinaryPath(extended));
+}
+
 std::string windowsDrive(char letter) {
     const std::optional<std::wstring> directory =
         environmentVariable(std::wstring(L"VKFREQ_DRIVE_") + static_cast<wchar_t>(letter));

@@ -25,6 +25,15 @@ namespace vkfreq::platform {
 // empty, the drive is not ready), else Windows' own drive X.
 std::string windowsDrive(char letter);
 
+// An extended path (\\?\C:\A) in the ordinary form Windows writes and every
+// program reads (C:\A, \\SERVER\SHARE\A).
+std::wstring ordinaryPath(std::wstring_view extended);
+// The path the system makes of an extended one written in the ordinary form,
+// as it opens such a name (the command interpreter's COPY too): "." and ".."
+// taken, the trailing dots and blanks of each component dropped (A.REQ. is
+// A.REQ). "" when it makes none.
+std::wstring systemReading(std::wstring_view extended);
+
 struct MatchedFile {
     std::wstring path;
     std::int64_t size = 0;

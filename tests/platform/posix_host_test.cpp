@@ -180,6 +180,24 @@ TEST_F(PosixHostTest, RefusedLinksOpenNothingAndAreToldApart) {
     EXPECT_FALSE(host.isLink("NODIR/MISSING"));
 }
 
+// Names of one file: through the letter-case rule, or a second name of the
+// same file; names that lead to no file name none.
+TEST_F(PosixHostTest, TellsNamesOfOneFileApart) {
+    temp.write("PKT/Attached.Lst", "list");
+    temp.write("PKT/OTHER.LST", "list");
+    std::filesystem::create_hard_link(temp.path() / "PKT/Attached.Lst", temp.path() / "PKT/SECOND");
+    struct Case {
+        const char* first;
+        const char* second;
+        bool one;
+    } cases[] = {
+        {"PKT/ATTACHED.LST", "pkt\\attached.lst", true}, {"PKT/SECOND", "PKT/ATTACHED.LST", true},
+        {"PKT/OTHER.LST", "PKT/ATTACHED.LST", false},    {"PKT/MISSING", "PKT/ATTACHED.LST", false},
+        {"PKT/MISSING", "pkt/missing", false},           {"Q:\\PKT\\A", "PKT/ATTACHED.LST", false},
+    };
+    for (const Case& c : cases) EXPECT_EQ(host.mayNameOneFile(c.first, c.second), c.one) << c.first;
+}
+
 TEST_F(PosixHostTest, CloseAndRemoveDeletesTheFileItOpened) {
     temp.write("PKT/Copy.Zip", "partial");
     temp.write("PKT/OTHER", "stays");

@@ -208,6 +208,32 @@ TEST_F(WindowsHostTest, FifteenSlotsAtMost) {
     EXPECT_EQ(host.openFile("F", OpenMode::readOnly, true), 7);
 }
 
+// Names of one file as the system reads names: a trailing dot or blank is
+// dropped, letters count in either case, and a short 8.3 name opens its long
+// one; names that lead to no file name none.
+TEST_F(WindowsHostTest, TellsNamesOfOneFileApart) {
+    temp.write("PKT/DEMOBOARD.REQ", "requests");
+    temp.write("PKT/OTHER.REQ", "requests");
+    std::wstring shortPath(1024, L'\0');
+    shortPath.resize(
+        ::GetShortPathNameW((temp.path() / "PKT/DEMOBOARD.REQ").c_str(), shortPath.data(), 1024));
+    const std::string alias = "PKT\\" + std::filesystem::path(shortPath).filename().string();
+    ASSERT_NE(alias, "PKT\\DEMOBOARD.REQ");
+    struct Case {
+        std::string first;
+        std::string second;
+        bool one;
+    } cases[] = {
+        {"PKT\\DEMOBOARD.REQ.", "PKT\\DEMOBOARD.REQ", true},
+        {"pkt\\demoboard.req . .", "PKT\\DEMOBOARD.REQ", true},
+        {alias, "PKT\\DEMOBOARD.REQ", true},
+        {"PKT\\OTHER.REQ", "PKT\\DEMOBOARD.REQ", false},
+        {"PKT\\MISSING", "PKT\\DEMOBOARD.REQ", false},
+        {"PKT\\NUL", "PKT\\DEMOBOARD.REQ", false},
+    };
+    for (const Case& c : cases) EXPECT_EQ(host.mayNameOneFile(c.first, c.second), c.one) << c.first;
+}
+
 TEST_F(WindowsHostTest, CloseAndRemoveDeletesTheFileItOpened) {
     const int slot = host.openFile("PART", OpenMode::create, false);
     writeSlot(slot, 0, "half");

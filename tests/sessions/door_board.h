@@ -122,6 +122,28 @@ public:
         boardId_ = id;
         writeDoorInterface();
     }
+    // The board's files name everything relative to its directory ("c\DL\"),
+    // as an interpreter started there reads the names vkfreq forms; the door
+    // writes the packet work directory as `packetWorkDir`.
+    void useRelativeNames(std::string_view packetWorkDir) const {
+        kit::BoardConfigDescription config;
+        config.callerLogBase = "c\\PCB\\CALLER";
+        config.conferenceFile = "c\\PCB\\CNAMES";
+        config.securityLevelFile = "c\\PCB\\PWRD";
+        config.downloadSecurityFile = "c\\PCB\\DLSEC";
+        config.callerLogNumber = "1";
+        write("PCBOARD.DAT", kit::boardConfigBytes(config));
+        write("c/PCB/CNAMES.@@@",
+              kit::conferenceFileBytes(std::vector<std::string>{"c\\PCB\\DLPATH0", "c\\PCB\\DLPATH1"}));
+        write("c/PCB/DLPATH0", kit::downloadPathListText(std::vector<std::string>{"c\\DL\\"}));
+        write("c/PCB/DLPATH1", kit::downloadPathListText(std::vector<std::string>{"c\\FREE\\"}));
+        write("c/PCB/DLSEC", kit::downloadSecurityText(
+                                 std::vector<kit::DownloadSecurityLine>{{"c\\FREE\\", "*.*", 0, "FREE"}}));
+        doorHomeDir_ = "c\\DOOR\\";
+        packetWorkDir_ = packetWorkDir;
+        writeDoorInterface();
+    }
+
     // The host-side name of the request file.
     std::string requestFile() const { return std::string(door_files::kPacketDir) + boardId_ + ".REQ"; }
 
@@ -142,8 +164,8 @@ private:
                       {door::kUserSecurityWord, 20},
                       {door::kTransferRateWord, 1000},
                       {door::kMinutesLeftWord, minutesLeft_}};
-        door.strings = {{door::kDoorHomeDirString, "C:\\DOOR\\"},
-                        {door::kPacketWorkDirString, "C:\\WORK#\\"},
+        door.strings = {{door::kDoorHomeDirString, doorHomeDir_},
+                        {door::kPacketWorkDirString, packetWorkDir_},
                         {door::kCallerNameString, caller_},
                         {door::kProtocolLetterString, "Z"},
                         {door::kBbsIdString, boardId_},
@@ -157,6 +179,8 @@ private:
     mutable std::string caller_;
     mutable std::uint16_t minutesLeft_ = 60;
     mutable std::string boardId_ = "MYBBS";
+    mutable std::string doorHomeDir_ = "C:\\DOOR\\";
+    mutable std::string packetWorkDir_ = "C:\\WORK#\\";
 };
 
 // --- The lines and records a session writes ---------------------------------

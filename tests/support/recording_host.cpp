@@ -49,6 +49,8 @@ std::string_view kindName(Kind kind) {
             return "existence test";
         case Kind::linkTest:
             return "link test";
+        case Kind::identityTest:
+            return "identity test";
         case Kind::deletion:
             return "deletion";
         case Kind::sizeQuery:
@@ -197,6 +199,10 @@ bool RecordingHost::fileExists(std::string_view pattern) {
 
 bool RecordingHost::isLink(std::string_view name) {
     return record(Kind::linkTest, name) || inner().isLink(name);
+}
+
+bool RecordingHost::mayNameOneFile(std::string_view first, std::string_view second) {
+    return record(Kind::identityTest, first) || inner().mayNameOneFile(first, second);
 }
 
 void RecordingHost::deleteFiles(std::string_view pattern) {

@@ -47,6 +47,7 @@ struct Operation {
         timeCopy,
         existenceTest,
         linkTest,
+        identityTest,
         deletion,
         sizeQuery,
         rename,
@@ -103,6 +104,8 @@ public:
     bool fileExists(std::string_view pattern) override;
     // A link test that fails cannot tell that no link stands there.
     bool isLink(std::string_view name) override;
+    // One that fails cannot tell the names apart.
+    bool mayNameOneFile(std::string_view first, std::string_view second) override;
     void deleteFiles(std::string_view pattern) override;
     std::int32_t fileSize(std::string_view pattern) override;
     bool renameFile(std::string_view from, std::string_view to) override;

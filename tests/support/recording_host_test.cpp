@@ -80,7 +80,8 @@ std::vector<std::function<bool(Host&)>> everyFileOperation() {
         [](Host& h) { return h.truncateTo(1, 2); },
         [](Host& h) { return h.copyModificationTime(1, 2); },
         [](Host& h) { return h.fileExists("A"); },
-        [](Host& h) { return !h.isLink("A"); },  // a failing one cannot tell there is no link
+        [](Host& h) { return !h.isLink("A"); },               // a failing one cannot tell there is no link
+        [](Host& h) { return !h.mayNameOneFile("A", "B"); },  // nor the names apart
         [](Host& h) { return h.fileSize("A") == 2; },
         [=](Host& h) {
             h.closeAndRemove(2);
