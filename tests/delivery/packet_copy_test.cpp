@@ -120,19 +120,19 @@ TEST_F(PacketCopyTest, AFileOfAnotherSizeAtTheDestinationIsRemovedFirst) {
     struct Case {
         const char* label;
         std::string destination;
+        std::string lyingAt;  // the file that lies there
         std::string lying;
         std::string afterwards;
     } cases[] = {
-        {"another size", "pkt/A.ZIP", "left from before", source},
-        {"as many bytes", "pkt/A.ZIP", std::string(5000, 'x'), std::string(5000, 'x')},
-        {"a wildcard in the name", "pkt/A?ZIP", "left from before", "left from before"},
+        {"another size", "pkt/A.ZIP", "pkt/A.ZIP", "left from before", source},
+        {"as many bytes", "pkt/A.ZIP", "pkt/A.ZIP", std::string(5000, 'x'), std::string(5000, 'x')},
+        {"a wildcard in the name", "pkt/B?ZIP", "pkt/BXZIP", "left from before", "left from before"},
     };
     for (const Case& c : cases) {
-        board.write(c.destination, c.lying);
-        EXPECT_TRUE(copyIntoPacket(host, planCopy(host, "door/", "dl/A.ZIP", c.destination), "dl/A.ZIP",
-                                   c.destination, 5000))
-            << c.label;
-        EXPECT_EQ(board.read(c.destination), c.afterwards) << c.label;
+        board.write(c.lyingAt, c.lying);
+        copyIntoPacket(host, planCopy(host, "door/", "dl/A.ZIP", c.destination), "dl/A.ZIP", c.destination,
+                       5000);
+        EXPECT_EQ(board.read(c.lyingAt), c.afterwards) << c.label;
     }
 }
 

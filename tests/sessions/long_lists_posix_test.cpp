@@ -3,6 +3,8 @@
 // delivery's count of records read came back to 1 past 65,536 and it opened
 // its report again, which failed on the report's own lock, so every later
 // line was lost. The lists are written whole, as the kit writes a record.
+// (The counts are the same on every system; under Wine, which runs the
+// Windows tests, runs of 70,000 requests take minutes.)
 #include <gtest/gtest.h>
 
 #include <string>
