@@ -83,12 +83,12 @@ int main(int argc, char** argv) {
                 else
                     throw std::invalid_argument("no sample option " + std::string(option));
             }
-            const vkfreq::kit::SampleBoard board = vkfreq::kit::writeSampleBoard(host, argv[2], options);
+            const vkfreq::kit::SampleBoard board = vkfreq::kit::writeSampleBoard(argv[2], options);
             print(board.environment, board.commandLine('U'));
         } else if (kind == "large") {
             LargeBoardShape shape;
             for (int i = 3; i < argc; ++i) setShape(shape, argv[i]);
-            const vkfreq::kit::LargeBoard board = vkfreq::kit::writeLargeBoard(host, argv[2], shape);
+            const vkfreq::kit::LargeBoard board = vkfreq::kit::writeLargeBoard(argv[2], shape);
             print(board.environment, board.commandLine('U'));
         } else if (kind == "before-delivery") {
             host.deleteFiles(std::string(argv[2]) + "/" +

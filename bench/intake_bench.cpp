@@ -158,8 +158,7 @@ public:
         : root_(fs::temp_directory_path() /
                 ("vkfreq-large-bench-" + std::to_string(std::random_device{}()))) {
         fs::create_directories(root_);
-        platform::PosixHost disk{""};
-        board_ = kit::writeLargeBoard(disk, (root_ / "board").string(), kit::LargeBoardShape{});
+        board_ = kit::writeLargeBoard((root_ / "board").string(), kit::LargeBoardShape{});
         fs::copy(root_ / "board", root_ / "pristine", fs::copy_options::recursive);
     }
     ~LargeBoardRun() { fs::remove_all(root_); }

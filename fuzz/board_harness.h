@@ -160,7 +160,7 @@ inline SplitInput splitByLengthByte(const std::uint8_t* data, std::size_t size, 
 inline kit::SampleBoard enterSampleBoard(HarnessHost& host, std::string_view target,
                                          const kit::SampleBoardOptions& options) {
     std::string root = makeWorkDirectory(target) + "/board";
-    kit::SampleBoard board = kit::writeSampleBoard(host, root, options);
+    kit::SampleBoard board = kit::writeSampleBoard(root, options);
     fs::current_path(root);
     host.environment = board.environment;
     return board;

@@ -59,8 +59,8 @@ std::string boardName(std::string_view relative) {
 
 class Writer {
 public:
-    Writer(platform::ToolHost& host, std::string_view root, const LargeBoardShape& shape)
-        : host_(host), root_(root), shape_(shape) {}
+    // Writes the board's files by the names relative to its directory.
+    Writer(platform::ToolHost& host, const LargeBoardShape& shape) : host_(host), shape_(shape) {}
 
     void write() {
         writeDoor();
@@ -91,9 +91,9 @@ private:
     int listedDirectory(int c, int d) const { return (c * kListStride + d) % shape_.poolDirectories; }
     int directoryLines() const { return shape_.pathListLines - 2; }
 
-    void directory(std::string_view relative) { makeKitDirectories(host_, root_, relative); }
+    void directory(std::string_view relative) { makeKitDirectories(host_, relative); }
     void file(std::string_view relative, std::string_view bytes) {
-        writeKitFile(host_, root_ + "/" + lowerCase(relative), bytes);
+        writeKitFile(host_, lowerCase(relative), bytes);
     }
     void downloadFile(const std::string& directoryOnDisk, const std::string& name) {
         file(directoryOnDisk + name, "This is " + name + ", a file of a CD of the board.\r\n");
@@ -277,7 +277,6 @@ private:
     }
 
     platform::ToolHost& host_;
-    std::string root_;
     LargeBoardShape shape_;
 };
 
@@ -287,7 +286,7 @@ std::string LargeBoard::commandLine(char mode) const {
     return std::string(1, mode) + (shape.batchTransfer ? " /BATCH" : "");
 }
 
-LargeBoard writeLargeBoard(platform::ToolHost& host, std::string_view root, const LargeBoardShape& shape) {
+LargeBoard writeLargeBoard(std::string_view root, const LargeBoardShape& shape) {
     if (shape.conferences < 1 || shape.pathListLines < 4 || shape.poolDirectories < shape.pathListLines ||
         shape.poolDirectories > 99 * kDirectoriesPerCd || shape.filesPerDirectory < 1 ||
         shape.archiveNames < 2 || shape.requests < 1) {
@@ -295,8 +294,7 @@ LargeBoard writeLargeBoard(platform::ToolHost& host, std::string_view root, cons
             "a large board needs at least one conference, four lines a list, a pool of "
             "directories no smaller than a list and at most 9,900, files and requests");
     }
-    makeKitDirectory(host, root);
-    Writer(host, root, shape).write();
+    Writer(*boardHost(root), shape).write();
     LargeBoard board;
     board.root = std::string(root);
     board.shape = shape;

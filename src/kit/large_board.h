@@ -13,8 +13,6 @@
 #include <string>
 #include <string_view>
 
-#include "platform/tool_host.h"
-
 namespace vkfreq::kit {
 
 struct LargeBoardShape {
@@ -53,9 +51,10 @@ struct LargeBoard {
     std::string commandLine(char mode) const;
 };
 
-// Writes the board into `root` (a host path; created when missing) through
-// the host. Throws std::runtime_error when a file cannot be written and
-// std::invalid_argument for a shape the board's formats cannot hold.
-LargeBoard writeLargeBoard(platform::ToolHost& host, std::string_view root, const LargeBoardShape& shape);
+// Writes the board into `root` (a host path, which may lie anywhere; created
+// when missing) by the names relative to it. Throws std::runtime_error when a
+// file cannot be written and std::invalid_argument for a shape the board's
+// formats cannot hold.
+LargeBoard writeLargeBoard(std::string_view root, const LargeBoardShape& shape);
 
 }  // namespace vkfreq::kit

@@ -33,10 +33,10 @@ std::string downloadFile(std::string_view name, std::size_t size) {
     return bytes;
 }
 
+// Writes the board's files by the names relative to its directory.
 class BoardWriter {
 public:
-    BoardWriter(platform::ToolHost& host, std::string_view root, bool dosNames)
-        : host_(host), root_(root), prefix_(dosNames ? "C:\\" : "") {}
+    BoardWriter(platform::ToolHost& host, bool dosNames) : host_(host), prefix_(dosNames ? "C:\\" : "") {}
 
     // A name as the board's files hold it: "DL\MAIN\" or "C:\DL\MAIN\".
     std::string boardName(std::string_view relative) const {
@@ -44,14 +44,11 @@ public:
         for (char c : relative) name += c == '/' ? '\\' : c;
         return name;
     }
-    void directory(std::string_view relative) { makeKitDirectories(host_, root_, relative); }
-    void file(std::string_view relative, std::string_view bytes) {
-        writeKitFile(host_, root_ + "/" + std::string(relative), bytes);
-    }
+    void directory(std::string_view relative) { makeKitDirectories(host_, relative); }
+    void file(std::string_view relative, std::string_view bytes) { writeKitFile(host_, relative, bytes); }
 
 private:
     platform::ToolHost& host_;
-    std::string root_;
     std::string prefix_;
 };
 
@@ -184,10 +181,9 @@ std::string SampleBoard::commandLine(char mode) const {
     return std::string(1, mode) + (options.batchTransfer ? " /BATCH" : "");
 }
 
-SampleBoard writeSampleBoard(platform::ToolHost& host, std::string_view root,
-                             const SampleBoardOptions& options) {
-    makeKitDirectory(host, root);
-    BoardWriter board(host, root, options.dosNames);
+SampleBoard writeSampleBoard(std::string_view root, const SampleBoardOptions& options) {
+    const std::unique_ptr<platform::NativeHost> host = boardHost(root);
+    BoardWriter board(*host, options.dosNames);
     writeDoor(board);
     writeBoardFiles(board);
     writeDownloadAreas(board);

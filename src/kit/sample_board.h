@@ -12,7 +12,6 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/tool_host.h"
 #include "records/users_sys.h"
 
 namespace vkfreq::kit {
@@ -68,10 +67,10 @@ struct SampleBoard {
     std::string commandLine(char mode) const;
 };
 
-// Writes the board into `root` (a host path; created when missing) through
-// the host. Throws std::runtime_error when a file cannot be written.
-SampleBoard writeSampleBoard(platform::ToolHost& host, std::string_view root,
-                             const SampleBoardOptions& options);
+// Writes the board into `root` (a host path, which may lie anywhere; created
+// when missing) by the names relative to it. Throws std::runtime_error when a
+// file cannot be written.
+SampleBoard writeSampleBoard(std::string_view root, const SampleBoardOptions& options);
 
 // The log a batch protocol leaves after sending the queued files (the lines
 // of VKDSZ.LST): a sent line for each, but an error line for those whose

@@ -56,6 +56,10 @@ public:
 // collected in the result.
 ChildResult runChildProcess(const ChildRequest& request, ChildOutput& output);
 
+// The longest working directory, as a full path in characters, the system
+// starts a child in: one deeper cannot be a program's current directory.
+std::size_t longestWorkingDirectory();
+
 // The program `name` (vkfreq) as this system spells it, in the directory of
 // the running program; `self` is its argv[0], for systems that cannot say
 // where it is.

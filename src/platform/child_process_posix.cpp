@@ -7,6 +7,7 @@
 #include <array>
 #include <cerrno>
 #include <chrono>
+#include <climits>
 #include <cstdlib>
 #include <system_error>
 #include <thread>
@@ -177,6 +178,11 @@ ChildResult runChildProcess(const ChildRequest& request, ChildOutput& output) {
     if (!result.timedOut && WIFEXITED(status))
         result.exitCode = WEXITSTATUS(status);
     return result;
+}
+
+std::size_t longestWorkingDirectory() {
+    // chdir takes a path whole, with its terminating NUL.
+    return PATH_MAX - 1;
 }
 
 std::filesystem::path siblingProgram(const std::string& name, const char* self) {

@@ -249,6 +249,11 @@ ChildResult runChildProcess(const ChildRequest& request, ChildOutput& output) {
     return result;
 }
 
+std::size_t longestWorkingDirectory() {
+    // A current directory holds a separator at its end and a NUL within MAX_PATH.
+    return MAX_PATH - 2;
+}
+
 std::filesystem::path siblingProgram(const std::string& name, const char*) {
     std::wstring self(MAX_PATH, L'\0');
     DWORD length = 0;

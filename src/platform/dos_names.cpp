@@ -114,7 +114,7 @@ std::optional<std::string> DosNames::baseOf(std::string_view name) const {
             return std::nullopt;
         return base;
     }
-    return std::string(!name.empty() && isNameSeparator(name.front()) ? "/" : "");
+    return !name.empty() && isNameSeparator(name.front()) ? std::string("/") : relativeBase_;
 }
 
 std::optional<SplitName> DosNames::split(std::string_view name) const {
@@ -151,6 +151,8 @@ std::optional<SplitName> DosNames::splitExplained(std::string_view name, std::st
         name.remove_prefix(2);
     } else if (isNameSeparator(name.front())) {
         result.base = "/";
+    } else {
+        result.base = relativeBase_;
     }
     while (!name.empty()) {
         const std::size_t end = std::min(name.find_first_of("\\/"), name.size());

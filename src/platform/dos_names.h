@@ -29,7 +29,7 @@ std::string driveFromEnvironment(char letter);
 
 // A name taken apart: where it starts and the components below that.
 struct SplitName {
-    std::string base;                     // "" (current directory), "/" or a drive's directory
+    std::string base;  // "" (current directory), "/", a drive's or the relative names' directory
     std::vector<std::string> components;  // at least one, none empty
 };
 
@@ -78,6 +78,14 @@ public:
     void forgetDirectories() const {
         if (cache_)
             cache_->forgetAll();
+    }
+    // From now on a name without a drive and without a leading separator
+    // starts in the host directory `directory` ("" is the current one).
+    void takeRelativeNamesFrom(std::string directory) {
+        relativeBase_ = std::move(directory);
+        // What was kept was found from the other directory.
+        if (cache_)
+            cache_ = std::make_unique<DirectoryCache>();
     }
 
     // nullopt for a name that names nothing: empty, too long, holding a byte
@@ -129,6 +137,7 @@ private:
     bool isRegularEntry(const std::string& directory, std::string_view entry) const;
 
     DriveLookup drives_;
+    std::string relativeBase_;
     std::unique_ptr<DirectoryCache> cache_;
     // The last component locate took apart last, found plain and no device.
     mutable std::string checkedLast_;

@@ -18,6 +18,12 @@ public:
     // it looks names up in. Windows finds a name whatever the case of its
     // letters, so its host has none to keep.
     virtual void keepDirectories() {}
+    // From now on names without a drive and without a leading separator
+    // start in the host directory `directory`, not in the process's working
+    // directory: a tool works on a board wherever it lies by the names the
+    // board's files use, as vkfreq running in the board's directory takes
+    // them, and only those names are held to the limit of names.
+    virtual void takeRelativeNamesFrom(std::string directory) = 0;
 
     Outcome<Done> openToRead(std::string_view name) override;
     Outcome<std::string> readWholeFile(std::string_view name) override;

@@ -23,6 +23,9 @@ public:
     // up in are kept (see DirectoryCache); the host's own creates and
     // removals go into them, and a command it runs drops them.
     void keepDirectories() override { names_.keepDirectories(); }
+    void takeRelativeNamesFrom(std::string directory) override {
+        names_.takeRelativeNamesFrom(std::move(directory));
+    }
     PosixHost(const PosixHost&) = delete;
     PosixHost& operator=(const PosixHost&) = delete;
 

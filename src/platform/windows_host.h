@@ -24,6 +24,9 @@ public:
     explicit WindowsHost(std::wstring_view commandLine);
     ~WindowsHost() override;
     WindowsHost(const WindowsHost&) = delete;
+    void takeRelativeNamesFrom(std::string directory) override {
+        names_.takeRelativeNamesFrom(std::move(directory));
+    }
     WindowsHost& operator=(const WindowsHost&) = delete;
 
     int openFile(std::string_view name, OpenMode mode, bool shared, Links links = Links::follow) override;

@@ -42,6 +42,9 @@ struct MatchedFile {
 class WindowsNames {
 public:
     explicit WindowsNames(DriveLookup drives = windowsDrive) : syntax_(std::move(drives)) {}
+    // From now on a name without a drive and without a leading separator
+    // starts in the directory `directory` ("" is the current one).
+    void takeRelativeNamesFrom(std::string directory) { syntax_.takeRelativeNamesFrom(std::move(directory)); }
 
     // The path to open or create for `name`; '*' and '?' are plain
     // characters here. nullopt for a name that names nothing.

@@ -65,8 +65,7 @@ Session startSession(const std::string& commandLine) {
 
 SampleSession::SampleSession(bool batchTransfer, bool parking)
     : temp_(boardBase()), root_(temp_.path() / "board") {
-    SystemHost disk;
-    sample_ = kit::writeSampleBoard(disk, root_.string(), {batchTransfer, false});
+    sample_ = kit::writeSampleBoard(root_.string(), {batchTransfer, false});
     // Without an interpreter every copy is made by the program itself,
     // through the host the suite hands it.
     environment_.push_back(std::make_unique<ScopedEnvironment>("COMSPEC", std::nullopt));

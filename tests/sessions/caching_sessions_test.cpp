@@ -105,12 +105,11 @@ std::vector<AfterMode> runSession(const Variant& variant, const fs::path& root, 
     std::string tail;
     if (variant.board == Board::sample) {
         kit::SampleBoard board =
-            kit::writeSampleBoard(disk, root.string(), {variant.batchTransfer, variant.dosNames});
+            kit::writeSampleBoard(root.string(), {variant.batchTransfer, variant.dosNames});
         environment = board.environment;
         tail = board.commandLine('U');
     } else {
-        kit::LargeBoard board =
-            kit::writeLargeBoard(disk, root.string(), smallLargeBoard(variant.batchTransfer));
+        kit::LargeBoard board = kit::writeLargeBoard(root.string(), smallLargeBoard(variant.batchTransfer));
         environment = board.environment;
         tail = board.commandLine('U');
     }

@@ -25,7 +25,6 @@
 #include "support/binaries.h"
 #include "support/door_memory_layout.h"
 #include "support/run_program.h"
-#include "support/system_host.h"
 #include "support/temp_dir.h"
 
 namespace vkfreq::testing {
@@ -45,11 +44,10 @@ constexpr std::string_view kDropped =
     GTEST_SKIP() << "DOSBox sessions cannot run: " << missing
 
 kit::SampleBoard writeBoard(const fs::path& root, bool batch, bool dosNames) {
-    SystemHost host;
     kit::SampleBoardOptions options;
     options.batchTransfer = batch;
     options.dosNames = dosNames;
-    return kit::writeSampleBoard(host, root.string(), options);
+    return kit::writeSampleBoard(root.string(), options);
 }
 
 std::string readFile(const fs::path& file) {

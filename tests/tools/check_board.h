@@ -11,7 +11,6 @@
 #include <vector>
 
 #include "kit/sample_board.h"
-#include "support/system_host.h"
 #include "support/temp_dir.h"
 #include "text/text.h"
 #include "tools/tool_run.h"
@@ -55,8 +54,7 @@ inline std::vector<ReportedFinding> findingsOf(std::string_view report) {
 class CheckBoard {
 public:
     explicit CheckBoard(const kit::SampleBoardOptions& options = {}) : root_(temp_.path() / "board") {
-        testing::SystemHost host;
-        kit::writeSampleBoard(host, root_.string(), options);
+        kit::writeSampleBoard(root_.string(), options);
         write("DLPATH.3", "");
     }
 

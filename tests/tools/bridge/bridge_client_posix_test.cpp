@@ -19,7 +19,6 @@
 #include "support/door_memory_layout.h"
 #include "support/run_program.h"
 #include "support/running_bridge.h"
-#include "support/system_host.h"
 #include "support/temp_dir.h"
 
 namespace vkfreq::testing {
@@ -94,10 +93,9 @@ std::string callFrame(const CallRequest& call) {
 }
 
 kit::SampleBoard writeBoard(const fs::path& root) {
-    SystemHost host;
     kit::SampleBoardOptions options;
     options.dosNames = true;
-    return kit::writeSampleBoard(host, root.string(), options);
+    return kit::writeSampleBoard(root.string(), options);
 }
 
 std::string readFile(const fs::path& file) {

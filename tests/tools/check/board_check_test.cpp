@@ -442,8 +442,7 @@ std::function<void(const CheckBoard&)> longDirectory(std::vector<std::string> na
 // The requests of the sample board's request file.
 std::size_t sampleRequestCount() {
     TempDir temp;
-    testing::SystemHost host;
-    return kit::writeSampleBoard(host, (temp.path() / "board").string(), {}).requests.size();
+    return kit::writeSampleBoard((temp.path() / "board").string(), {}).requests.size();
 }
 
 std::vector<PlantedFault> holesAndMisreadings() {

@@ -7,6 +7,7 @@
 #include <functional>
 #include <iomanip>
 #include <map>
+#include <memory>
 #include <ostream>
 #include <sstream>
 #include <system_error>
@@ -96,21 +97,30 @@ ModeRun runNatively(CommandContext& context, const SampleBoard& board, char mode
     return {call, result.standardOutput};
 }
 
+// The board's files are read and written by their names relative to its
+// directory, as vkfreq running there takes them: the directory may lie
+// anywhere.
 class Demo {
 public:
     Demo(CommandContext& context, SampleBoard board, ModeRunner runner)
-        : context_(context), board_(std::move(board)), runner_(std::move(runner)) {}
+        : context_(context),
+          board_(std::move(board)),
+          runner_(std::move(runner)),
+          files_(kit::boardHost(board_.root)) {}
 
     void run();
 
 private:
     std::ostream& out() { return context_.out; }
-    std::string path(std::string_view relative) const { return board_.root + "/" + std::string(relative); }
     std::string readFile(std::string_view relative) {
-        OpenFile file(context_.host, path(relative), platform::OpenMode::readOnly, true);
+        OpenFile file(*files_, relative, platform::OpenMode::readOnly, true);
         return file.readBytes(static_cast<std::size_t>(file.fileLength()));
     }
-    bool exists(std::string_view relative) { return context_.host.fileExists(path(relative)); }
+    bool exists(std::string_view relative) { return files_->fileExists(relative); }
+    RequestListContents requestList() { return readRequestList(*files_, std::string(kRequestListFile)); }
+    RequestListContents requestTable() {
+        return readRequestTable(*files_, *files_, std::string(kRequestListFile));
+    }
 
     void heading(std::string_view title) {
         out() << "\n== " << title << " " << std::string(70 - title.size(), '=') << "\n";
@@ -126,6 +136,7 @@ private:
     CommandContext& context_;
     SampleBoard board_;
     ModeRunner runner_;
+    std::unique_ptr<platform::NativeHost> files_;
 };
 
 void Demo::showFile(std::string_view relative, std::string_view note) {
@@ -178,7 +189,7 @@ void Demo::introduce() {
 
 void Demo::account(const std::vector<RequestRecord>& afterIntake,
                    const std::vector<RequestRecord>& afterDelivery) {
-    std::vector<RequestRecord> finalRecords = readRequestList(context_.tools, path(kRequestListFile)).records;
+    std::vector<RequestRecord> finalRecords = requestList().records;
     heading("What became of each request");
     for (std::size_t i = 0; i < finalRecords.size(); ++i) {
         const RequestRecord& record = finalRecords[i];
@@ -209,25 +220,22 @@ void Demo::run() {
 
     heading("Mode U: the reply packet has arrived");
     runMode('U');
-    std::vector<RequestRecord> afterIntake = readRequestList(context_.tools, path(kRequestListFile)).records;
+    std::vector<RequestRecord> afterIntake = requestList().records;
     out() << "\n--- " << kRequestListFile << "\n";
-    printRequestTable(out(), readRequestTable(context_.host, context_.tools, path(kRequestListFile)),
-                      nullptr);
+    printRequestTable(out(), requestTable(), nullptr);
     showFile(kReportFile, "the report the door puts into the next mail packet");
     showFile(indexHitLogName(decimalText(kit::sample_board::kNodeNumber)),
              "names found through a file index, with whether the file exists");
 
     heading("Between the modes");
-    context_.host.deleteFiles(path(kit::sample_board::kRemovedBeforeDelivery));
+    files_->deleteFiles(kit::sample_board::kRemovedBeforeDelivery);
     out() << "The sysop removes " << kit::sample_board::kRemovedBeforeDelivery << ".\n";
 
     heading("Mode D: the door builds the mail packet");
     runMode('D');
-    std::vector<RequestRecord> afterDelivery =
-        readRequestList(context_.tools, path(kRequestListFile)).records;
+    std::vector<RequestRecord> afterDelivery = requestList().records;
     out() << "\n--- " << kRequestListFile << "\n";
-    printRequestTable(out(), readRequestTable(context_.host, context_.tools, path(kRequestListFile)),
-                      nullptr);
+    printRequestTable(out(), requestTable(), nullptr);
     showFile(kReportFile, "the delivery report");
     std::string work = std::string(kit::sample_board::kPacketWorkDir) + "/";
     showFile(work + std::string(kAttachedListFile), "what the door attaches; 0 delivered, -1 refused");
@@ -235,7 +243,7 @@ void Demo::run() {
     if (board_.options.batchTransfer) {
         showFile(kBatchQueueFile, "the queue the batch protocol sends");
         std::string log = kit::sampleProtocolLog(readFile(kBatchQueueFile), kit::sample_board::kUnsentFile);
-        kit::writeKitFile(context_.tools, path(kit::sample_board::kProtocolLog), log);
+        kit::writeKitFile(*files_, kit::sample_board::kProtocolLog, log);
         out() << "\nThe protocol sends the queue and writes its log ("
               << kit::sample_board::kProtocolLogVariable << "):\n";
         showFile(kit::sample_board::kProtocolLog);
@@ -245,7 +253,7 @@ void Demo::run() {
             std::string copy = work + trimBoth(record.fileName);
             if (record.deliveryStatus == DeliveryStatus::included && exists(copy)) {
                 out() << "    " << std::left << std::setw(14) << trimBoth(record.fileName) << std::right
-                      << context_.host.fileSize(path(copy)) << " bytes\n";
+                      << files_->fileSize(copy) << " bytes\n";
             }
         }
     }
@@ -253,8 +261,7 @@ void Demo::run() {
     heading("Mode R: the packet went out");
     runMode('R');
     out() << "\n--- " << kRequestListFile << "\n";
-    printRequestTable(out(), readRequestTable(context_.host, context_.tools, path(kRequestListFile)),
-                      nullptr);
+    printRequestTable(out(), requestTable(), nullptr);
     if (board_.options.batchTransfer) {
         out() << "\nA batch transfer writes no caller-log line; the protocol keeps its own log.\n";
     } else {
@@ -299,8 +306,7 @@ int compareWithNativeSession(CommandContext& context, const SampleBoard& board) 
     bridge::PrivateDirectory native;
     if (native.path().empty())
         throw CommandError("cannot make a temporary directory for the native session");
-    const SampleBoard second =
-        kit::writeSampleBoard(context.tools, (native.path() / "board").string(), board.options);
+    const SampleBoard second = kit::writeSampleBoard((native.path() / "board").string(), board.options);
     std::ostringstream unseen;
     CommandContext quiet{context.host, context.tools, unseen, unseen, context.vkfreqProgram, context.in};
     Demo(quiet, second, [&quiet](const SampleBoard& b, char mode) {
@@ -339,11 +345,17 @@ int runDemo(CommandContext& context, std::span<const std::string> arguments) {
     if (parsed.has("--dosbox"))
         DosboxDoor::findTools(context);
     fs::path directory = prepareDirectory(parsed.operands.empty() ? "" : parsed.operands[0]);
+    if (directory.string().size() > platform::longestWorkingDirectory()) {
+        throw CommandError(
+            directory.string() + " lies too deep for a door session: vkfreq runs in the board's " +
+            "directory, and this system starts no program in a directory whose path is longer " + "than " +
+            std::to_string(platform::longestWorkingDirectory()) + " characters; name a shorter one");
+    }
     kit::SampleBoardOptions options;
     options.batchTransfer = parsed.has("--batch");
     options.dosNames = parsed.has("--dos-names");
-    SampleBoard board = kit::writeSampleBoard(context.tools, directory.string(), options);
-    kit::writeKitFile(context.tools, (directory / kMarkerFile).string(), "made by vkboard demo\n");
+    SampleBoard board = kit::writeSampleBoard(directory.string(), options);
+    kit::writeKitFile(*kit::boardHost(board.root), kMarkerFile, "made by vkboard demo\n");
     if (!parsed.has("--dosbox")) {
         Demo(context, std::move(board), [&context](const SampleBoard& b, char mode) {
             return runNatively(context, b, mode);
