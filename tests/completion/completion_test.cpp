@@ -187,7 +187,7 @@ TEST(Completion, BatchRunBooksWhatTheProtocolLogReportsAsSent) {
         board.writeList(c.records);
         board.write("DSZ.LOG", c.log);
         const std::string before = board.read(kRequestListFile);
-        ScopedEnvironment variable(std::string(kLogVariable), board.dir.file("DSZ.LOG"));
+        ScopedEnvironment variable(std::string(kLogVariable), "DSZ.LOG");
         runCompletion(board.host, board.session(true));
         EXPECT_EQ(board.read(kRequestListFile), withCompleted(before, c.booked)) << c.label;
         EXPECT_EQ(board.read("DSZ.LOG"), c.log) << c.label << ": the log was changed";
@@ -207,7 +207,7 @@ TEST(Completion, BatchRunAddsTheBytesOfTheFilesSent) {
     board.write("DL/B.ZIP", std::string(200, 'b'));
     board.writeList({included("A.ZIP", "DL/A.ZIP"), included("B.ZIP", "DL/B.ZIP")});
     board.write("DSZ.LOG", "Z 1 DL/B.ZIP\r\nS 2 DL/A.ZIP\r\n");
-    ScopedEnvironment variable(std::string(kLogVariable), board.dir.file("DSZ.LOG"));
+    ScopedEnvironment variable(std::string(kLogVariable), "DSZ.LOG");
     runCompletion(board.host, board.session(true));
     expectUsersRaisedBy(board, 2, 500);
 }
@@ -231,7 +231,7 @@ TEST(Completion, BatchRunWithoutItsLogBooksNothing) {
         ScopedEnvironment unset(std::string(kLogVariable), std::nullopt);
         std::optional<ScopedEnvironment> other;
         if (!c.variable.empty())
-            other.emplace(c.variable, board.dir.file("DSZ.LOG"));
+            other.emplace(c.variable, "DSZ.LOG");
         runCompletion(board.host, board.session(true));
         EXPECT_EQ(snapshot(board), before) << c.label;
     }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "intake/conference_file.h"
+#include "support/process_state.h"
 #include "support/system_host.h"
 #include "support/temp_dir.h"
 #include "text/text.h"
@@ -17,6 +18,7 @@ namespace {
 TEST(ConferenceFileWriter, WritesRecordsThatReadBackName) {
     const std::vector<std::string> names = {"DLPATH.0", "", std::string(33, 'N'), " LEADING BLANK"};
     testing::TempDir dir;
+    const testing::ScopedWorkingDirectory inDir(dir.path());
     testing::SystemHost host;
     for (std::int32_t size : {548, 700, 32767}) {
         SCOPED_TRACE(size);
@@ -24,7 +26,7 @@ TEST(ConferenceFileWriter, WritesRecordsThatReadBackName) {
         ASSERT_EQ(bytes.size(), 2 + names.size() * static_cast<std::size_t>(size));
         EXPECT_EQ(unpackInt16(bytes), size);
         dir.write("CNAMES.@@@", bytes);
-        ConferenceFile conferences(host, dir.file("CNAMES.@@@"));
+        ConferenceFile conferences(host, "CNAMES.@@@");
         ASSERT_EQ(conferences.conferenceCount(), static_cast<std::int32_t>(names.size()));
         for (std::size_t n = 0; n < names.size(); ++n) {
             EXPECT_EQ(conferences.pathListName(static_cast<std::int32_t>(n)), names[n]);

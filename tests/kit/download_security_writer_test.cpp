@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "intake/download_security.h"
+#include "support/process_state.h"
 #include "support/system_host.h"
 #include "support/temp_dir.h"
 #include "text/text.h"
@@ -26,10 +27,11 @@ TEST(DownloadSecurityWriter, WritesLinesThatLoadBackAsWritten) {
     std::vector<DownloadSecurityLine> loadable = lines;
     loadable[1].marks = "no charge; refree";
     testing::TempDir dir;
+    const testing::ScopedWorkingDirectory inDir(dir.path());
     dir.write("DLSEC", downloadSecurityText(loadable));
     testing::SystemHost host;
     const std::vector<DownloadSecurityEntry> entries =
-        loadDownloadSecurity(host, dir.file("DLSEC")).value_or(std::vector<DownloadSecurityEntry>{});
+        loadDownloadSecurity(host, "DLSEC").value_or(std::vector<DownloadSecurityEntry>{});
     ASSERT_EQ(entries.size(), 3u);
     for (std::size_t k = 0; k < entries.size(); ++k) {
         EXPECT_EQ(entries[k].directory, upperCase(loadable[k].directory));

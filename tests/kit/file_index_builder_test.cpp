@@ -12,6 +12,7 @@
 
 #include "intake/file_index.h"
 #include "support/labelled_cases.h"
+#include "support/process_state.h"
 #include "support/system_host.h"
 #include "support/temp_dir.h"
 #include "text/text.h"
@@ -109,6 +110,7 @@ TEST(FileIndexBuilder, EveryNameItAcceptsIsFound) {
     directories.push_back({"NOZ/", {"_ONLY", "~TILDE"}});
 
     testing::TempDir dir;
+    const testing::ScopedWorkingDirectory inDir(dir.path());
     testing::SystemHost host;
     for (const auto& [set, kind] :
          {std::pair(directories, IndexKind::standard), std::pair(directories, IndexKind::extended),
@@ -116,8 +118,7 @@ TEST(FileIndexBuilder, EveryNameItAcceptsIsFound) {
         dir.write("FILES.IDX", buildFileIndex(set, kind));
         for (const IndexedDirectory& directory : set) {
             for (const std::string& name : directory.fileNames) {
-                std::optional<std::string> found =
-                    lookupInIndex(host, dir.file("FILES.IDX"), upperCase(name));
+                std::optional<std::string> found = lookupInIndex(host, "FILES.IDX", upperCase(name));
                 ASSERT_TRUE(found.has_value()) << name;
                 // The same key may stand in several directories: any of them
                 // holds a name of that key.

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "delivery/security_level_table.h"
+#include "support/process_state.h"
 #include "support/system_host.h"
 #include "support/temp_dir.h"
 
@@ -30,13 +31,14 @@ TEST(SecurityLevelTableWriter, WritesSixOrEighteenFieldsALine) {
 // Both formats read back entry by entry as the table's reader sees them.
 TEST(SecurityLevelTableWriter, ReadsBackInBothFormats) {
     testing::TempDir dir;
+    const testing::ScopedWorkingDirectory inDir(dir.path());
     testing::SystemHost host;
     for (SecurityTableFormat format : {SecurityTableFormat::sixFields, SecurityTableFormat::eighteenFields}) {
         std::vector<SecurityLevelLine> lines = kLevels;
         if (format == SecurityTableFormat::sixFields)
             lines[1].extraFields.clear();
         dir.write("LEVELS", securityLevelTableText(lines, format));
-        OpenFile table(host, dir.file("LEVELS"), platform::OpenMode::readOnly, true);
+        OpenFile table(host, "LEVELS", platform::OpenMode::readOnly, true);
         for (const SecurityLevelLine& line : lines) {
             SecurityLevelEntry entry = readSecurityLevelEntry(table);
             EXPECT_EQ(entry.password, line.password);
@@ -47,7 +49,7 @@ TEST(SecurityLevelTableWriter, ReadsBackInBothFormats) {
             EXPECT_EQ(entry.batchLimit, line.batchLimit);
         }
         EXPECT_TRUE(table.atEnd());
-        EXPECT_EQ(readByteLimit(host, dir.file("LEVELS"), 15), 200 * 1024);
+        EXPECT_EQ(readByteLimit(host, "LEVELS", 15), 200 * 1024);
     }
 }
 

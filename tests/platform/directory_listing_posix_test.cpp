@@ -37,13 +37,18 @@ TEST(DirectoryListing, GivesTheRegularFilesInByteOrderOrNothing) {
     ASSERT_EQ(::symlink("SUB", temp.file("dl/main/LINKDIR").c_str()), 0);
     ASSERT_EQ(::symlink("GONE", temp.file("dl/main/DANGLING").c_str()), 0);
     const Names main = {"A.ZIP", "C", "LINK.ZIP", "_last", "b.zip"};
+    // A host path from the root is a name like any other: one longer than a
+    // name may be names nothing, wherever the temporary directory lies.
+    const std::string absolute = temp.file("dl/main");
+    const std::optional<Names> absoluteListing =
+        absolute.size() <= kMaxNameLength ? std::optional(main) : std::nullopt;
 
     const std::vector<ListingCase> cases = {
         {"host form with a separator at the end", "dl/main/", main},
         {"host form without one", "dl/main", main},
         {"DOS form, components in another case", "DL\\MAIN\\", main},
         {"drive mapped by its variable", "C:\\DL\\MAIN\\", main},
-        {"absolute host path", temp.file("dl/main"), main},
+        {"absolute host path", absolute, absoluteListing},
         {"an empty directory is no failure", "dl/empty", Names{}},
         {"directory missing", "dl/none/", std::nullopt},
         {"a file is no directory", "dl/main/C", std::nullopt},

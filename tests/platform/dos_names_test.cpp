@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/host.h"
 #include "support/process_state.h"
 #include "support/temp_dir.h"
 
@@ -157,7 +158,12 @@ TEST_P(DosNamesOnDisk, LetterCaseFallsBackToTheFirstEntryInByteOrder) {
     for (const auto& [name, expected] : cases) {
         EXPECT_EQ(names.hostPath(name), onDrive(expected)) << name;
     }
-    EXPECT_EQ(names.hostPath(drive() + "/pcb/cnames"), onDrive("PCB/CNAMES")) << "host form folds too";
+    // A host path from the root is a name too, and meets the limit of names.
+    const std::string hostForm = drive() + "/pcb/cnames";
+    EXPECT_EQ(names.hostPath(hostForm), hostForm.size() <= platform::kMaxNameLength
+                                            ? std::optional(onDrive("PCB/CNAMES"))
+                                            : std::nullopt)
+        << "host form folds too";
 }
 
 TEST_P(DosNamesOnDisk, RelativeNamesStartInTheWorkingDirectory) {
