@@ -47,9 +47,9 @@ timespec modificationTime(const struct stat& status) {
 #endif
 }
 
-// The identity of the regular file open on `fd`; nullopt for anything else.
-std::optional<FileIdentity> regularFileIdentity(int fd) {
-    struct stat status {};
+// The identity of the regular file open on `fd`, and its status; nullopt
+// for anything else.
+std::optional<FileIdentity> regularFileIdentity(int fd, struct stat& status) {
     if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode))
         return std::nullopt;
     const timespec modified = modificationTime(status);
@@ -161,12 +161,12 @@ int PosixHost::openFile(std::string_view name, OpenMode mode, bool shared, Links
         names_.forgetDirectories();
     // Truncating only once the lock is held keeps a failing open from
     // emptying a file that another open has locked.
-    std::optional<FileIdentity> identity = regularFileIdentity(fd);
     struct stat status {};
+    std::optional<FileIdentity> identity = regularFileIdentity(fd, status);
     std::string refusal;
     if (!identity) {
         refusal = "not a regular file";
-    } else if (links == Links::refuse && (::fstat(fd, &status) != 0 || hasOtherNames(status))) {
+    } else if (links == Links::refuse && hasOtherNames(status)) {
         refusal = "a file of more than one name, which counts as a link here";
     } else if (!shared && !lockFile(fd, writing || mode == OpenMode::movable)) {
         refusal = "locked by another process";
@@ -297,15 +297,19 @@ bool PosixHost::isLink(std::string_view name) {
 
 bool PosixHost::mayNameOneFile(std::string_view first, std::string_view second) {
     // The letter-case rule already led both to the entries that stand there.
-    const std::optional<std::string> one = names_.hostPath(first);
-    const std::optional<std::string> other = names_.hostPath(second);
+    const std::optional<HostName> one = names_.resolve(first);
+    const std::optional<HostName> other = names_.resolve(second);
     if (!one || !other)
         return false;
-    if (*one == *other)
+    if (one->path == other->path)
         return true;
+    // Where the kept directories tell that no entry stands there, the disk
+    // is not asked.
+    if (!one->existing || !other->existing)
+        return false;
     struct stat oneStatus {};
     struct stat otherStatus {};
-    if (::stat(one->c_str(), &oneStatus) != 0 || ::stat(other->c_str(), &otherStatus) != 0)
+    if (::stat(one->path.c_str(), &oneStatus) != 0 || ::stat(other->path.c_str(), &otherStatus) != 0)
         return errno != ENOENT && errno != ENOTDIR;
     return oneStatus.st_dev == otherStatus.st_dev && oneStatus.st_ino == otherStatus.st_ino;
 }
