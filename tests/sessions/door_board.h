@@ -57,24 +57,8 @@ inline constexpr std::string_view kClosingText = "End of attached files\r\n";
 class DoorBoard {
 public:
     explicit DoorBoard(std::string_view caller = "JOHN DOE") {
-        kit::BoardConfigDescription config;
-        config.callerLogBase = "C:\\PCB\\CALLER";
-        config.conferenceFile = "C:\\PCB\\CNAMES";
-        config.securityLevelFile = "C:\\PCB\\PWRD";
-        config.downloadSecurityFile = "C:\\PCB\\DLSEC";
-        config.callerLogNumber = "1";
-        write("PCBOARD.DAT", kit::boardConfigBytes(config));
+        writeBoardNames("C:\\");
         write(door_files::kUsers, kit::usersSysImage(kDoorUsersBefore));
-
-        const std::vector<std::string> pathLists = {"C:\\PCB\\DLPATH0", "C:\\PCB\\DLPATH1"};
-        write("c/PCB/CNAMES.@@@", kit::conferenceFileBytes(pathLists));
-        write("c/PCB/DLPATH0", kit::downloadPathListText(std::vector<std::string>{"C:\\DL\\"}));
-        write("c/PCB/DLPATH1", kit::downloadPathListText(std::vector<std::string>{"C:\\FREE\\"}));
-        const std::vector<kit::DownloadSecurityLine> security = {
-            {"C:\\FREE\\", "*.*", 0, "FREE"},
-            {"C:\\DL\\", "SECRET", 100, ""},
-        };
-        write("c/PCB/DLSEC", kit::downloadSecurityText(security));
         std::vector<kit::SecurityLevelLine> levels(3);
         levels[0].level = 10;
         levels[1].level = 20;
@@ -126,19 +110,7 @@ public:
     // as an interpreter started there reads the names vkfreq forms; the door
     // writes the packet work directory as `packetWorkDir`.
     void useRelativeNames(std::string_view packetWorkDir) const {
-        kit::BoardConfigDescription config;
-        config.callerLogBase = "c\\PCB\\CALLER";
-        config.conferenceFile = "c\\PCB\\CNAMES";
-        config.securityLevelFile = "c\\PCB\\PWRD";
-        config.downloadSecurityFile = "c\\PCB\\DLSEC";
-        config.callerLogNumber = "1";
-        write("PCBOARD.DAT", kit::boardConfigBytes(config));
-        write("c/PCB/CNAMES.@@@",
-              kit::conferenceFileBytes(std::vector<std::string>{"c\\PCB\\DLPATH0", "c\\PCB\\DLPATH1"}));
-        write("c/PCB/DLPATH0", kit::downloadPathListText(std::vector<std::string>{"c\\DL\\"}));
-        write("c/PCB/DLPATH1", kit::downloadPathListText(std::vector<std::string>{"c\\FREE\\"}));
-        write("c/PCB/DLSEC", kit::downloadSecurityText(
-                                 std::vector<kit::DownloadSecurityLine>{{"c\\FREE\\", "*.*", 0, "FREE"}}));
+        writeBoardNames("c\\");
         doorHomeDir_ = "c\\DOOR\\";
         packetWorkDir_ = packetWorkDir;
         writeDoorInterface();
@@ -158,6 +130,27 @@ public:
     ProgramRun run(const std::string& args) const { return runVkfreq(dir.path(), args, environment()); }
 
 private:
+    // The board's files that name others, each name starting with `start`
+    // ("C:\" for drive C, "c\" for the directory below the board's).
+    void writeBoardNames(const std::string& start) const {
+        kit::BoardConfigDescription config;
+        config.callerLogBase = start + "PCB\\CALLER";
+        config.conferenceFile = start + "PCB\\CNAMES";
+        config.securityLevelFile = start + "PCB\\PWRD";
+        config.downloadSecurityFile = start + "PCB\\DLSEC";
+        config.callerLogNumber = "1";
+        write("PCBOARD.DAT", kit::boardConfigBytes(config));
+        const std::vector<std::string> pathLists = {start + "PCB\\DLPATH0", start + "PCB\\DLPATH1"};
+        write("c/PCB/CNAMES.@@@", kit::conferenceFileBytes(pathLists));
+        write("c/PCB/DLPATH0", kit::downloadPathListText(std::vector<std::string>{start + "DL\\"}));
+        write("c/PCB/DLPATH1", kit::downloadPathListText(std::vector<std::string>{start + "FREE\\"}));
+        const std::vector<kit::DownloadSecurityLine> security = {
+            {start + "FREE\\", "*.*", 0, "FREE"},
+            {start + "DL\\", "SECRET", 100, ""},
+        };
+        write("c/PCB/DLSEC", kit::downloadSecurityText(security));
+    }
+
     void writeDoorInterface() const {
         kit::DoorInterfaceDescription door;
         door.words = {{door::kNodeNumberWord, 1},
