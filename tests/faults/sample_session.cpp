@@ -93,10 +93,9 @@ void SampleSession::startNextCallersSession(bool replyPacket) {
     if (johns == nullptr)
         throw std::runtime_error("the sample session left no request list");
     const std::string header = fixedWidth(kNextCaller, request_list::kHeaderSize);
-    kit::writeKitFile(disk, (root_ / kParkDirectory / parked_list::fileName(header, 0)).string(),
+    kit::writeKitFile(disk, (fs::path(kParkDirectory) / parked_list::fileName(header, 0)).string(),
                       header + johns->substr(request_list::kHeaderSize));
-    kit::writeKitFile(disk, (root_ / kNodeFile).string(),
-                      kit::nodeFileBytes({'N', "", std::string(kNextCaller)}));
+    kit::writeKitFile(disk, kNodeFile, kit::nodeFileBytes({'N', "", std::string(kNextCaller)}));
     if (!replyPacket)
         fs::remove(root_ / sample::kRequestFile);
     startSessions();
@@ -116,7 +115,7 @@ void SampleSession::runAndAdvance(char mode) const {
     if (mode == 'D' && sample_.options.batchTransfer) {
         const BoardImage queued = BoardImage::capture(root_);
         const std::string* queue = queued.find(std::string(kBatchQueueFile));
-        kit::writeKitFile(disk, (root_ / sample::kProtocolLog).string(),
+        kit::writeKitFile(disk, sample::kProtocolLog,
                           kit::sampleProtocolLog(queue ? *queue : "", sample::kUnsentFile));
     }
 }
