@@ -24,6 +24,7 @@
 #include "sessions/dosbox_node.h"
 #include "support/binaries.h"
 #include "support/door_memory_layout.h"
+#include "support/process_state.h"
 #include "support/run_program.h"
 #include "support/temp_dir.h"
 
@@ -255,8 +256,10 @@ TEST(DosboxSessions, ARefusedCallChangesNothingAndTheNextCallIsServed) {
     const kit::SampleBoard dos = writeBoard(temp.path() / "dos", false, true);
     const std::map<char, std::string> screens = nativeSession(native, "U");
     temp.write("bridge.key", "K3y-0f-the-bridge\r\n");
-    RunningBridge bridge(temp.path() / "bridge.log",
-                         {"--drive", "C=" + dos.root, "--key", temp.file("bridge.key")}, vkboardBinary());
+    // The key is named as the bridge takes names, from where it runs.
+    const ScopedWorkingDirectory inTemp(temp.path());
+    RunningBridge bridge(temp.path() / "bridge.log", {"--drive", "C=" + dos.root, "--key", "bridge.key"},
+                         vkboardBinary());
     DosboxNode node(dos.root, {{"VKFREQ.KEY", "n0t-the-k3y\r\n"}});
     node.putScreenFile("RIGHT.KEY", "K3y-0f-the-bridge\r\n");
     const platform::ChildResult run =
