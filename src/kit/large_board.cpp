@@ -1,23 +1,20 @@
 #include "kit/large_board.h"
 
 #include <cstdio>
+#include <memory>
 #include <set>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
-#include "kit/board_config_writer.h"
+#include "kit/board_writer.h"
 #include "kit/conference_file_writer.h"
-#include "kit/door_interface_writer.h"
 #include "kit/download_path_list_writer.h"
-#include "kit/download_security_writer.h"
 #include "kit/file_index_builder.h"
 #include "kit/kit_file.h"
-#include "kit/node_file_writer.h"
 #include "kit/request_file_writer.h"
-#include "kit/security_level_table_writer.h"
-#include "kit/users_sys_writer.h"
 #include "records/request_list.h"
+#include "session/board_config.h"
 #include "session/door_interface.h"
 #include "text/text.h"
 
@@ -40,35 +37,20 @@ std::string numbered(char letter, int number) {
     return text;
 }
 
-std::string lowerCase(std::string_view text) {
-    std::string lower(text);
-    for (char& c : lower) {
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-    }
-    return lower;
-}
-
-// A name as the board writes it, "C:\CD03\D042\", from its place on disk,
-// "cd03/d042/": the disk holds every name in lower case.
-std::string boardName(std::string_view relative) {
-    std::string name = "C:\\";
-    for (char c : upperCase(relative)) name += c == '/' ? '\\' : c;
-    return name;
-}
-
 class Writer {
 public:
-    // Writes the board's files by the names relative to its directory.
-    Writer(platform::ToolHost& host, const LargeBoardShape& shape) : host_(host), shape_(shape) {}
+    // Writes the board's files by the names relative to its directory; the
+    // disk holds every name in lower case, the board's files in upper case.
+    Writer(platform::ToolHost& host, const LargeBoardShape& shape)
+        : board_(host, "C:\\", BoardWriter::DiskCase::lower), shape_(shape) {}
 
     void write() {
-        writeDoor();
-        writeBoardFiles();
+        writeBasics();
         writeDownloadAreas();
         writeRequests();
         writeRequestList();
     }
+    std::string boardName(std::string_view relative) const { return board_.boardName(relative); }
 
 private:
     // "cd03/d042/" for directory `p` of the pool.
@@ -91,64 +73,44 @@ private:
     int listedDirectory(int c, int d) const { return (c * kListStride + d) % shape_.poolDirectories; }
     int directoryLines() const { return shape_.pathListLines - 2; }
 
-    void directory(std::string_view relative) { makeKitDirectories(host_, relative); }
-    void file(std::string_view relative, std::string_view bytes) {
-        writeKitFile(host_, lowerCase(relative), bytes);
-    }
+    void directory(std::string_view relative) { board_.directory(relative); }
+    void file(std::string_view relative, std::string_view bytes) { board_.file(relative, bytes); }
     void downloadFile(const std::string& directoryOnDisk, const std::string& name) {
         file(directoryOnDisk + name, "This is " + name + ", a file of a CD of the board.\r\n");
     }
 
-    void writeDoor() {
-        DoorInterfaceDescription door;
-        door.words = {{door::kNodeNumberWord, 1},
-                      {door::kUserSecurityWord, static_cast<std::uint16_t>(kCallerSecurity)},
-                      {door::kTransferRateWord, 3000},
-                      {door::kMinutesLeftWord, 60}};
+    void writeBasics() {
+        BoardBasics basics;
+        basics.door.words = {{door::kNodeNumberWord, 1},
+                             {door::kUserSecurityWord, static_cast<std::uint16_t>(kCallerSecurity)},
+                             {door::kTransferRateWord, 3000},
+                             {door::kMinutesLeftWord, 60}};
         constexpr int kZmodem = 'Z' - 64;
-        door.strings = {{door::kDoorHomeDirString, boardName("DOOR/")},
-                        {door::kPacketWorkDirString, boardName(std::string(kPacketWorkDir) + "/")},
-                        {door::kEstimateLowerString, "0"},
-                        {door::kEstimateUpperString, "0"},
-                        {door::kCallerNameString, std::string(kCallerName)},
-                        {door::kProtocolLetterString, "Z"},
-                        {door::kBbsIdString, "BIG"},
-                        {door::protocolDescriptionString(kZmodem), "Zmodem batch"},
-                        {door::protocolLogVariableString(kZmodem), "DSZLOG"}};
-        file("VEKTA4.API", doorApiFile(door));
-        directory("door/text");
-        file("door/text/F-UP", "*** File requests ***\r\nWhat became of the files you asked for:\r\n");
-        file("door/text/F-DOWN", "*** File delivery ***\r\nThe files of this mail packet:\r\n");
-        file("door/text/F-VEKTA1", "*** Files attached ***\r\n");
-        file("door/text/F-VEKTA2", "End of the requested files.\r\n");
-    }
-
-    void writeBoardFiles() {
-        file("PCBOARD.SYS", nodeFileBytes({'N', "", std::string(kCallerName)}));
-        BoardConfigDescription config;
-        config.callerLogBase = boardName("LOGS/CALLER");
-        config.conferenceFile = boardName("CNAMES");
-        config.securityLevelFile = boardName("PWRD");
-        config.downloadSecurityFile = boardName("DLSEC");
-        config.callerLogNumber = "1";
-        file("PCBOARD.DAT", boardConfigBytes(config));
-        file("USERS.SYS", usersSysImage({0, 120, 0, 40000000}));
-        directory("logs");
-        file("logs/CALLER1", "\x1a");
-        std::vector<SecurityLevelLine> levels = {{"", 10, 30, 1000, 2400, 10, {}},
-                                                 {"", kCallerSecurity, 60, 2000000, 2400, 20, {}},
-                                                 {"", 100, 120, 9000000, 2400, 99, {}}};
-        file("PWRD", securityLevelTableText(levels, SecurityTableFormat::eighteenFields));
-
+        basics.door.strings = {{door::kPacketWorkDirString, boardName(std::string(kPacketWorkDir) + "/")},
+                               {door::kEstimateLowerString, "0"},
+                               {door::kEstimateUpperString, "0"},
+                               {door::kCallerNameString, std::string(kCallerName)},
+                               {door::kProtocolLetterString, "Z"},
+                               {door::kBbsIdString, "BIG"},
+                               {door::protocolDescriptionString(kZmodem), "Zmodem batch"},
+                               {door::protocolLogVariableString(kZmodem), "DSZLOG"}};
+        basics.displayTexts = {"*** File requests ***\r\nWhat became of the files you asked for:\r\n",
+                               "*** File delivery ***\r\nThe files of this mail packet:\r\n",
+                               "*** Files attached ***\r\n", "End of the requested files.\r\n"};
+        basics.callerName = std::string(kCallerName);
+        basics.users = {0, 120, 0, 40000000};
+        basics.callerLog = "\x1a";
+        basics.levels = {{"", 10, 30, 1000, 2400, 10, {}},
+                         {"", kCallerSecurity, 60, 2000000, 2400, 20, {}},
+                         {"", 100, 120, 9000000, 2400, 99, {}}};
         // Entries for the first directories of the pool: some free, some
         // guarded above the caller's level.
-        std::vector<DownloadSecurityLine> security;
         for (int p = 0; p < shape_.securityEntries; ++p) {
             std::int16_t level = p % 10 == 5 ? kGuardedLevel : 10;
-            security.push_back({boardName(poolDirectory(p % shape_.poolDirectories)), "*.*", level,
-                                p % 7 == 0 ? "FREE" : "-"});
+            basics.security.push_back({boardName(poolDirectory(p % shape_.poolDirectories)), "*.*", level,
+                                       p % 7 == 0 ? "FREE" : "-"});
         }
-        file("DLSEC", downloadSecurityText(security));
+        writeBoardBasics(board_, std::move(basics));
     }
 
     void writeDownloadAreas() {
@@ -189,7 +151,8 @@ private:
             listNames.push_back(boardName(name));
             file(name, downloadPathListText(lines));
         }
-        file("CNAMES.@@@", conferenceFileBytes(listNames));
+        file(std::string(board_files::kConferenceFile) + std::string(kConferenceFileSuffix),
+             conferenceFileBytes(listNames));
     }
 
     // Ten kinds of request, one of each for every conference in turn: found
@@ -276,7 +239,7 @@ private:
         file(std::string(kRequestListFile), list);
     }
 
-    platform::ToolHost& host_;
+    BoardWriter board_;
     LargeBoardShape shape_;
 };
 
@@ -294,12 +257,14 @@ LargeBoard writeLargeBoard(std::string_view root, const LargeBoardShape& shape) 
             "a large board needs at least one conference, four lines a list, a pool of "
             "directories no smaller than a list and at most 9,900, files and requests");
     }
-    Writer(*boardHost(root), shape).write();
+    const std::unique_ptr<platform::NativeHost> host = boardHost(root);
+    Writer writer(*host, shape);
+    writer.write();
     LargeBoard board;
     board.root = std::string(root);
     board.shape = shape;
     board.environment["VKFREQ_DRIVE_C"] = board.root;
-    board.environment["DSZLOG"] = boardName(kProtocolLog);
+    board.environment["DSZLOG"] = writer.boardName(kProtocolLog);
     return board;
 }
 

@@ -5,17 +5,13 @@
 #include <span>
 #include <stdexcept>
 
-#include "kit/board_config_writer.h"
+#include "kit/board_writer.h"
 #include "kit/conference_file_writer.h"
-#include "kit/door_interface_writer.h"
 #include "kit/download_path_list_writer.h"
-#include "kit/download_security_writer.h"
 #include "kit/file_index_builder.h"
 #include "kit/kit_file.h"
-#include "kit/node_file_writer.h"
 #include "kit/request_file_writer.h"
-#include "kit/security_level_table_writer.h"
-#include "kit/users_sys_writer.h"
+#include "session/board_config.h"
 #include "session/door_interface.h"
 #include "text/text.h"
 
@@ -33,75 +29,38 @@ std::string downloadFile(std::string_view name, std::size_t size) {
     return bytes;
 }
 
-// Writes the board's files by the names relative to its directory.
-class BoardWriter {
-public:
-    BoardWriter(platform::ToolHost& host, bool dosNames) : host_(host), prefix_(dosNames ? "C:\\" : "") {}
-
-    // A name as the board's files hold it: "DL\MAIN\" or "C:\DL\MAIN\".
-    std::string boardName(std::string_view relative) const {
-        std::string name = prefix_;
-        for (char c : relative) name += c == '/' ? '\\' : c;
-        return name;
-    }
-    void directory(std::string_view relative) { makeKitDirectories(host_, relative); }
-    void file(std::string_view relative, std::string_view bytes) { writeKitFile(host_, relative, bytes); }
-
-private:
-    platform::ToolHost& host_;
-    std::string prefix_;
-};
-
 std::string displayText(std::string_view title, std::string_view body) {
     return "*** " + std::string(title) + " ***\r\n" + std::string(body) + "\r\n";
 }
 
-void writeDoor(BoardWriter& board) {
-    DoorInterfaceDescription door;
-    door.words = {{door::kNodeNumberWord, static_cast<std::uint16_t>(kNodeNumber)},
-                  {door::kUserSecurityWord, static_cast<std::uint16_t>(kCallerSecurity)},
-                  {door::kTransferRateWord, 240},  // bytes per second of a 2400 bps line
-                  {door::kMinutesLeftWord, 30}};
+void writeBasics(BoardWriter& board) {
+    BoardBasics basics;
+    basics.door.words = {{door::kNodeNumberWord, static_cast<std::uint16_t>(kNodeNumber)},
+                         {door::kUserSecurityWord, static_cast<std::uint16_t>(kCallerSecurity)},
+                         {door::kTransferRateWord, 240},  // bytes per second of a 2400 bps line
+                         {door::kMinutesLeftWord, 30}};
     constexpr int kZmodem = 'Z' - 64;
-    door.strings = {{door::kDoorHomeDirString, board.boardName(std::string(kDoorHomeDir) + "/")},
-                    {door::kPacketWorkDirString, board.boardName("WORK#/")},
-                    {door::kEstimateLowerString, "0"},
-                    {door::kEstimateUpperString, "0"},
-                    {door::kCallerNameString, std::string(kCallerName)},
-                    {door::kProtocolLetterString, "Z"},
-                    {door::kBbsIdString, "DEMO"},
-                    {door::protocolDescriptionString(kZmodem), "Zmodem batch"},
-                    {door::protocolLogVariableString(kZmodem), std::string(kProtocolLogVariable)}};
-    board.file("VEKTA4.API", doorApiFile(door));
-
-    board.directory("DOOR/TEXT");
-    board.file("DOOR/TEXT/F-UP", displayText("File requests", "What became of the files you asked for:"));
-    board.file("DOOR/TEXT/F-DOWN", displayText("File delivery", "The files of this mail packet:"));
-    board.file("DOOR/TEXT/F-VEKTA1", displayText("Files attached", "Requested files in this packet:"));
-    board.file("DOOR/TEXT/F-VEKTA2", "End of the requested files.\r\n");
-}
-
-void writeBoardFiles(BoardWriter& board) {
-    board.file("PCBOARD.SYS", nodeFileBytes({'N', "", std::string(kCallerName)}));
-    BoardConfigDescription config;
-    config.callerLogBase = board.boardName("LOGS/CALLER");
-    config.conferenceFile = board.boardName("CNAMES");
-    config.securityLevelFile = board.boardName("PWRD");
-    config.downloadSecurityFile = board.boardName("DLSEC");
-    config.callerLogNumber = "1";
-    board.file("PCBOARD.DAT", boardConfigBytes(config));
-    board.file("USERS.SYS", usersSysImage(kUsersBefore));
-
-    board.directory("LOGS");
+    basics.door.strings = {{door::kPacketWorkDirString, board.boardName("WORK#/")},
+                           {door::kEstimateLowerString, "0"},
+                           {door::kEstimateUpperString, "0"},
+                           {door::kCallerNameString, std::string(kCallerName)},
+                           {door::kProtocolLetterString, "Z"},
+                           {door::kBbsIdString, "DEMO"},
+                           {door::protocolDescriptionString(kZmodem), "Zmodem batch"},
+                           {door::protocolLogVariableString(kZmodem), std::string(kProtocolLogVariable)}};
+    basics.displayTexts = {displayText("File requests", "What became of the files you asked for:"),
+                           displayText("File delivery", "The files of this mail packet:"),
+                           displayText("Files attached", "Requested files in this packet:"),
+                           "End of the requested files.\r\n"};
+    basics.callerName = std::string(kCallerName);
+    basics.users = kUsersBefore;
     // An earlier caller's line, and the Ctrl-Z the board leaves at the end.
-    board.file(kCallerLog, "      (D) OLDFILE.ZIP Completed via Vekta Door                 \r\n\x1a");
-
-    std::vector<SecurityLevelLine> levels = {
+    basics.callerLog = "      (D) OLDFILE.ZIP Completed via Vekta Door                 \r\n\x1a";
+    basics.levels = {
         {"", 10, 30, 50, 2400, 10, {}}, {"", 20, 60, 100, 2400, 20, {}}, {"", 100, 120, 10000, 2400, 99, {}}};
-    board.file("PWRD", securityLevelTableText(levels, SecurityTableFormat::eighteenFields));
-    std::vector<DownloadSecurityLine> security = {{board.boardName("DL/FREE/"), "*.*", 0, "FREE"},
-                                                  {board.boardName("DL/SYSOP/"), "*.*", 100, "-"}};
-    board.file("DLSEC", downloadSecurityText(security));
+    basics.security = {{board.boardName("DL/FREE/"), "*.*", 0, "FREE"},
+                       {board.boardName("DL/SYSOP/"), "*.*", 100, "-"}};
+    writeBoardBasics(board, std::move(basics));
 }
 
 void writeDownloadAreas(BoardWriter& board) {
@@ -148,7 +107,8 @@ void writeDownloadAreas(BoardWriter& board) {
     conference("DLPATH.1", {board.boardName("DL/FREE/"), board.boardName("DL/SYSOP/")});
     conference("DLPATH.2", {board.boardName("DL/GAMES/")});
     conference("DLPATH.3", {});  // named, but the sysop never made it
-    board.file("CNAMES.@@@", conferenceFileBytes(conferences));
+    board.file(std::string(board_files::kConferenceFile) + std::string(kConferenceFileSuffix),
+               conferenceFileBytes(conferences));
 }
 
 std::vector<SampleRequest> sampleRequests(bool batchTransfer) {
@@ -183,9 +143,8 @@ std::string SampleBoard::commandLine(char mode) const {
 
 SampleBoard writeSampleBoard(std::string_view root, const SampleBoardOptions& options) {
     const std::unique_ptr<platform::NativeHost> host = boardHost(root);
-    BoardWriter board(*host, options.dosNames);
-    writeDoor(board);
-    writeBoardFiles(board);
+    BoardWriter board(*host, options.dosNames ? "C:\\" : "", BoardWriter::DiskCase::asWritten);
+    writeBasics(board);
     writeDownloadAreas(board);
 
     SampleBoard sample;

@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "kit/board_writer.h"
 #include "records/users_sys.h"
 
 namespace vkfreq::kit {
@@ -38,9 +39,9 @@ inline constexpr std::string_view kCallerName = "JOHN DOE";
 inline constexpr std::int16_t kCallerSecurity = 20;
 inline constexpr std::int16_t kNodeNumber = 1;
 inline constexpr std::string_view kPacketWorkDir = "WORK1";  // as the door's "WORK#" gives it for node 1
-inline constexpr std::string_view kDoorHomeDir = "DOOR";
+inline constexpr std::string_view kDoorHomeDir = board_files::kDoorHomeDir;
 inline constexpr std::string_view kRequestFile = "WORK1/DEMO.REQ";
-inline constexpr std::string_view kCallerLog = "LOGS/CALLER1";
+inline constexpr std::string_view kCallerLog = board_files::kCallerLog;
 inline constexpr std::string_view kProtocolLogVariable = "DSZLOG";
 inline constexpr std::string_view kProtocolLog = "DSZ.LOG";
 // The requested file whose copy into the packet cannot be made, and which the
