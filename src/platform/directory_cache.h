@@ -1,33 +1,49 @@
-// What a run keeps of the directories it looks names up in, on POSIX
-// systems, where the letter-case rule needs a directory's entries: each
-// directory is read once into a table of its entries, found by their names
-// without letter case, with the kind of file each entry is. A name looked up
+// The layer of directories that keeps, for the rest of the run, what it read
+// of the directories names are looked up in: each directory is read once,
+// straight from the system, into a table of its entries by their whole names
+// without letter case, with the kind of file each entry is, and the place
+// each directory part of a formed name leads to is kept too. A name looked up
 // again, for the next request or the next record, asks the disk nothing.
 //
 // The run's own creates and removals go into the kept entries at once; when
 // a child process has run, or a directory was made, everything is forgotten,
 // since either may have changed any directory. A directory that cannot be
-// read now is not kept; one that does not exist is (the run makes none but
-// through makeDirectory). Directories are kept by their identity on the
-// disk, so two paths to one directory see the same entries.
+// read now is not kept, and asked of the disk as the other layer asks it;
+// one that does not exist is kept as such (the run makes none but through
+// makeDirectory). Directories are kept by their identity on the disk, so two
+// paths to one directory see the same entries.
 #pragma once
 
 #include <compare>
 #include <cstdint>
-#include <deque>
-#include <functional>
 #include <map>
 #include <memory>
-#include <optional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
+
+#include "platform/directories.h"
+#include "platform/hash_index.h"
+#include "platform/text_store.h"
 
 namespace vkfreq::platform {
 
-class DirectoryCache {
+class DirectoryCache final : public Directories {
 public:
+    DirectoryCache();
+    ~DirectoryCache() override;
+    DirectoryCache(const DirectoryCache&) = delete;
+    DirectoryCache& operator=(const DirectoryCache&) = delete;
+
+    Place* keptPlace(std::string_view formed) override;
+    Place& keepPlace(std::string_view formed, std::string directory) override;
+    std::string stepInto(const std::string& directory, std::string_view component) override;
+    EntryFound find(Place& place, const Component& component) override;
+    EntryFound regularFile(Place& place, const Component& component) override;
+    bool isRegularFile(Place& place, std::string_view entry) override;
+    std::optional<std::vector<std::string>> entries(Place& place) override;
+    void changed(DirectoryChange change, std::string_view path) override;
+
     enum class Kind : std::uint8_t {
         regularFile,
         other,    // a directory, device, socket or pipe
@@ -36,9 +52,8 @@ public:
     };
     struct Entry {
         std::string_view name;  // in the cache's store of names
-        // The first 8 bytes of the name with ASCII letters in upper case:
-        // most names differ in them, so most lookups compare this number only.
-        std::uint64_t head = 0;
+        // The next entry whose name equals this one but for letter case.
+        std::uint32_t nextVariant = HashIndex::kNone;
         Kind kind = Kind::unknown;
         // What the disk said of an unknown entry, while `asked` is the
         // cache's generation: a change the run makes may retarget a link.
@@ -46,29 +61,18 @@ public:
         std::uint64_t asked = 0;
     };
 
-    // The names the cache holds, in blocks that never move: a name stored
-    // stays where it is until the cache forgets everything.
-    class NameStore {
-    public:
-        std::string_view store(std::string_view name);
-        void clear();
-
-    private:
-        std::vector<std::unique_ptr<char[]>> blocks_;
-        std::size_t left_ = 0;
-    };
-
-    // The entries of one directory as it lists them, found by the letter-case
-    // rule through a table keyed by their heads.
+    // The entries of one directory as it lists them, found by the
+    // letter-case rule: the table holds each name without case once, and the
+    // entries that share it are chained in the order they came.
     class Listing {
     public:
         // The entries as the directory lists them, their names in `names`.
-        Listing(std::vector<Entry> entries, NameStore& names);
+        Listing(std::vector<Entry> entries, TextStore& names);
 
         // The entry of exactly that name, else the first in byte order that
         // equals it but for the case of ASCII letters; nullptr when none.
         // Valid until the listing changes.
-        Entry* find(std::string_view component);
+        Entry* find(const Component& component);
         // Every entry, in byte order of names.
         std::vector<Entry*> inNameOrder();
         // True when an entry other than `name` equals it but for letter case.
@@ -77,44 +81,14 @@ public:
         void remove(std::string_view name);
 
     private:
-        void index();
-        // Calls `visit` for each entry that equals `name` but for letter case.
-        template <class Visit>
-        void forCaseVariants(std::string_view name, Visit visit);
+        // The first entry of the chain of names equal to `name` but for case.
+        std::uint32_t chainOf(std::string_view name, std::uint64_t foldedHash) const;
+        void index(std::uint32_t position, std::uint64_t foldedHash);
 
         std::vector<Entry> entries_;
-        // Open addressing: an entry's position + 1 in the first free slot from
-        // where its head hashes to; 0 marks a free slot. At most half full.
-        std::vector<std::uint32_t> slots_;
-        NameStore* names_;
+        HashIndex chains_;
+        TextStore* names_;
     };
-
-    // The listing of the directory at host path `directory` ("" for the
-    // current one), read when first asked for. nullptr when no directory is
-    // there, or when it cannot be read now.
-    Listing* listing(std::string_view directory);
-    // True when an earlier listing found that no directory is there.
-    bool isAbsent(std::string_view directory) const;
-    // True when `entry` of the directory at `directory` is a regular file,
-    // also through a symbolic link.
-    bool isRegularFile(std::string_view directory, Entry& entry);
-
-    // Where the directory part of a formed name ("C:\DL\", "dl/main/") leads.
-    struct Place {
-        std::string directory;       // the host directory
-        Listing* listing = nullptr;  // its listing, while kept
-        bool absent = false;         // no directory is there
-    };
-    // The place kept for a directory part, its listing read if it can be
-    // now; nullptr when the part was not resolved yet.
-    Place* resolvedDirectory(std::string_view formed);
-    Place& keepResolvedDirectory(std::string_view formed, std::string directory);
-
-    // The run created or removed the file at host path `path`.
-    void added(std::string_view path);
-    void removed(std::string_view path);
-    // Anything kept may be wrong now.
-    void forgetAll();
 
 private:
     struct Identity {
@@ -122,35 +96,43 @@ private:
         std::uint64_t inode = 0;
         auto operator<=>(const Identity&) const = default;
     };
-    // Eight bytes at a time: a directory part is hashed for every lookup.
-    struct TextHash {
-        std::size_t operator()(std::string_view text) const;
+    // A directory path the run asked for, and its listing; nullptr where no
+    // directory is.
+    struct KnownPath {
+        std::string_view path;  // in names_
+        Listing* listing = nullptr;
+    };
+    struct KeptPlace : Place {
+        std::string_view formed;  // in names_
+        Listing* listing = nullptr;
+        bool absent = false;  // no directory is there
     };
 
-    void change(std::string_view path, const std::function<void(Listing&, std::string_view)>& apply);
-    struct Placed;
-    void putPlace(Placed& placed);
-    void forgetPlaces();
-
+    // The listing of the directory at host path `directory`, read when first
+    // asked for; nullptr when no directory is there, or when it cannot be
+    // read now.
+    Listing* listing(std::string_view directory);
+    // The path's entry among the paths asked for; nullptr when not asked yet.
+    KnownPath* known(std::string_view directory);
+    Listing* listingOf(KeptPlace& place);
+    // True when `entry` of the directory at `directory` is a regular file,
+    // also through a symbolic link.
+    bool isRegular(std::string_view directory, Entry& entry);
     // Reads the entries of the directory open on `fd` into `read_`; false
     // when it cannot be read whole.
     bool readEntries(int fd);
+    void forgetPlaces();
+    void forgetAll();
 
-    NameStore names_;
+    // For the directories that cannot be kept now.
+    std::unique_ptr<Directories> disk_;
+    TextStore names_;
     std::map<Identity, Listing> listings_;
-    // A directory path (in names_) to its listing; nullptr where no
-    // directory is.
-    std::unordered_map<std::string_view, Listing*, TextHash> paths_;
-    // The places kept by the directory parts that lead to them, found through
-    // an open-addressed table of their hashes: every existence test looks one
-    // up. Place records never move, so pointers to them stay valid.
-    struct Placed {
-        std::uint64_t hash;
-        std::string_view formed;  // in names_
-        Place place;
-    };
-    std::deque<Placed> placed_;
-    std::vector<Placed*> placeSlots_;  // nullptr for a free slot
+    std::vector<KnownPath> paths_;
+    HashIndex pathIndex_;
+    // Places never move: the translation holds on to them during a lookup.
+    std::vector<std::unique_ptr<KeptPlace>> places_;
+    HashIndex placeIndex_;
     // The entries of the directory being read, and room to read it in.
     std::vector<Entry> read_;
     std::unique_ptr<char[]> buffer_;

@@ -107,7 +107,7 @@ std::size_t driveLength(std::string_view name) {
     return name.size() >= 2 && isAsciiLetter(name[0]) && name[1] == ':' ? 2 : 0;
 }
 
-std::optional<std::string> DosNames::baseOf(std::string_view name) const {
+std::optional<std::string> DosNameSyntax::baseOf(std::string_view name) const {
     if (driveLength(name) > 0) {
         std::string base = drives_(upperAscii(name[0]));
         if (base.empty())
@@ -117,18 +117,18 @@ std::optional<std::string> DosNames::baseOf(std::string_view name) const {
     return !name.empty() && isNameSeparator(name.front()) ? std::string("/") : relativeBase_;
 }
 
-std::optional<SplitName> DosNames::split(std::string_view name) const {
+std::optional<SplitName> DosNameSyntax::split(std::string_view name) const {
     std::string ignored;
     return splitExplained(name, ignored);
 }
 
-std::string DosNames::whyNamesNothing(std::string_view name) const {
+std::string DosNameSyntax::whyNamesNothing(std::string_view name) const {
     std::string why;
     splitExplained(name, why);
     return why;
 }
 
-std::optional<SplitName> DosNames::splitExplained(std::string_view name, std::string& why) const {
+std::optional<SplitName> DosNameSyntax::splitExplained(std::string_view name, std::string& why) const {
     if (name.empty()) {
         why = "the name is empty";
     } else if (name.size() > kMaxNameLength) {

@@ -8,6 +8,7 @@
 // component as written, so a file created there gets the name as written.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -16,7 +17,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/directory_cache.h"
+#include "platform/directories.h"
 
 namespace vkfreq::platform {
 
@@ -60,33 +61,11 @@ struct HostName {
     bool mayBeLink = false;
 };
 
-class DosNames {
+// The lexical side of names, on every system: drives, components, and the
+// names that name nothing.
+class DosNameSyntax {
 public:
-    explicit DosNames(DriveLookup drives = driveFromEnvironment) : drives_(std::move(drives)) {}
-
-    // From now on the directories looked into are kept (see DirectoryCache);
-    // the owner reports every change it makes to them.
-    void keepDirectories() { cache_ = std::make_unique<DirectoryCache>(); }
-    void added(std::string_view path) const {
-        if (cache_)
-            cache_->added(path);
-    }
-    void removed(std::string_view path) const {
-        if (cache_)
-            cache_->removed(path);
-    }
-    void forgetDirectories() const {
-        if (cache_)
-            cache_->forgetAll();
-    }
-    // From now on a name without a drive and without a leading separator
-    // starts in the host directory `directory` ("" is the current one).
-    void takeRelativeNamesFrom(std::string directory) {
-        relativeBase_ = std::move(directory);
-        // What was kept was found from the other directory.
-        if (cache_)
-            cache_ = std::make_unique<DirectoryCache>();
-    }
+    explicit DosNameSyntax(DriveLookup drives = driveFromEnvironment) : drives_(std::move(drives)) {}
 
     // nullopt for a name that names nothing: empty, too long, holding a byte
     // below 32, ending with a separator, a device name as its last
@@ -94,9 +73,36 @@ public:
     std::optional<SplitName> split(std::string_view name) const;
     // Why split gives nullopt for `name`, in a few words; "" when it does not.
     std::string whyNamesNothing(std::string_view name) const;
-    // The directory `name` starts in: its drive's, the root or the current
-    // one; nullopt on a drive that is not ready.
+    // The directory `name` starts in: its drive's, the root or the
+    // relative names' one; nullopt on a drive that is not ready.
     std::optional<std::string> baseOf(std::string_view name) const;
+    // From now on a name without a drive and without a leading separator
+    // starts in the host directory `directory` ("" is the current one).
+    void takeRelativeNamesFrom(std::string directory) { relativeBase_ = std::move(directory); }
+
+private:
+    std::optional<SplitName> splitExplained(std::string_view name, std::string& why) const;
+
+    DriveLookup drives_;
+    std::string relativeBase_;
+};
+
+// The translation of POSIX systems, which asks its layer of directories
+// (see directories.h) for the entries components name.
+class DosNames : public DosNameSyntax {
+public:
+    explicit DosNames(DriveLookup drives = driveFromEnvironment);
+
+    // From now on the directories looked into are kept (see DirectoryCache);
+    // the owner reports every change it makes to them.
+    void keepDirectories();
+    void takeRelativeNamesFrom(std::string directory) {
+        DosNameSyntax::takeRelativeNamesFrom(std::move(directory));
+        // What was kept was found from the other directory.
+        changed(DirectoryChange::anything);
+    }
+    // What the owner changed: the host path of an entry it added or removed.
+    void changed(DirectoryChange change, std::string_view path = {}) const;
 
     // The host path to open or create for `name`; '*' and '?' are plain
     // characters here.
@@ -121,26 +127,27 @@ public:
     std::optional<std::vector<std::string>> regularFilesIn(std::string_view directory) const;
 
 private:
-    std::optional<SplitName> splitExplained(std::string_view name, std::string& why) const;
-    struct Located;
+    // A name's last component, and the place of the directory part before it.
+    struct Located {
+        Place* place;
+        Component last;
+        bool wildcard;
+    };
     std::optional<Located> locate(std::string_view name) const;
-    // The kept place of a name's directory part, resolved from the part above
-    // it; nullptr for one that names nothing.
-    DirectoryCache::Place* placeOf(std::string_view formed) const;
-    // The same for a part not kept yet.
-    DirectoryCache::Place* resolvePlace(std::string_view formed) const;
-    // The entry `component` leads to in `directory`: itself, or else the first
-    // case variant in byte order; itself when neither stands there.
-    std::string entryFor(const std::string& directory, const std::string& component) const;
-    std::string resolveParent(const SplitName& parts) const;
-    std::vector<std::string> entriesOf(const std::string& directory) const;
-    bool isRegularEntry(const std::string& directory, std::string_view entry) const;
+    // The place of a directory part, resolved from the part above it when
+    // not kept; nullptr for one that names nothing.
+    Place* placeOf(std::string_view formed) const;
+    // The regular files a located pattern with wildcards names, in byte
+    // order, up to `most`.
+    std::vector<std::string> matches(Located& at, std::size_t most) const;
 
-    DriveLookup drives_;
-    std::string relativeBase_;
-    std::unique_ptr<DirectoryCache> cache_;
-    // The last component locate took apart last, found plain and no device.
+    std::unique_ptr<Directories> directories_;
+    // The last component located last, when it stood after a separator: the
+    // search tests one name in directory after directory, checked and hashed
+    // once.
     mutable std::string checkedLast_;
+    mutable std::uint64_t checkedHash_ = 0;
+    mutable bool checkedWildcard_ = false;
 };
 
 }  // namespace vkfreq::platform

@@ -155,10 +155,10 @@ int PosixHost::openFile(std::string_view name, OpenMode mode, bool shared, Links
         return -1;
     }
     if (writing && !path->existing)
-        names_.added(path->path);
+        names_.changed(DirectoryChange::added, path->path);
     // Through a link the create may have made a file anywhere.
     if (writing && path->mayBeLink && links == Links::follow)
-        names_.forgetDirectories();
+        names_.changed(DirectoryChange::anything);
     // Truncating only once the lock is held keeps a failing open from
     // emptying a file that another open has locked.
     struct stat status {};
@@ -206,7 +206,7 @@ void PosixHost::closeAndRemove(int slot) {
         return;
     const std::string& path = slots_[static_cast<std::size_t>(slot - 1)].path;
     if (::unlink(path.c_str()) == 0)
-        names_.removed(path);
+        names_.changed(DirectoryChange::removed, path);
     closeFile(slot);
 }
 
@@ -318,7 +318,7 @@ void PosixHost::deleteFiles(std::string_view pattern) {
     for (const std::string& path : names_.matchingFiles(pattern)) {
         if (::unlink(path.c_str()) != 0)
             return;
-        names_.removed(path);
+        names_.changed(DirectoryChange::removed, path);
     }
 }
 
@@ -343,8 +343,8 @@ bool PosixHost::renameFile(std::string_view from, std::string_view to) {
         return false;
     if (::rename(source->c_str(), target->c_str()) != 0)
         return false;
-    names_.removed(*source);
-    names_.added(*target);
+    names_.changed(DirectoryChange::removed, *source);
+    names_.changed(DirectoryChange::added, *target);
     return true;
 }
 
@@ -373,8 +373,8 @@ bool PosixHost::moveFile(int slot, std::string_view to) {
         failed();
         return false;
     }
-    names_.removed(open.path);
-    names_.added(*target);
+    names_.changed(DirectoryChange::removed, open.path);
+    names_.changed(DirectoryChange::added, *target);
     open.path = *target;
     return true;
 }
@@ -416,7 +416,7 @@ void PosixHost::runInterpreter(std::string_view commandLine) {
     while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
     }
     // The interpreter may have changed any directory.
-    names_.forgetDirectories();
+    names_.changed(DirectoryChange::anything);
 }
 
 std::optional<std::string> PosixHost::readDoorMemory(std::uint32_t address, std::size_t count) {
@@ -478,7 +478,7 @@ Outcome<Done> PosixHost::makeDirectory(std::string_view name) {
     const std::optional<std::string> path = names_.hostPath(name);
     if (!path)
         return Outcome<Done>::failure(names_.whyNamesNothing(name));
-    names_.forgetDirectories();
+    names_.changed(DirectoryChange::anything);
     struct stat status {};
     if (::mkdir(path->c_str(), 0777) == 0)
         return Done{};

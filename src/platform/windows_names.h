@@ -71,7 +71,7 @@ private:
     };
     std::optional<Resolved> resolve(std::string_view name) const;
 
-    DosNames syntax_;
+    DosNameSyntax syntax_;
 };
 
 }  // namespace vkfreq::platform
