@@ -2,7 +2,6 @@
 
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "completion/caller_log.h"
 #include "completion/completion_recording.h"
@@ -18,19 +17,8 @@ namespace vkfreq {
 
 namespace {
 
-// Visits the records up to the list's end in list order until `visit`
-// returns false.
-template <typename Visit>
-void walkRecords(RequestList& list, Visit visit) {
-    std::vector<RequestRecord> records = list.readRecordsUpToEnd();
-    for (std::size_t k = 0; k < records.size(); ++k) {
-        if (!visit(records[k], static_cast<std::int32_t>(k + 1)))
-            return;
-    }
-}
-
 void reconcilePacket(platform::Host& host, CompletionRun& run, RequestList& list) {
-    walkRecords(list, [&](const RequestRecord& record, std::int32_t number) {
+    list.walk([&](const RequestRecord& record, std::int32_t number) {
         if (record.deliveryStatus == DeliveryStatus::included)
             bookCompletion(host, run, list, record, number);
         return true;
@@ -41,7 +29,7 @@ void reconcilePacket(platform::Host& host, CompletionRun& run, RequestList& list
 // is read afresh for every line: a record booked for an earlier line is
 // completed by now and cannot be booked twice.
 void bookLoggedFile(platform::Host& host, CompletionRun& run, RequestList& list, std::string_view line) {
-    walkRecords(list, [&](const RequestRecord& record, std::int32_t number) {
+    list.walk([&](const RequestRecord& record, std::int32_t number) {
         if (record.deliveryStatus != DeliveryStatus::included)
             return true;
         if (findText(1, line, trimRight(record.fullPath)) == 0)

@@ -35,13 +35,15 @@ public:
           lists_(host, context_),
           report_(host) {}
 
-    void walk(const std::vector<RequestRecord>& records) {
+    void walk() {
         // What an earlier run killed in the middle of a copy left would go
         // out with the packet.
         removeUnfinishedCopy(host_, context_.packetWorkDir);
         lists_.openAttachmentLists();
-        for (std::size_t k = 0; k < records.size(); ++k)
-            handleRecord(static_cast<std::int32_t>(k + 1), records[k]);
+        list_.walk([&](const RequestRecord& record, std::int32_t number) {
+            handleRecord(number, record);
+            return true;
+        });
         lists_.appendDisplayText(context_.doorHomeDir + std::string(display_text::kSessionClosing));
         lists_.closeAttachmentLists();
         report_.finishDeliveryReport();
@@ -205,7 +207,7 @@ std::optional<DeliveryRun> deliverRequests(platform::Host& host, const Session& 
     run.bytesRemaining = allowanceLeft(run.byteLimit, downloadBytes);
     observer.walkStarted(level, downloadBytes, run);
     // Whole records only: a trailing piece shorter than a record is none.
-    DeliveryWalk(host, session, list, run, observer).walk(list.readRecordsUpToEnd());
+    DeliveryWalk(host, session, list, run, observer).walk();
     list.close();
     return run;
 }

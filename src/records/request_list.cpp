@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <utility>
 
-#include "platform/text_hash.h"
+#include "records/first_requests.h"
 #include "session/session_context.h"
 #include "text/text.h"
 
@@ -17,26 +17,8 @@ bool isPadding(char c) {
     return c == kBlank || c == kNul;
 }
 
-std::size_t requestHash(std::string_view conference, std::string_view path) {
-    return static_cast<std::size_t>(
-        platform::hashText(path) ^
-        (static_cast<unsigned char>(conference[0]) * 257u + static_cast<unsigned char>(conference[1])));
-}
-
-std::string_view conferenceOf(std::string_view record) {
-    return record.substr(kConferenceOffset, 2);
-}
-std::string_view pathOf(std::string_view record) {
-    return trimmedRight(record.substr(kFullPathOffset, kFullPathWidth));
-}
 
 constexpr auto kHeaderLength = static_cast<std::int32_t>(kHeaderSize);
-// The records a run is likely to append to a list of `records`, which the
-// kept list has room for: a run's requests are mostly fewer than the list's
-// records, and a short list gets a few dozen.
-std::size_t roomForRequests(std::size_t records) {
-    return std::max<std::size_t>(32, records / 2);
-}
 
 // The records a list of `length` bytes holds; a trailing piece is none.
 std::int32_t wholeRecords(std::int32_t length) {
@@ -140,62 +122,38 @@ ListOwner RequestList::owner(std::string_view userName) {
     return headerNamesUser(*header, userName) ? ListOwner::caller : ListOwner::otherCaller;
 }
 
-RequestList::Kept::Kept(std::string records) : records_(std::move(records)) {
-    std::size_t size = 16;
-    const auto whole = static_cast<std::size_t>(count());
-    while (size < 2 * (whole + roomForRequests(whole))) size *= 2;
-    slots_.assign(size, 0);
-    for (std::size_t k = 0; k < whole; ++k) index(k);
+RequestList::RequestList(OpenFile file) : file_(std::move(file)) {}
+RequestList::~RequestList() = default;
+RequestList::RequestList(RequestList&&) noexcept = default;
+RequestList& RequestList::operator=(RequestList&&) noexcept = default;
+
+RequestList::BlockRead RequestList::readBlock(std::int32_t first, std::int32_t last, std::string& block) {
+    // 64 KiB a read: a long list costs few reads and little memory.
+    constexpr std::int32_t kBlockRecords = 512;
+    const std::int32_t wanted = std::min(kBlockRecords, last - first + 1);
+    block.resize(static_cast<std::size_t>(wanted) * kRecordSize);
+    file_.seekTo(recordOffset(first));
+    const std::size_t got = file_.readBlock(block.data(), block.size());
+    return {static_cast<std::int32_t>(got / kRecordSize), got == block.size()};
 }
 
-void RequestList::Kept::index(std::size_t record) {
-    const std::string_view bytes = std::string_view(records_).substr(record * kRecordSize, kRecordSize);
-    const std::size_t mask = slots_.size() - 1;
-    std::size_t slot = requestHash(conferenceOf(bytes), pathOf(bytes)) & mask;
-    while (slots_[slot] != 0) slot = (slot + 1) & mask;
-    slots_[slot] = static_cast<std::uint32_t>(record + 1);
-}
-
-void RequestList::Kept::append(const std::string& record) {
-    records_ += record;
-    if (2 * static_cast<std::size_t>(count()) > slots_.size()) {
-        *this = Kept(std::move(records_));
-        return;
-    }
-    index(static_cast<std::size_t>(count()) - 1);
-}
-
-std::int32_t RequestList::Kept::first(std::string_view conference, std::string_view path) const {
-    const std::size_t mask = slots_.size() - 1;
-    std::uint32_t first = 0;
-    for (std::size_t slot = requestHash(conference, path) & mask; slots_[slot] != 0;
-         slot = (slot + 1) & mask) {
-        const std::uint32_t number = slots_[slot];
-        const std::string_view bytes =
-            std::string_view(records_).substr((number - 1) * kRecordSize, kRecordSize);
-        if ((first == 0 || number < first) && conferenceOf(bytes) == conference && pathOf(bytes) == path)
-            first = number;
-    }
-    return static_cast<std::int32_t>(first);
-}
-
-RequestList::Kept* RequestList::kept() {
+FirstRequests* RequestList::kept() {
     if (kept_ || !isOpen())
-        return kept_ ? &*kept_ : nullptr;
+        return kept_.get();
     // An open list holds its header, so a shorter length is one that could
     // not be had.
     const std::int32_t length = file_.fileLength();
     if (length < kHeaderLength)
         return nullptr;
-    file_.seekTo(recordOffset(1));
-    const std::size_t size = static_cast<std::size_t>(wholeRecords(length)) * kRecordSize;
-    // Room for a run's requests too, so that appending seldom moves them.
-    std::string records;
-    records.reserve(size + roomForRequests(size / kRecordSize) * kRecordSize);
-    if (!file_.appendExactly(records, size))
+    auto kept = std::make_unique<FirstRequests>();
+    if (!forEachWholeRecord(1, wholeRecords(length), [&](std::string_view record, std::int32_t) {
+            kept->add(record);
+            return true;
+        })) {
         return nullptr;
-    kept_.emplace(std::move(records));
-    return &*kept_;
+    }
+    kept_ = std::move(kept);
+    return kept_.get();
 }
 
 std::int32_t RequestList::recordCount() {
@@ -211,33 +169,6 @@ RequestRecord RequestList::readRecord(std::int32_t number) {
     return RequestRecord::decode(file_.readBytes(kRecordSize));
 }
 
-std::vector<RequestRecord> RequestList::readAllRecords() {
-    std::vector<RequestRecord> records;
-    std::int32_t count = recordCount();
-    if (count <= 0)
-        return records;
-    file_.seekTo(recordOffset(1));
-    std::string bytes = file_.readBytes(static_cast<std::size_t>(count) * kRecordSize);
-    std::size_t whole = bytes.size() / kRecordSize;
-    records.reserve(whole);
-    for (std::size_t k = 0; k < whole; ++k) {
-        records.push_back(
-            RequestRecord::decode(std::string_view(bytes).substr(k * kRecordSize, kRecordSize)));
-    }
-    return records;
-}
-
-std::vector<RequestRecord> RequestList::readRecordsUpToEnd() {
-    std::vector<RequestRecord> records = readAllRecords();
-    // No mode writes a status of Ctrl-Z's value: a record that begins with
-    // one is where the list ends, as every text ends at a Ctrl-Z.
-    auto end = std::find_if(
-        records.begin() + (records.empty() ? 0 : 1), records.end(),
-        [](const RequestRecord& record) { return static_cast<char>(record.deliveryStatus) == kEndOfText; });
-    records.erase(end, records.end());
-    return records;
-}
-
 // Written on the record grid rather than at the end of the file: a piece left
 // by an earlier short write is overwritten instead of shifting every later
 // record.
@@ -245,11 +176,11 @@ bool RequestList::appendRecord(const RequestRecord& record) {
     if (!isOpen())
         return false;
     const std::string bytes = record.encode();
-    if (Kept* list = kept()) {
+    if (FirstRequests* list = kept()) {
         file_.seekTo(recordOffset(list->count() + 1));
         if (!file_.writeBlock(bytes))
             return false;
-        list->append(bytes);
+        list->add(bytes);
         return true;
     }
     // The records could not be read: the place follows from the length. An
@@ -278,8 +209,11 @@ std::int32_t RequestList::firstRequest(std::int16_t conference, std::string_view
     if (fullPath.size() > kFullPathWidth || (!fullPath.empty() && isPadding(fullPath.back())))
         return 0;
     // A list that cannot be read holds no record the run can match.
-    Kept* list = kept();
-    return list == nullptr ? 0 : list->first(packInt16(conference), fullPath);
+    FirstRequests* list = kept();
+    if (list == nullptr)
+        return 0;
+    return list->first(packInt16(conference), fullPath,
+                       [&](std::int32_t from, auto visit) { return forEachWholeRecord(from, visit); });
 }
 
 std::int32_t findDuplicateRequest(RequestList& list, std::int16_t conference, std::string_view fullPath) {

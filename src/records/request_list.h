@@ -4,12 +4,14 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "platform/host.h"
+#include "text/text.h"
 #include "text/textio.h"
 
 namespace vkfreq {
@@ -76,6 +78,8 @@ struct RequestRecord {
     std::string encode() const;
 };
 
+class FirstRequests;
+
 // Whose list it is, as read from its header.
 enum class ListOwner { caller, otherCaller, nobody };
 
@@ -101,6 +105,9 @@ public:
     // Opens the list read-only and shared, for a tool that must not disturb
     // a running mode; it may not be open.
     static RequestList openForReading(platform::Host& host);
+    ~RequestList();
+    RequestList(RequestList&& other) noexcept;
+    RequestList& operator=(RequestList&& other) noexcept;
 
     // For delivery and completion: the header and the caller's name compared
     // after trimming both on the right. A blank name owns no list: nobody.
@@ -112,13 +119,22 @@ public:
     std::int32_t recordCount();
     // Record `number` (from 1).
     RequestRecord readRecord(std::int32_t number);
-    // Every whole record, read in one operation.
-    std::vector<RequestRecord> readAllRecords();
-    // The records a walk of delivery or completion visits, read in one
-    // operation: the whole records up to the list's end, which is the end of
-    // the file or a record that begins with a Ctrl-Z. The first record is
-    // taken before the end test, so it counts whatever its first byte.
-    std::vector<RequestRecord> readRecordsUpToEnd();
+    // Calls visit(record, number) for the records a walk of delivery or
+    // completion visits, in list order, until it returns false: the whole
+    // records up to the list's end, which is the end of the file or a record
+    // that begins with a Ctrl-Z. The first record is taken before the end
+    // test, so it counts whatever its first byte. Records are read a block
+    // at a time, so a list of any length takes a block of memory; a read that
+    // fails or comes short ends the walk after the records it gave.
+    template <class Visit>
+    void walk(Visit&& visit) {
+        forEachWholeRecord(1, [&](std::string_view bytes, std::int32_t number) {
+            // No mode writes a status of Ctrl-Z's value.
+            if (number > 1 && bytes[request_list::kDeliveryStatusOffset] == kEndOfText)
+                return false;
+            return visit(RequestRecord::decode(bytes), number);
+        });
+    }
     // Writes the record on its place after the last whole record.
     bool appendRecord(const RequestRecord& record);
     bool rewriteRecord(std::int32_t number, const RequestRecord& record);
@@ -129,37 +145,47 @@ public:
     bool isOpen() const { return file_.isOpen(); }
     void close() { file_.close(); }
 
-private:
-    // What the run keeps of the list once it has read it: no other process
-    // changes a list that is open without sharing, so the records change only
-    // with this run's own appends.
-    class Kept {
-    public:
-        explicit Kept(std::string records);
-        std::int32_t count() const {
-            return static_cast<std::int32_t>(records_.size() / request_list::kRecordSize);
+    // Calls visit(bytes, number) for each whole record from number `first`
+    // on, the 128 bytes as the list holds them, until it returns false; false
+    // when a read failed or came short before the last record.
+    template <class Visit>
+    bool forEachWholeRecord(std::int32_t first, Visit&& visit) {
+        return forEachWholeRecord(first, recordCount(), visit);
+    }
+    // The same up to record `last`.
+    template <class Visit>
+    bool forEachWholeRecord(std::int32_t first, std::int32_t last, Visit&& visit) {
+        std::string block;
+        for (std::int32_t number = first; number <= last;) {
+            const BlockRead read = readBlock(number, last, block);
+            for (std::int32_t k = 0; k < read.records; ++k, ++number) {
+                const auto at = static_cast<std::size_t>(k) * request_list::kRecordSize;
+                if (!visit(std::string_view(block).substr(at, request_list::kRecordSize), number))
+                    return true;
+            }
+            if (!read.whole)
+                return false;
         }
-        void append(const std::string& record);
-        // The number of the first record that holds the conference's two
-        // bytes and the path; 0 for none.
-        std::int32_t first(std::string_view conference, std::string_view path) const;
+        return true;
+    }
 
-    private:
-        void index(std::size_t record);
-
-        std::string records_;  // the whole records, as the list holds them
-        // Open addressing by the hash of each record's request: record
-        // number + 1, 0 for a free slot; at most half full.
-        std::vector<std::uint32_t> slots_;
+private:
+    explicit RequestList(OpenFile file);
+    // Reads the whole records from `first` up to `last`, as many as a block
+    // holds, into `block`.
+    struct BlockRead {
+        std::int32_t records;  // whole records read
+        bool whole;            // every record asked for
     };
-
-    explicit RequestList(OpenFile file) : file_(std::move(file)) {}
-    // The kept records, read when first needed; nullptr while the list cannot
-    // be read whole (a failed read is never kept).
-    Kept* kept();
+    BlockRead readBlock(std::int32_t first, std::int32_t last, std::string& block);
+    // What intake keeps of the list, read when first needed; nullptr while
+    // the list cannot be read whole (a failed read is never kept). No other
+    // process changes a list that is open without sharing, so its requests
+    // change only with this run's own appends.
+    FirstRequests* kept();
 
     OpenFile file_;
-    std::optional<Kept> kept_;
+    std::unique_ptr<FirstRequests> kept_;
 };
 
 // The duplicate rule of intake: the number (from 1) of the first record

@@ -419,14 +419,16 @@ bool OpenFile::appendExactly(std::string& into, std::size_t count) {
     return true;
 }
 
-void OpenFile::readBlock(char* buffer, std::size_t size) {
+std::size_t OpenFile::readBlock(char* buffer, std::size_t size) {
     if (!isOpen() || size == 0)
-        return;
+        return 0;
     flush();
     std::int64_t got = host_->readAt(slot_, position_, buffer, size);
-    if (got > 0)
-        position_ += got;
     readFailed_ = readFailed_ || got < 0;
+    if (got <= 0)
+        return 0;
+    position_ += got;
+    return static_cast<std::size_t>(got);
 }
 
 bool OpenFile::writeAtPosition(std::string_view bytes) {

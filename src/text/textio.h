@@ -135,8 +135,9 @@ public:
     // `into` holds; false (and `into` as it was) when a read fails or the
     // file ends sooner.
     bool appendExactly(std::string& into, std::size_t count);
-    // Reads into the buffer; a short read fills its front and leaves the rest.
-    void readBlock(char* buffer, std::size_t size);
+    // Reads into the buffer in one read; a short read fills its front and
+    // leaves the rest. The count read: 0 at the end or when the read fails.
+    std::size_t readBlock(char* buffer, std::size_t size);
 
     // --- Writing (true when every byte reached the file) ---
     bool writeBlock(std::string_view bytes);

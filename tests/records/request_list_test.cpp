@@ -27,6 +27,17 @@ RequestRecord sampleRecord(std::string name = "FILE.ZIP", std::int16_t conferenc
     return record;
 }
 
+// The records a walk of delivery or completion visits.
+std::vector<RequestRecord> walked(RequestList& list) {
+    std::vector<RequestRecord> records;
+    list.walk([&](const RequestRecord& record, std::int32_t number) {
+        EXPECT_EQ(number, static_cast<std::int32_t>(records.size()) + 1);
+        records.push_back(record);
+        return true;
+    });
+    return records;
+}
+
 std::string listOf(std::string_view header, int records) {
     std::string bytes = fixedWidth(header, request_list::kHeaderSize);
     for (int k = 0; k < records; ++k) bytes += sampleRecord("F" + std::to_string(k)).encode();
@@ -227,21 +238,38 @@ TEST(RequestListRecords, AppendsOnTheRecordGrid) {
     EXPECT_EQ(board.read(kRequestListFile).size(), 25u + 2 * 128);
 }
 
-TEST(RequestListRecords, ReadsAllRecordsInOneRead) {
+// A walk holds a block of records at a time, whatever the list's length.
+TEST(RequestListRecords, AWalkReadsTheRecordsABlockAtATime) {
     IntakeBoard board;
-    board.write(kRequestListFile, listOf(kCallerName, 40) + "x");
-    {
+    for (const auto& [records, reads] : {std::pair{40, 1}, std::pair{1100, 3}}) {
+        board.write(kRequestListFile, listOf(kCallerName, records) + "x");
         RecordingHost host(board.disk);
         RequestList list = RequestList::openForWalk(host);
         host.clear();
-        std::vector<RequestRecord> records = list.readAllRecords();
-        ASSERT_EQ(records.size(), 40u);
-        EXPECT_EQ(records[39].fileName, fixedWidth("F39", 12));
-        EXPECT_EQ(host.count(testing::Operation::Kind::read), 1);
+        std::vector<RequestRecord> all = walked(list);
+        ASSERT_EQ(all.size(), static_cast<std::size_t>(records));
+        EXPECT_EQ(all.back().fileName, fixedWidth("F" + std::to_string(records - 1), 12));
+        EXPECT_EQ(host.count(testing::Operation::Kind::read), reads);
     }
 
     board.write(kRequestListFile, std::string(kCallerName));
-    EXPECT_TRUE(RequestList::openForWalk(board.disk).readAllRecords().empty());
+    RequestList empty = RequestList::openForWalk(board.disk);
+    EXPECT_TRUE(walked(empty).empty());
+}
+
+// A walk whose read fails or comes short visits the records it read.
+TEST(RequestListRecords, AWalkEndsAtAReadThatFails) {
+    IntakeBoard board;
+    board.write(kRequestListFile, listOf(kCallerName, 1100));
+    for (FaultKind kind : {FaultKind::readError, FaultKind::shortRead}) {
+        SCOPED_TRACE(static_cast<int>(kind));
+        RecordingHost host(board.disk);
+        RequestList list = RequestList::openForWalk(host);
+        host.injectFault(host.fileOperations() + 3, kind);  // the length, the first block, the second
+        const std::size_t visited = walked(list).size();
+        EXPECT_GE(visited, 512u);
+        EXPECT_LT(visited, 1024u);
+    }
 }
 
 TEST(RequestListRecords, AWalkEndsAtTheEndOfTheFileOrACtrlZ) {
@@ -261,7 +289,8 @@ TEST(RequestListRecords, AWalkEndsAtTheEndOfTheFileOrACtrlZ) {
         SCOPED_TRACE(c.label);
         IntakeBoard board;
         board.write(kRequestListFile, std::string(kCallerName) + c.records);
-        EXPECT_EQ(RequestList::openForWalk(board.disk).readRecordsUpToEnd().size(), c.walked);
+        RequestList list = RequestList::openForWalk(board.disk);
+        EXPECT_EQ(walked(list).size(), c.walked);
     }
 }
 
@@ -272,9 +301,8 @@ TEST(RequestListRecords, AListThatIsNotOpenHoldsNothing) {
     RequestList list = RequestList::openForWalk(board.disk);
     EXPECT_FALSE(list.isOpen());
     EXPECT_EQ(list.recordCount(), 0);
-    EXPECT_TRUE(list.readAllRecords().empty());
     EXPECT_FALSE(list.appendRecord(sampleRecord()));
-    EXPECT_TRUE(list.readRecordsUpToEnd().empty());
+    EXPECT_TRUE(walked(list).empty());
 }
 
 TEST(FindDuplicateRequest, GivesTheFirstRecordOfTheSameConferenceAndStoredPath) {
