@@ -145,12 +145,10 @@ void runRequestIntake(platform::Host& host, const Session& session) {
     // with a Ctrl-Z still yields one request. Entries are read on their grid,
     // so that a read cut short inside the file costs that entry only, not the
     // alignment of every entry after it.
-    std::int64_t entryOffset = 0;
+    RequestEntries entries(requests);
     do {
-        intake.handle(requests.readBytes(request_file::kEntrySize));
-        entryOffset += static_cast<std::int64_t>(request_file::kEntrySize);
-        requests.seekTo(entryOffset);
-    } while (!requests.atEnd());
+        intake.handle(entries.next());
+    } while (!entries.atEnd());
 
     list->close();
     report.finishIntakeReport();
