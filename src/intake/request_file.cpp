@@ -25,7 +25,8 @@ std::string_view RequestEntries::next() {
     const std::int64_t at = position_;
     position_ += static_cast<std::int64_t>(request_file::kEntrySize);
     if (holds(at, request_file::kEntrySize))
-        return std::string_view(block_).substr(static_cast<std::size_t>(at - blockStart_), request_file::kEntrySize);
+        return std::string_view(block_).substr(static_cast<std::size_t>(at - blockStart_),
+                                               request_file::kEntrySize);
     file_.seekTo(at);
     single_ = file_.readBytes(request_file::kEntrySize);
     return single_;

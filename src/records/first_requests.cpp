@@ -12,7 +12,8 @@ FirstRequests::Key::Key(std::string_view conference, std::string_view path) : si
 }
 
 FirstRequests::Key FirstRequests::Key::of(std::string_view record) {
-    return Key(record.substr(kConferenceOffset, 2), trimmedRight(record.substr(kFullPathOffset, kFullPathWidth)));
+    return Key(record.substr(kConferenceOffset, 2),
+               trimmedRight(record.substr(kFullPathOffset, kFullPathWidth)));
 }
 
 void FirstRequests::add(std::string_view record) {

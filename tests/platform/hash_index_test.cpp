@@ -1,13 +1,14 @@
 // The table every kept directory, place and request list finds its keys in:
 // what is stored is found again by its key alone, whatever else shares its
 // hash or its slot, however far the table has grown.
+#include "platform/hash_index.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
-#include "platform/hash_index.h"
 #include "platform/text_hash.h"
 
 namespace vkfreq::platform {
@@ -39,7 +40,8 @@ private:
 
 TEST(HashIndex, FindsEachKeyByItsOwnNumberAsItGrows) {
     Owner owner;
-    for (int k = 0; k < 5000; ++k) owner.add("FILE" + std::to_string(k) + ".ZIP", hashText("FILE" + std::to_string(k) + ".ZIP"));
+    for (int k = 0; k < 5000; ++k)
+        owner.add("FILE" + std::to_string(k) + ".ZIP", hashText("FILE" + std::to_string(k) + ".ZIP"));
     for (int k = 0; k < 5000; ++k) {
         const std::string key = "FILE" + std::to_string(k) + ".ZIP";
         ASSERT_EQ(owner.find(key, hashText(key)), static_cast<std::uint32_t>(k)) << key;
@@ -94,12 +96,10 @@ TEST(TextHash, FoldedFormsTakeAsciiLettersWithoutCase) {
         const char* b;
         bool equal;
     } cases[] = {
-        {"readme", "README", true},
-        {"Linux-Kernel-6.1.1.TAR.XZ", "LINUX-KERNEL-6.1.1.tar.xz", true},
+        {"readme", "README", true}, {"Linux-Kernel-6.1.1.TAR.XZ", "LINUX-KERNEL-6.1.1.tar.xz", true},
         {"\xE4x", "\xC4X", false},  // only a to z fold
         {"A@", "a`", false},        // nor the bytes beside them
-        {"[Z]", "{z}", false},
-        {"ABC", "ABCD", false},
+        {"[Z]", "{z}", false},      {"ABC", "ABCD", false},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(sameFoldedText(c.a, c.b), c.equal) << c.a << " / " << c.b;

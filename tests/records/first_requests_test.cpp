@@ -70,7 +70,8 @@ TEST(FirstRequests, GivesTheFirstRecordOfEachConferenceAndPath) {
 TEST(FirstRequests, ShortPathsPastTheBudgetAreFoundByReadingTheRecordsOnce) {
     FirstRequests first(3);
     Records records;
-    for (const char* name : {"A.ZIP", "B.ZIP", "C.ZIP", "D.ZIP", "E.ZIP", "D.ZIP"}) records.add(first, 1, name);
+    for (const char* name : {"A.ZIP", "B.ZIP", "C.ZIP", "D.ZIP", "E.ZIP", "D.ZIP"})
+        records.add(first, 1, name);
     records.add(first, 1, "C:\\DL\\LONGER.ZIP");
     EXPECT_EQ(firstOf(first, records, 1, "B.ZIP"), 2) << "kept within the budget";
     EXPECT_EQ(firstOf(first, records, 1, "C:\\DL\\LONGER.ZIP"), 7) << "a found file's path is always kept";
