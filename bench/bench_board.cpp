@@ -4,7 +4,7 @@
 // mode U as COMMAND=.
 //
 //   bench_board sample DIR [batch] [dos]
-//   bench_board large DIR [name=value ...]   (the fields of LargeBoardShape)
+//   bench_board large DIR [name=value ...]   (the fields of LargeBoardShape; batch, hostNames)
 //   bench_board before-delivery DIR          (the sysop removes a file, as in the demo)
 //   bench_board before-completion DIR        (the protocol's log of the queue, if any)
 #include <charconv>
@@ -46,9 +46,15 @@ void setShape(LargeBoardShape& shape, std::string_view assignment) {
         {"securityEntries", &LargeBoardShape::securityEntries},
         {"earlierRecords", &LargeBoardShape::earlierRecords},
         {"requests", &LargeBoardShape::requests},
+        {"prefixNamesPerDirectory", &LargeBoardShape::prefixNamesPerDirectory},
+        {"repeatedRequests", &LargeBoardShape::repeatedRequests},
     };
     if (name == "batch") {
         shape.batchTransfer = true;
+        return;
+    }
+    if (name == "hostNames") {
+        shape.hostNames = true;
         return;
     }
     const auto field = fields.find(name);

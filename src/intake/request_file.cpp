@@ -3,7 +3,10 @@
 namespace vkfreq {
 
 namespace {
-constexpr std::size_t kBlockEntries = 3640;  // 65,520 bytes a read
+// Most request files are short: the first block holds a few hundred
+// entries, each one after it 65,520 bytes.
+constexpr std::size_t kFirstBlockEntries = 227;
+constexpr std::size_t kBlockEntries = 3640;
 }  // namespace
 
 bool RequestEntries::holds(std::int64_t at, std::size_t count) {
@@ -12,11 +15,15 @@ bool RequestEntries::holds(std::int64_t at, std::size_t count) {
         return true;
     if (!blockWhole_ || at != end)
         return false;
-    block_.resize(kBlockEntries * request_file::kEntrySize);
+    const std::size_t size = (buffer_ ? kBlockEntries : kFirstBlockEntries) * request_file::kEntrySize;
+    if (size > bufferSize_) {
+        buffer_ = std::make_unique_for_overwrite<char[]>(size);
+        bufferSize_ = size;
+    }
     file_.seekTo(at);
-    const std::size_t got = file_.readBlock(block_.data(), block_.size());
-    blockWhole_ = got == block_.size();
-    block_.resize(got);
+    const std::size_t got = file_.readBlock(buffer_.get(), size);
+    blockWhole_ = got == size;
+    block_ = std::string_view(buffer_.get(), got);
     blockStart_ = at;
     return count <= got;
 }

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -42,7 +43,10 @@ private:
     bool holds(std::int64_t at, std::size_t count);
 
     OpenFile& file_;
-    std::string block_;
+    // Every byte is read before it is looked at: the block is not zeroed.
+    std::unique_ptr<char[]> buffer_;
+    std::size_t bufferSize_ = 0;
+    std::string_view block_;
     std::int64_t blockStart_ = 0;
     bool blockWhole_ = true;  // the last block read was as long as asked
     std::int64_t position_ = 0;

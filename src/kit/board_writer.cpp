@@ -77,7 +77,8 @@ void writeBoardBasics(BoardWriter& board, BoardBasics basics) {
     board.file(kUsersFile, usersSysImage(basics.users));
     board.directory(kCallerLogDir);
     board.file(kCallerLog, basics.callerLog);
-    board.file(kSecurityLevelFile, securityLevelTableText(basics.levels, SecurityTableFormat::eighteenFields));
+    board.file(kSecurityLevelFile,
+               securityLevelTableText(basics.levels, SecurityTableFormat::eighteenFields));
     board.file(kDownloadSecurityFile, downloadSecurityText(basics.security));
 }
 

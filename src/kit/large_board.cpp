@@ -37,12 +37,24 @@ std::string numbered(char letter, int number) {
     return text;
 }
 
+// "C:\LISTS\DLPATH.0" for "LISTS/DLPATH.0": a conference record has room
+// for 33 characters of a name, so the path lists are named on drive C
+// whatever the board's form.
+std::string nameOnDriveC(std::string_view relative) {
+    std::string name = "C:\\";
+    for (char c : upperCase(relative)) name += c == '/' ? '\\' : c;
+    return name;
+}
+
 class Writer {
 public:
     // Writes the board's files by the names relative to its directory; the
-    // disk holds every name in lower case, the board's files in upper case.
-    Writer(platform::ToolHost& host, const LargeBoardShape& shape)
-        : board_(host, "C:\\", BoardWriter::DiskCase::lower), shape_(shape) {}
+    // disk holds every name in lower case, the board's files in upper case,
+    // on drive C or in host form below `root`.
+    Writer(platform::ToolHost& host, std::string_view root, const LargeBoardShape& shape)
+        : board_(host, shape.hostNames ? std::string(root) + "/" : std::string("C:\\"),
+                 BoardWriter::DiskCase::lower),
+          shape_(shape) {}
 
     void write() {
         writeBasics();
@@ -122,6 +134,11 @@ private:
                 downloadFile(poolDirectory(p), cdFileName(p, n));
                 indexed.fileNames.push_back(cdFileName(p, n));
             }
+            for (int n = 0; n < shape_.prefixNamesPerDirectory; ++n) {
+                char release[40];
+                std::snprintf(release, sizeof release, "release-of-the-board-%05d.tar.xz", n);
+                file(poolDirectory(p) + release, "");
+            }
             cds.push_back(std::move(indexed));
         }
         std::vector<IndexedDirectory> archive;
@@ -148,7 +165,7 @@ private:
             }
             lines.push_back(indexLine(boardName("INDEX/CDS.IDX")));
             std::string name = "LISTS/DLPATH." + std::to_string(c);
-            listNames.push_back(boardName(name));
+            listNames.push_back(nameOnDriveC(name));
             file(name, downloadPathListText(lines));
         }
         file(std::string(board_files::kConferenceFile) + std::string(kConferenceFileSuffix),
@@ -203,6 +220,8 @@ private:
             }
             entries.push_back({name, static_cast<std::int16_t>(c)});
         }
+        for (int k = 0; k < shape_.repeatedRequests; ++k)
+            entries.push_back({cdFileName(listedDirectory(0, 0), 0), 0});
         file(std::string(kPacketWorkDir) + "/BIG.REQ", requestFileBytes(entries));
     }
 
@@ -252,13 +271,14 @@ std::string LargeBoard::commandLine(char mode) const {
 LargeBoard writeLargeBoard(std::string_view root, const LargeBoardShape& shape) {
     if (shape.conferences < 1 || shape.pathListLines < 4 || shape.poolDirectories < shape.pathListLines ||
         shape.poolDirectories > 99 * kDirectoriesPerCd || shape.filesPerDirectory < 1 ||
-        shape.archiveNames < 2 || shape.requests < 1) {
+        shape.archiveNames < 2 || shape.requests < 1 || shape.prefixNamesPerDirectory < 0 ||
+        shape.repeatedRequests < 0) {
         throw std::invalid_argument(
             "a large board needs at least one conference, four lines a list, a pool of "
             "directories no smaller than a list and at most 9,900, files and requests");
     }
     const std::unique_ptr<platform::NativeHost> host = boardHost(root);
-    Writer writer(*host, shape);
+    Writer writer(*host, root, shape);
     writer.write();
     LargeBoard board;
     board.root = std::string(root);

@@ -31,6 +31,15 @@ struct LargeBoardShape {
     // all but one in fifty name files that are gone.
     int earlierRecords = 5000;
     int requests = 500;
+    // Files in each CD directory whose names share their first 21 letters,
+    // as a directory of one program's releases does.
+    int prefixNamesPerDirectory = 0;
+    // Requests after the others, all for one file: a caller who sends the
+    // same name again and again.
+    int repeatedRequests = 0;
+    // The board names its files in host form, by absolute paths from the
+    // root directory, rather than on drive C.
+    bool hostNames = false;
     bool batchTransfer = false;
 };
 

@@ -15,30 +15,31 @@ namespace vkfreq::platform {
 
 namespace {
 
-// What a byte means in a name.
-enum class ByteClass : std::uint8_t { plain, separator, control };
+// What a byte means in a name, as bits: a component is classed in one pass.
+enum ByteClass : std::uint8_t { plain = 0, separator = 1, control = 2, wildcard = 4 };
 
-constexpr std::array<ByteClass, 256> kByteClasses = [] {
-    std::array<ByteClass, 256> classes{};
-    for (int c = 0; c < 32; ++c) classes[static_cast<std::size_t>(c)] = ByteClass::control;
-    classes['\\'] = ByteClass::separator;
-    classes['/'] = ByteClass::separator;
+constexpr std::array<std::uint8_t, 256> kByteClasses = [] {
+    std::array<std::uint8_t, 256> classes{};
+    for (int c = 0; c < 32; ++c) classes[static_cast<std::size_t>(c)] = control;
+    classes['\\'] = separator;
+    classes['/'] = separator;
+    classes['*'] = wildcard;
+    classes['?'] = wildcard;
     return classes;
 }();
 
-bool hasControlByte(std::string_view text) {
-    for (const char c : text) {
-        if (kByteClasses[static_cast<unsigned char>(c)] == ByteClass::control)
-            return true;
-    }
-    return false;
+// The classes of the bytes of `text`, or-ed.
+std::uint8_t classesOf(std::string_view text) {
+    std::uint8_t classes = plain;
+    for (const char c : text) classes |= kByteClasses[static_cast<unsigned char>(c)];
+    return classes;
 }
 
 // Where the last component of a name begins: after its last separator, or
 // after a drive letter that no separator follows.
 std::size_t lastComponentStart(std::string_view name) {
     std::size_t at = name.size();
-    while (at > 0 && kByteClasses[static_cast<unsigned char>(name[at - 1])] != ByteClass::separator) --at;
+    while (at > 0 && kByteClasses[static_cast<unsigned char>(name[at - 1])] != separator) --at;
     return at == 0 ? driveLength(name) : at;
 }
 
@@ -65,12 +66,13 @@ std::optional<DosNames::Located> DosNames::locate(std::string_view name) const {
         !sameText(name.substr(start), checkedLast_)) {
         start = lastComponentStart(name);
         const std::string_view text = name.substr(start);
+        const std::uint8_t classes = classesOf(text);
         // A name that ends with a separator, or holds nothing but a drive,
         // names no file; nor does a device name.
-        if (text.empty() || hasControlByte(text) || isDeviceName(text))
+        if (text.empty() || (classes & control) != 0 || isDeviceName(text))
             return std::nullopt;
         last.foldedHash = hashFoldedText(text);
-        wildcard = hasWildcard(text);
+        wildcard = (classes & ByteClass::wildcard) != 0;
         if (start > 0 && isNameSeparator(name[start - 1])) {
             checkedLast_.assign(text);
             checkedHash_ = last.foldedHash;
@@ -100,7 +102,7 @@ Place* DosNames::placeOf(std::string_view formed) const {
         return &directories_->keepPlace(formed, std::move(*base));
     }
     const std::string_view component = formed.substr(start, end - start);
-    if (hasControlByte(component))
+    if ((classesOf(component) & control) != 0)
         return nullptr;
     const Place* above = placeOf(formed.substr(0, start));
     if (above == nullptr)
@@ -142,7 +144,12 @@ std::vector<std::string> DosNames::matches(Located& at, std::size_t most) const 
 }
 
 bool DosNames::namesRegularFile(std::string_view pattern) const {
-    return firstRegularFile(pattern).has_value();
+    std::optional<Located> at = locate(pattern);
+    if (!at || isDotComponent(at->last.text))
+        return false;
+    if (at->wildcard)
+        return !matches(*at, 1).empty();
+    return directories_->regularFile(*at->place, at->last).present;
 }
 
 std::optional<std::string> DosNames::firstRegularFile(std::string_view pattern) const {

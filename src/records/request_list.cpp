@@ -17,7 +17,6 @@ bool isPadding(char c) {
     return c == kBlank || c == kNul;
 }
 
-
 constexpr auto kHeaderLength = static_cast<std::int32_t>(kHeaderSize);
 
 // The records a list of `length` bytes holds; a trailing piece is none.
@@ -127,14 +126,19 @@ RequestList::~RequestList() = default;
 RequestList::RequestList(RequestList&&) noexcept = default;
 RequestList& RequestList::operator=(RequestList&&) noexcept = default;
 
-RequestList::BlockRead RequestList::readBlock(std::int32_t first, std::int32_t last, std::string& block) {
+bool RequestList::readBlock(std::int32_t first, std::int32_t last, Block& block) {
     // 64 KiB a read: a long list costs few reads and little memory.
     constexpr std::int32_t kBlockRecords = 512;
-    const std::int32_t wanted = std::min(kBlockRecords, last - first + 1);
-    block.resize(static_cast<std::size_t>(wanted) * kRecordSize);
+    const std::size_t wanted =
+        static_cast<std::size_t>(std::min(kBlockRecords, last - first + 1)) * kRecordSize;
+    if (wanted > block.size) {
+        block.room = std::make_unique_for_overwrite<char[]>(wanted);
+        block.size = wanted;
+    }
     file_.seekTo(recordOffset(first));
-    const std::size_t got = file_.readBlock(block.data(), block.size());
-    return {static_cast<std::int32_t>(got / kRecordSize), got == block.size()};
+    const std::size_t got = file_.readBlock(block.room.get(), wanted);
+    block.bytes = std::string_view(block.room.get(), got - got % kRecordSize);
+    return got == wanted;
 }
 
 FirstRequests* RequestList::kept() {

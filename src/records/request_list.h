@@ -155,15 +155,14 @@ public:
     // The same up to record `last`.
     template <class Visit>
     bool forEachWholeRecord(std::int32_t first, std::int32_t last, Visit&& visit) {
-        std::string block;
+        Block block;
         for (std::int32_t number = first; number <= last;) {
-            const BlockRead read = readBlock(number, last, block);
-            for (std::int32_t k = 0; k < read.records; ++k, ++number) {
-                const auto at = static_cast<std::size_t>(k) * request_list::kRecordSize;
-                if (!visit(std::string_view(block).substr(at, request_list::kRecordSize), number))
+            const bool whole = readBlock(number, last, block);
+            for (std::size_t at = 0; at < block.bytes.size(); at += request_list::kRecordSize, ++number) {
+                if (!visit(block.bytes.substr(at, request_list::kRecordSize), number))
                     return true;
             }
-            if (!read.whole)
+            if (!whole)
                 return false;
         }
         return true;
@@ -171,13 +170,16 @@ public:
 
 private:
     explicit RequestList(OpenFile file);
-    // Reads the whole records from `first` up to `last`, as many as a block
-    // holds, into `block`.
-    struct BlockRead {
-        std::int32_t records;  // whole records read
-        bool whole;            // every record asked for
+    // Room for a block of records, left unzeroed: every byte is read before
+    // it is looked at.
+    struct Block {
+        std::unique_ptr<char[]> room;
+        std::size_t size = 0;
+        std::string_view bytes;  // the whole records read
     };
-    BlockRead readBlock(std::int32_t first, std::int32_t last, std::string& block);
+    // Reads the whole records from `first` up to `last`, as many as a block
+    // holds; true when it read every record it asked for.
+    bool readBlock(std::int32_t first, std::int32_t last, Block& block);
     // What intake keeps of the list, read when first needed; nullptr while
     // the list cannot be read whole (a failed read is never kept). No other
     // process changes a list that is open without sharing, so its requests
