@@ -62,6 +62,11 @@ public:
     // The same, present only when that entry is a regular file, also
     // through a symbolic link: the existence test of a name.
     virtual EntryFound regularFile(Place& place, const Component& component) = 0;
+    // The existence test from what is kept alone, for the directory part
+    // `formed` and its last component: nullopt when the place or the entries
+    // it needs are not kept. The search tests name after name in directory
+    // after directory: this answers most of them in one step.
+    virtual std::optional<bool> keptRegularFile(std::string_view formed, const Component& component) = 0;
     // True when the entry named exactly `entry` is a regular file, also
     // through a symbolic link.
     virtual bool isRegularFile(Place& place, std::string_view entry) = 0;

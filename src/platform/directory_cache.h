@@ -24,6 +24,7 @@
 
 #include "platform/directories.h"
 #include "platform/hash_index.h"
+#include "platform/text_hash.h"
 #include "platform/text_store.h"
 
 namespace vkfreq::platform {
@@ -40,6 +41,7 @@ public:
     std::string stepInto(const std::string& directory, std::string_view component) override;
     EntryFound find(Place& place, const Component& component) override;
     EntryFound regularFile(Place& place, const Component& component) override;
+    std::optional<bool> keptRegularFile(std::string_view formed, const Component& component) override;
     bool isRegularFile(Place& place, std::string_view entry) override;
     std::optional<std::vector<std::string>> entries(Place& place) override;
     void changed(DirectoryChange change, std::string_view path) override;
@@ -52,8 +54,6 @@ public:
     };
     struct Entry {
         std::string_view name;  // in the cache's store of names
-        // The next entry whose name equals this one but for letter case.
-        std::uint32_t nextVariant = HashIndex::kNone;
         Kind kind = Kind::unknown;
         // What the disk said of an unknown entry, while `asked` is the
         // cache's generation: a change the run makes may retarget a link.
@@ -62,8 +62,7 @@ public:
     };
 
     // The entries of one directory as it lists them, found by the
-    // letter-case rule: the table holds each name without case once, and the
-    // entries that share it are chained in the order they came.
+    // letter-case rule through a table of their whole names without case.
     class Listing {
     public:
         // The entries as the directory lists them, their names in `names`.
@@ -72,7 +71,16 @@ public:
         // The entry of exactly that name, else the first in byte order that
         // equals it but for the case of ASCII letters; nullptr when none.
         // Valid until the listing changes.
-        Entry* find(const Component& component);
+        Entry* find(const Component& component) {
+            Entry* found = nullptr;
+            variantsOf(component.text, component.foldedHash, [&](Entry& entry) {
+                // The name itself, else the first variant in byte order.
+                if (found == nullptr || (found->name != component.text &&
+                                         (entry.name == component.text || entry.name < found->name)))
+                    found = &entry;
+            });
+            return found;
+        }
         // Every entry, in byte order of names.
         std::vector<Entry*> inNameOrder();
         // True when an entry other than `name` equals it but for letter case.
@@ -81,12 +89,19 @@ public:
         void remove(std::string_view name);
 
     private:
-        // The first entry of the chain of names equal to `name` but for case.
-        std::uint32_t chainOf(std::string_view name, std::uint64_t foldedHash) const;
-        void index(std::uint32_t position, std::uint64_t foldedHash);
+        // Calls visit(entry) for each entry not removed whose name equals
+        // `name` but for letter case.
+        template <class Visit>
+        void variantsOf(std::string_view name, std::uint64_t foldedHash, Visit&& visit) {
+            byName_.forEach(foldedHash, [&](std::uint32_t position) {
+                Entry& entry = entries_[position];
+                if (entry.kind != Kind::removed && sameFoldedText(entry.name, name))
+                    visit(entry);
+            });
+        }
 
         std::vector<Entry> entries_;
-        HashIndex chains_;
+        HashIndex byName_;
         TextStore* names_;
     };
 
@@ -114,7 +129,18 @@ private:
     Listing* listing(std::string_view directory);
     // The path's entry among the paths asked for; nullptr when not asked yet.
     KnownPath* known(std::string_view directory);
-    Listing* listingOf(KeptPlace& place);
+    KeptPlace* placeKeptFor(std::string_view formed) {
+        const std::uint32_t at = placeIndex_.find(hashText(formed), [&](std::uint32_t number) {
+            return sameText(places_[number]->formed, formed);
+        });
+        return at == HashIndex::kNone ? nullptr : places_[at].get();
+    }
+    Listing* listingOf(KeptPlace& place) {
+        if (place.listing == nullptr && !place.absent)
+            lookUpListing(place);
+        return place.listing;
+    }
+    void lookUpListing(KeptPlace& place);
     // True when `entry` of the directory at `directory` is a regular file,
     // also through a symbolic link.
     bool isRegular(std::string_view directory, Entry& entry);

@@ -41,41 +41,9 @@ DirectoryCache::Kind kindOf(unsigned char type) {
 
 DirectoryCache::Listing::Listing(std::vector<Entry> entries, TextStore& names)
     : entries_(std::move(entries)), names_(&names) {
-    chains_.reserve(entries_.size());
+    byName_.reserve(entries_.size());
     for (std::uint32_t position = 0; position < entries_.size(); ++position)
-        index(position, hashFoldedText(entries_[position].name));
-}
-
-std::uint32_t DirectoryCache::Listing::chainOf(std::string_view name, std::uint64_t foldedHash) const {
-    return chains_.find(
-        foldedHash, [&](std::uint32_t position) { return sameFoldedText(entries_[position].name, name); });
-}
-
-void DirectoryCache::Listing::index(std::uint32_t position, std::uint64_t foldedHash) {
-    const std::uint32_t first = chainOf(entries_[position].name, foldedHash);
-    if (first == HashIndex::kNone) {
-        chains_.insert(foldedHash, position);
-        return;
-    }
-    std::uint32_t last = first;
-    while (entries_[last].nextVariant != HashIndex::kNone) last = entries_[last].nextVariant;
-    entries_[last].nextVariant = position;
-}
-
-DirectoryCache::Entry* DirectoryCache::Listing::find(const Component& component) {
-    Entry* found = nullptr;
-    for (std::uint32_t at = chainOf(component.text, component.foldedHash); at != HashIndex::kNone;
-         at = entries_[at].nextVariant) {
-        Entry& entry = entries_[at];
-        if (entry.kind == Kind::removed)
-            continue;
-        // The name itself, else the first variant in byte order.
-        if (entry.name == component.text)
-            return &entry;
-        if (found == nullptr || entry.name < found->name)
-            found = &entry;
-    }
-    return found;
+        byName_.insert(hashFoldedText(entries_[position].name), position);
 }
 
 std::vector<DirectoryCache::Entry*> DirectoryCache::Listing::inNameOrder() {
@@ -91,39 +59,39 @@ std::vector<DirectoryCache::Entry*> DirectoryCache::Listing::inNameOrder() {
 }
 
 bool DirectoryCache::Listing::hasCaseVariant(std::string_view name) {
-    for (std::uint32_t at = chainOf(name, hashFoldedText(name)); at != HashIndex::kNone;
-         at = entries_[at].nextVariant) {
-        if (entries_[at].kind != Kind::removed && entries_[at].name != name)
-            return true;
-    }
-    return false;
+    bool variant = false;
+    variantsOf(name, hashFoldedText(name),
+               [&](const Entry& entry) { variant = variant || entry.name != name; });
+    return variant;
 }
 
 void DirectoryCache::Listing::add(std::string_view name, Kind kind) {
     const std::uint64_t hash = hashFoldedText(name);
     // A name removed earlier comes back in its old place.
-    for (std::uint32_t at = chainOf(name, hash); at != HashIndex::kNone; at = entries_[at].nextVariant) {
-        Entry& entry = entries_[at];
+    bool known = false;
+    byName_.forEach(hash, [&](std::uint32_t position) {
+        Entry& entry = entries_[position];
         if (entry.name == name) {
+            known = true;
             if (entry.kind == Kind::removed)
                 entry.kind = kind;
-            return;
         }
-    }
+    });
+    if (known)
+        return;
     Entry& entry = entries_.emplace_back();
     entry.name = names_->store(name);
     entry.kind = kind;
-    index(static_cast<std::uint32_t>(entries_.size() - 1), hash);
+    byName_.insert(hash, static_cast<std::uint32_t>(entries_.size() - 1));
 }
 
 void DirectoryCache::Listing::remove(std::string_view name) {
     // Left in the table, marked: a copy's temporary name comes and goes for
     // every file copied into a directory.
-    for (std::uint32_t at = chainOf(name, hashFoldedText(name)); at != HashIndex::kNone;
-         at = entries_[at].nextVariant) {
-        if (entries_[at].name == name)
-            entries_[at].kind = Kind::removed;
-    }
+    variantsOf(name, hashFoldedText(name), [&](Entry& entry) {
+        if (entry.name == name)
+            entry.kind = Kind::removed;
+    });
 }
 
 // --- DirectoryCache ---------------------------------------------------------
@@ -157,7 +125,7 @@ bool DirectoryCache::readEntries(int fd) {
             if (isDotComponent(name))
                 continue;
             const auto type = static_cast<unsigned char>(record[offsetof(struct dirent64, d_type)]);
-            read_.push_back(Entry{names_.store(name), HashIndex::kNone, kindOf(type)});
+            read_.push_back(Entry{names_.store(name), kindOf(type)});
         }
     }
 #else
@@ -176,7 +144,7 @@ bool DirectoryCache::readEntries(int fd) {
 #else
         const unsigned char type = 0;
 #endif
-        read_.push_back(Entry{names_.store(name), HashIndex::kNone, kindOf(type)});
+        read_.push_back(Entry{names_.store(name), kindOf(type)});
     }
     const bool complete = errno == 0;
     ::closedir(dir);
@@ -222,20 +190,14 @@ DirectoryCache::Listing* DirectoryCache::listing(std::string_view directory) {
     read_.clear();
     if (!readEntries(fd))
         return nullptr;
-    Listing& listing =
-        listings_.try_emplace(identity, std::vector<Entry>(read_.begin(), read_.end()), names_).first->second;
+    Listing& listing = listings_.try_emplace(identity, std::exchange(read_, {}), names_).first->second;
     return remember(&listing);
 }
 
-DirectoryCache::Listing* DirectoryCache::listingOf(KeptPlace& place) {
-    if (place.listing == nullptr && !place.absent) {
-        place.listing = listing(place.directory);
-        if (place.listing == nullptr) {
-            const KnownPath* path = known(withoutTrailingSeparators(place.directory));
-            place.absent = path != nullptr;
-        }
-    }
-    return place.listing;
+void DirectoryCache::lookUpListing(KeptPlace& place) {
+    place.listing = listing(place.directory);
+    if (place.listing == nullptr)
+        place.absent = known(withoutTrailingSeparators(place.directory)) != nullptr;
 }
 
 bool DirectoryCache::isRegular(std::string_view directory, Entry& entry) {
@@ -256,9 +218,7 @@ bool DirectoryCache::isRegular(std::string_view directory, Entry& entry) {
 }
 
 Place* DirectoryCache::keptPlace(std::string_view formed) {
-    const std::uint32_t at = placeIndex_.find(
-        hashText(formed), [&](std::uint32_t number) { return sameText(places_[number]->formed, formed); });
-    return at == HashIndex::kNone ? nullptr : places_[at].get();
+    return placeKeptFor(formed);
 }
 
 Place& DirectoryCache::keepPlace(std::string_view formed, std::string directory) {
@@ -314,6 +274,19 @@ EntryFound DirectoryCache::regularFile(Place& place, const Component& component)
     if (kept.absent)
         return {};
     return disk_->regularFile(place, component);
+}
+
+std::optional<bool> DirectoryCache::keptRegularFile(std::string_view formed, const Component& component) {
+    KeptPlace* place = placeKeptFor(formed);
+    if (place == nullptr)
+        return std::nullopt;
+    if (Listing* entries = listingOf(*place)) {
+        Entry* entry = entries->find(component);
+        return entry != nullptr && isRegular(place->directory, *entry);
+    }
+    if (place->absent)
+        return false;
+    return std::nullopt;
 }
 
 bool DirectoryCache::isRegularFile(Place& place, std::string_view entry) {

@@ -35,6 +35,8 @@ public:
         return entry;
     }
 
+    std::optional<bool> keptRegularFile(std::string_view, const Component&) override { return std::nullopt; }
+
     bool isRegularFile(Place& place, std::string_view entry) override {
         struct stat status {};
         return ::stat(joinedPath(place.directory, entry).c_str(), &status) == 0 && S_ISREG(status.st_mode);

@@ -18,6 +18,8 @@
 #include <vector>
 
 #include "platform/directories.h"
+#include "platform/host.h"
+#include "platform/text_hash.h"
 
 namespace vkfreq::platform {
 
@@ -127,6 +129,24 @@ public:
     std::optional<std::vector<std::string>> regularFilesIn(std::string_view directory) const;
 
 private:
+    // Where a name's last component begins, and what it is.
+    struct Last {
+        std::size_t start;
+        Component component;
+        bool wildcard;
+    };
+    // nullopt for a name whose last component names no file. A component
+    // checked before is not checked again.
+    std::optional<Last> lastOf(std::string_view name) const {
+        const std::size_t checked = checkedLast_.size();
+        const std::size_t start = name.size() - checked;
+        if (checked != 0 && name.size() > checked && name.size() <= kMaxNameLength &&
+            isNameSeparator(name[start - 1]) && sameText(name.substr(start), checkedLast_)) {
+            return Last{start, {name.substr(start), checkedHash_}, checkedWildcard_};
+        }
+        return checkLast(name);
+    }
+    std::optional<Last> checkLast(std::string_view name) const;
     // A name's last component, and the place of the directory part before it.
     struct Located {
         Place* place;

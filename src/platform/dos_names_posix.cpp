@@ -55,35 +55,33 @@ void DosNames::changed(DirectoryChange change, std::string_view path) const {
     directories_->changed(change, path);
 }
 
-std::optional<DosNames::Located> DosNames::locate(std::string_view name) const {
+std::optional<DosNames::Last> DosNames::checkLast(std::string_view name) const {
     if (name.size() > kMaxNameLength)
         return std::nullopt;
-    const std::size_t checked = checkedLast_.size();
-    std::size_t start = name.size() - checked;
-    Component last{{}, checkedHash_};
-    bool wildcard = checkedWildcard_;
-    if (checked == 0 || name.size() <= checked || !isNameSeparator(name[start - 1]) ||
-        !sameText(name.substr(start), checkedLast_)) {
-        start = lastComponentStart(name);
-        const std::string_view text = name.substr(start);
-        const std::uint8_t classes = classesOf(text);
-        // A name that ends with a separator, or holds nothing but a drive,
-        // names no file; nor does a device name.
-        if (text.empty() || (classes & control) != 0 || isDeviceName(text))
-            return std::nullopt;
-        last.foldedHash = hashFoldedText(text);
-        wildcard = (classes & ByteClass::wildcard) != 0;
-        if (start > 0 && isNameSeparator(name[start - 1])) {
-            checkedLast_.assign(text);
-            checkedHash_ = last.foldedHash;
-            checkedWildcard_ = wildcard;
-        }
+    const std::size_t at = lastComponentStart(name);
+    const std::string_view text = name.substr(at);
+    const std::uint8_t classes = classesOf(text);
+    // A name that ends with a separator, or holds nothing but a drive, names
+    // no file; nor does a device name.
+    if (text.empty() || (classes & control) != 0 || isDeviceName(text))
+        return std::nullopt;
+    const Last last{at, {text, hashFoldedText(text)}, (classes & wildcard) != 0};
+    if (at > 0 && isNameSeparator(name[at - 1])) {
+        checkedLast_.assign(text);
+        checkedHash_ = last.component.foldedHash;
+        checkedWildcard_ = last.wildcard;
     }
-    last.text = name.substr(start);
-    Place* place = placeOf(name.substr(0, start));
+    return last;
+}
+
+std::optional<DosNames::Located> DosNames::locate(std::string_view name) const {
+    const std::optional<Last> last = lastOf(name);
+    if (!last)
+        return std::nullopt;
+    Place* place = placeOf(name.substr(0, last->start));
     if (place == nullptr)
         return std::nullopt;
-    return Located{place, last, wildcard};
+    return Located{place, last->component, last->wildcard};
 }
 
 Place* DosNames::placeOf(std::string_view formed) const {
@@ -144,6 +142,11 @@ std::vector<std::string> DosNames::matches(Located& at, std::size_t most) const 
 }
 
 bool DosNames::namesRegularFile(std::string_view pattern) const {
+    if (const std::optional<Last> last = lastOf(pattern); last && !last->wildcard) {
+        if (const std::optional<bool> kept =
+                directories_->keptRegularFile(pattern.substr(0, last->start), last->component))
+            return *kept;
+    }
     std::optional<Located> at = locate(pattern);
     if (!at || isDotComponent(at->last.text))
         return false;

@@ -10,11 +10,8 @@ namespace {
 constexpr std::size_t kSmallest = 16;
 }  // namespace
 
-void HashIndex::insert(std::uint64_t hash, std::uint32_t number) {
-    if (2 * (count_ + 1) > slots_.size())
-        rebuild(std::max(kSmallest, 2 * slots_.size()));
-    place(Slot{tagOf(hash), number});
-    ++count_;
+void HashIndex::grow() {
+    rebuild(std::max(kSmallest, 2 * slots_.size()));
 }
 
 void HashIndex::reserve(std::size_t count) {
@@ -26,13 +23,6 @@ void HashIndex::clear() {
     slots_.clear();
     slots_.shrink_to_fit();
     count_ = 0;
-}
-
-void HashIndex::place(Slot slot) {
-    const std::size_t mask = slots_.size() - 1;
-    std::size_t at = slot.tag & mask;
-    while (slots_[at].number != kNone) at = (at + 1) & mask;
-    slots_[at] = slot;
 }
 
 void HashIndex::rebuild(std::size_t slots) {

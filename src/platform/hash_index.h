@@ -7,8 +7,10 @@
 // Open addressing with linear probing, never more than half full. A slot
 // holds the number and the high half of its key's hash, from which its place
 // follows too: the owner is asked only about numbers whose hashes agree, and
-// the table grows without asking it anything. The owner stores one number
-// per key; the table does not look for a second.
+// the table grows without asking it anything. An owner that stores one
+// number per key finds it with `find`; one whose keys may stand for several
+// numbers (a directory's names that differ only in letter case) visits them
+// all with `forEach`.
 #pragma once
 
 #include <cstddef>
@@ -36,8 +38,27 @@ public:
         return kNone;
     }
 
+    // Calls visit(number) for every number stored under `hash`, the owner
+    // telling which of them are of its key.
+    template <class Visit>
+    void forEach(std::uint64_t hash, Visit&& visit) const {
+        if (slots_.empty())
+            return;
+        const std::uint32_t tag = tagOf(hash);
+        const std::size_t mask = slots_.size() - 1;
+        for (std::size_t at = tag & mask; slots_[at].number != kNone; at = (at + 1) & mask) {
+            if (slots_[at].tag == tag)
+                visit(slots_[at].number);
+        }
+    }
+
     // Stores `number` (anything but kNone) under `hash`.
-    void insert(std::uint64_t hash, std::uint32_t number);
+    void insert(std::uint64_t hash, std::uint32_t number) {
+        if (2 * (count_ + 1) > slots_.size())
+            grow();
+        place(Slot{tagOf(hash), number});
+        ++count_;
+    }
     // Room for `count` numbers without growing.
     void reserve(std::size_t count);
 
@@ -52,7 +73,13 @@ private:
         std::uint32_t number = kNone;
     };
     static std::uint32_t tagOf(std::uint64_t hash) { return static_cast<std::uint32_t>(hash >> 32); }
-    void place(Slot slot);
+    void place(Slot slot) {
+        const std::size_t mask = slots_.size() - 1;
+        std::size_t at = slot.tag & mask;
+        while (slots_[at].number != kNone) at = (at + 1) & mask;
+        slots_[at] = slot;
+    }
+    void grow();
     void rebuild(std::size_t slots);
 
     std::vector<Slot> slots_;

@@ -29,55 +29,62 @@ inline std::uint64_t plainWord(std::uint64_t bytes) {
     return bytes;
 }
 
-template <std::uint64_t (*Word)(std::uint64_t)>
-std::uint64_t hashWords(std::string_view text) {
-    std::uint64_t hash = text.size() * kMultiplier;
-    std::size_t at = 0;
-    for (; at + 8 <= text.size(); at += 8) {
-        std::uint64_t word = 0;
-        std::memcpy(&word, text.data() + at, 8);
-        hash = (hash ^ Word(word)) * kMultiplier;
-        hash ^= hash >> 29;
-    }
-    // The last bytes: the last eight, read again in part, or the few there are.
-    std::uint64_t tail = 0;
-    if (at < text.size()) {
-        if (text.size() >= 8) {
-            std::memcpy(&tail, text.data() + text.size() - 8, 8);
-        } else {
-            std::memcpy(&tail, text.data() + at, text.size() - at);
-        }
-        tail = Word(tail);
-    }
-    // Mixed again: a table takes the high bits, and the tail's last bytes
-    // lie in the high bits of a word.
-    hash = (hash ^ tail) * kMultiplier;
+// The bytes of a text shorter than eight, as a number: read one by one, as
+// nothing past the text may be read.
+inline std::uint64_t shortWord(std::string_view text) {
+    std::uint64_t word = 0;
+    for (std::size_t at = text.size(); at-- > 0;) word = word << 8 | static_cast<unsigned char>(text[at]);
+    return word;
+}
+
+inline std::uint64_t load(const char* at) {
+    std::uint64_t word = 0;
+    std::memcpy(&word, at, 8);
+    return word;
+}
+
+inline std::uint64_t mixed(std::uint64_t hash) {
     hash = (hash ^ (hash >> 29)) * kMultiplier;
     return hash ^ (hash >> 32);
 }
 
+// Inlined where they are used: the texts are short, most of them sixteen
+// bytes at most, and a call would cost as much as the hashing. Up to sixteen
+// bytes are two words that overlap; a longer text is taken word by word.
 template <std::uint64_t (*Word)(std::uint64_t)>
-bool equalWords(std::string_view a, std::string_view b) {
+[[gnu::always_inline]] inline std::uint64_t hashWords(std::string_view text) {
+    const std::size_t size = text.size();
+    const char* data = text.data();
+    std::uint64_t hash = size * kMultiplier;
+    if (size < 8)
+        return mixed((hash ^ Word(shortWord(text))) * kMultiplier);
+    if (size <= 16) {
+        hash = (hash ^ Word(load(data))) * kMultiplier;
+        hash ^= hash >> 29;
+        return mixed((hash ^ Word(load(data + size - 8))) * kMultiplier);
+    }
+    std::size_t at = 0;
+    for (; at + 8 <= size; at += 8) {
+        hash = (hash ^ Word(load(data + at))) * kMultiplier;
+        hash ^= hash >> 29;
+    }
+    // The last eight, read again in part.
+    return mixed((hash ^ Word(load(data + size - 8))) * kMultiplier);
+}
+
+template <std::uint64_t (*Word)(std::uint64_t)>
+[[gnu::always_inline]] inline bool equalWords(std::string_view a, std::string_view b) {
     const std::size_t size = a.size();
     if (size != b.size())
         return false;
-    std::uint64_t x = 0;
-    std::uint64_t y = 0;
-    if (size < 8) {
-        std::memcpy(&x, a.data(), size);
-        std::memcpy(&y, b.data(), size);
-        return Word(x) == Word(y);
-    }
+    if (size < 8)
+        return Word(shortWord(a)) == Word(shortWord(b));
     for (std::size_t at = 0; at + 8 < size; at += 8) {
-        std::memcpy(&x, a.data() + at, 8);
-        std::memcpy(&y, b.data() + at, 8);
-        if (Word(x) != Word(y))
+        if (Word(load(a.data() + at)) != Word(load(b.data() + at)))
             return false;
     }
     // The last eight, read again in part.
-    std::memcpy(&x, a.data() + size - 8, 8);
-    std::memcpy(&y, b.data() + size - 8, 8);
-    return Word(x) == Word(y);
+    return Word(load(a.data() + size - 8)) == Word(load(b.data() + size - 8));
 }
 
 }  // namespace text_hash
