@@ -7,6 +7,13 @@
 //   bench_board large DIR [name=value ...]   (the fields of LargeBoardShape; batch, hostNames)
 //   bench_board before-delivery DIR          (the sysop removes a file, as in the demo)
 //   bench_board before-completion DIR        (the protocol's log of the queue, if any)
+//   bench_board requests FILE COUNT KIND      (a request file of COUNT entries)
+//   bench_board list FILE COUNT KIND          (a request list of the large board's caller)
+//
+// KIND of the request file and the list: "distinct" names found nowhere,
+// "repeated" one found file again and again, "conferences" that file in
+// conference after conference of 10,000. Both are written as they are made,
+// so a file of any size takes no memory.
 #include <charconv>
 #include <cstdio>
 #include <exception>
@@ -17,8 +24,11 @@
 
 #include "kit/kit_file.h"
 #include "kit/large_board.h"
+#include "kit/request_file_writer.h"
 #include "kit/sample_board.h"
 #include "platform/posix_host.h"
+#include "records/request_list.h"
+#include "text/text.h"
 #include "text/textio.h"
 
 namespace {
@@ -61,6 +71,78 @@ void setShape(LargeBoardShape& shape, std::string_view assignment) {
     if (field == fields.end())
         throw std::invalid_argument("no shape field " + std::string(name));
     shape.*(field->second) = number(value);
+}
+
+constexpr int kManyConferences = 10000;
+// The file the large board's first conference finds on its first line.
+constexpr std::string_view kFoundName = "F0000000.ZIP";
+constexpr std::string_view kFoundPath = "C:\\CD01\\D000\\F0000000.ZIP";
+
+// "X" and eleven digits: twelve letters, as long as a requested name may be.
+std::string distinctName(long long k) {
+    char name[24];
+    std::snprintf(name, sizeof name, "X%011lld", k % 100000000000LL);
+    return name;
+}
+
+std::int16_t conferenceOf(std::string_view kind, long long k) {
+    return kind == "conferences" ? static_cast<std::int16_t>(k % kManyConferences) : 0;
+}
+
+// Writes `count` pieces made by `piece(k)` to `file`, a buffer at a time.
+template <class Piece>
+void writeMany(const std::string& file, std::string_view head, long long count, Piece piece) {
+    std::FILE* out = std::fopen(file.c_str(), "wb");
+    if (out == nullptr)
+        throw std::invalid_argument("cannot create " + file);
+    std::string buffer(head);
+    for (long long k = 0; k < count; ++k) {
+        buffer += piece(k);
+        if (buffer.size() >= (1 << 20) || k + 1 == count) {
+            if (std::fwrite(buffer.data(), 1, buffer.size(), out) != buffer.size())
+                throw std::invalid_argument("cannot write " + file);
+            buffer.clear();
+        }
+    }
+    if (std::fclose(out) != 0)
+        throw std::invalid_argument("cannot write " + file);
+}
+
+void writeRequests(const std::string& file, long long count, std::string_view kind) {
+    writeMany(file, "", count, [&](long long k) {
+        const std::string name = kind == "distinct" ? distinctName(k) : std::string(kFoundName);
+        return vkfreq::kit::requestEntryBytes({name, conferenceOf(kind, k)});
+    });
+}
+
+void writeList(const std::string& file, long long count, std::string_view kind) {
+    using vkfreq::RequestRecord;
+    const std::string header =
+        vkfreq::fixedWidth(vkfreq::kit::large_board::kCallerName, vkfreq::request_list::kHeaderSize);
+    writeMany(file, header, count, [&](long long k) {
+        RequestRecord record;
+        record.conference = conferenceOf(kind, k);
+        if (kind == "distinct") {
+            record.state = vkfreq::RequestState::fileNotFound;
+            record.fileName = distinctName(k);
+            record.fullPath = record.fileName;
+        } else {
+            const bool first = k < (kind == "conferences" ? kManyConferences : 1);
+            record.deliveryStatus = first ? vkfreq::DeliveryStatus::pending : vkfreq::DeliveryStatus::refused;
+            record.state = first ? vkfreq::RequestState::accepted : vkfreq::RequestState::duplicateRequest;
+            record.fileName = kFoundName;
+            record.fullPath = kFoundPath;
+        }
+        return record.encode();
+    });
+}
+
+long long count(std::string_view text) {
+    long long value = 0;
+    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc() || end != text.data() + text.size() || value < 1)
+        throw std::invalid_argument("not a count");
+    return value;
 }
 
 void print(const std::map<std::string, std::string>& environment, const std::string& command) {
@@ -107,6 +189,15 @@ int main(int argc, char** argv) {
                 vkfreq::kit::writeKitFile(host,
                                           root + "/" + std::string(vkfreq::kit::sample_board::kProtocolLog),
                                           vkfreq::kit::sampleProtocolLog(lines, "STUCK.ZIP"));
+            }
+        } else if ((kind == "requests" || kind == "list") && argc == 5) {
+            const std::string_view what = argv[4];
+            if (what != "distinct" && what != "repeated" && what != "conferences")
+                throw std::invalid_argument("no kind " + std::string(what));
+            if (kind == "requests") {
+                writeRequests(argv[2], count(argv[3]), what);
+            } else {
+                writeList(argv[2], count(argv[3]), what);
             }
         } else {
             throw std::invalid_argument("no board kind " + std::string(kind));

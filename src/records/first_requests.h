@@ -34,11 +34,6 @@ public:
     explicit FirstRequests(std::size_t shortRequestsKept = kShortRequestsKept)
         : shortRequestsKept_(shortRequestsKept) {}
 
-    // Room for `records` more without growing.
-    void reserve(std::size_t records) {
-        requests_.reserve(requests_.size() + records);
-        index_.reserve(requests_.size() + records);
-    }
     // Records taken so far: the next one is number count() + 1.
     std::int32_t count() const { return count_; }
     // Takes the next record, its 128 bytes as the list holds them.
