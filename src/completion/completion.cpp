@@ -1,10 +1,12 @@
 #include "completion/completion.h"
 
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "completion/caller_log.h"
 #include "completion/completion_recording.h"
+#include "completion/included_records.h"
 #include "completion/protocol_log.h"
 #include "records/parked_lists.h"
 #include "records/request_list.h"
@@ -25,28 +27,28 @@ void reconcilePacket(platform::Host& host, CompletionRun& run, RequestList& list
     });
 }
 
-// Books the first included record whose stored path the line names. The list
-// is read afresh for every line: a record booked for an earlier line is
-// completed by now and cannot be booked twice.
-void bookLoggedFile(platform::Host& host, CompletionRun& run, RequestList& list, std::string_view line) {
-    list.walk([&](const RequestRecord& record, std::int32_t number) {
-        if (record.deliveryStatus != DeliveryStatus::included)
-            return true;
-        if (findText(1, line, trimRight(record.fullPath)) == 0)
-            return true;
-        bookCompletion(host, run, list, record, number);
-        return false;
-    });
+// Books the first included record whose stored path the line names. A
+// record booked for an earlier line is completed by now and cannot be booked
+// twice; one whose booking failed stays included for the next line.
+void bookLoggedFile(platform::Host& host, CompletionRun& run, RequestList& list, IncludedRecords& included,
+                    std::string_view line) {
+    const std::int32_t number = included.firstNamedIn(line);
+    if (number > 0 && bookCompletion(host, run, list, included.record(number), number))
+        included.booked(number);
 }
 
 // Every line of the protocol's log takes part, the first one too: a protocol
 // that writes no heading line reports its first file there.
 void reconcileLog(platform::Host& host, const Session& session, CompletionRun& run, RequestList& list) {
     OpenFile protocolLog(host, protocolLogName(host, session), platform::OpenMode::readOnly, false);
+    std::optional<IncludedRecords> included;
     while (!protocolLog.atEnd()) {
         std::string line = protocolLog.readLine();
-        if (reportsSentFile(line))
-            bookLoggedFile(host, run, list, line);
+        if (!reportsSentFile(line))
+            continue;
+        if (!included)
+            included.emplace(list);
+        bookLoggedFile(host, run, list, *included, line);
     }
 }
 

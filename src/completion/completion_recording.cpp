@@ -6,7 +6,7 @@
 
 namespace vkfreq {
 
-void bookCompletion(platform::Host& host, CompletionRun& run, RequestList& list, const RequestRecord& record,
+bool bookCompletion(platform::Host& host, CompletionRun& run, RequestList& list, const RequestRecord& record,
                     std::int32_t recordNumber) {
     // The record is marked first, and a booking counts only when its mark
     // is in the list: a record left included is booked again by the next run,
@@ -16,7 +16,7 @@ void bookCompletion(platform::Host& host, CompletionRun& run, RequestList& list,
     booked.deliveryStatus = DeliveryStatus::completed;
     if (!list.rewriteRecord(recordNumber, booked) &&
         list.readRecord(recordNumber).deliveryStatus != DeliveryStatus::completed) {
-        return;
+        return false;
     }
     ++run.completedCount;
     if (run.callerLogInUse) {
@@ -41,6 +41,7 @@ void bookCompletion(platform::Host& host, CompletionRun& run, RequestList& list,
     raiseCounter16(run.usersFile, users_sys::kDownloadCountOffset, 1);
     raiseCounter32(run.usersFile, users_sys::kDownloadBytesOffset, charged);
     raiseCounter32(run.usersFile, users_sys::kDownloadBytesTotalOffset, charged);
+    return true;
 }
 
 void finishBookings(CompletionRun& run) {

@@ -28,8 +28,8 @@ struct CompletionRun {
 // Each booking reaches USERS.SYS at once, right after its record is marked:
 // a run that ends at any point has counted every booking it marked but at
 // most the one in flight, and none twice, for the next run books only the
-// records still unmarked.
-void bookCompletion(platform::Host& host, CompletionRun& run, RequestList& list, const RequestRecord& record,
+// records still unmarked. True when the record was booked.
+bool bookCompletion(platform::Host& host, CompletionRun& run, RequestList& list, const RequestRecord& record,
                     std::int32_t recordNumber);
 
 // Closes what the bookings opened.
