@@ -30,8 +30,8 @@ IncludedRecords::IncludedRecords(RequestList& list) {
 }
 
 const IncludedRecords::Path* IncludedRecords::pathOf(std::string_view text) const {
-    const std::uint32_t at = index_.find(platform::hashText(text),
-                                         [&](std::uint32_t candidate) { return paths_[candidate].text == text; });
+    const std::uint32_t at = index_.find(
+        platform::hashText(text), [&](std::uint32_t candidate) { return paths_[candidate].text == text; });
     return at == platform::HashIndex::kNone ? nullptr : &paths_[at];
 }
 
@@ -58,7 +58,8 @@ std::int32_t IncludedRecords::firstNamedIn(std::string_view line) const {
 }
 
 std::size_t IncludedRecords::placeOf(std::int32_t number) const {
-    return static_cast<std::size_t>(std::lower_bound(numbers_.begin(), numbers_.end(), number) - numbers_.begin());
+    return static_cast<std::size_t>(std::lower_bound(numbers_.begin(), numbers_.end(), number) -
+                                    numbers_.begin());
 }
 
 RequestRecord IncludedRecords::record(std::int32_t number) const {

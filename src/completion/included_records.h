@@ -33,9 +33,9 @@ public:
 
 private:
     struct Path {
-        std::string_view text;             // in texts_
+        std::string_view text;              // in texts_
         std::vector<std::int32_t> numbers;  // in list order
-        std::size_t next = 0;              // the first of them not booked
+        std::size_t next = 0;               // the first of them not booked
     };
     const Path* pathOf(std::string_view text) const;
     // Where record `number` stands among the included ones.

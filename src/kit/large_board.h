@@ -38,7 +38,8 @@ struct LargeBoardShape {
     // same name again and again.
     int repeatedRequests = 0;
     // The board names its files in host form, by absolute paths from the
-    // root directory, rather than on drive C.
+    // root directory, rather than on drive C (all but the path lists, which
+    // a conference record has room for only on drive C).
     bool hostNames = false;
     bool batchTransfer = false;
 };

@@ -32,10 +32,10 @@ TEST(IncludedRecords, EachLineFindsTheFirstIncludedRecordWhosePathItHolds) {
         std::int32_t first;
     } cases[] = {
         {"Z 1024 C:\\DL\\A.ZIP -1", 1},
-        {"Z 1024 C:\\DL\\B.ZIP -1", 3},   // record 2 is completed already
-        {"Z 1024 c:\\dl\\a.zip -1", 0},   // letter case counts
-        {"C:\\DL\\AB.ZIP", 5},            // holds "AB.ZIP", not "A.ZIP" after the directory
-        {"xC:\\DL\\A.ZIPx", 1},           // anywhere in the line
+        {"Z 1024 C:\\DL\\B.ZIP -1", 3},  // record 2 is completed already
+        {"Z 1024 c:\\dl\\a.zip -1", 0},  // letter case counts
+        {"C:\\DL\\AB.ZIP", 5},           // holds "AB.ZIP", not "A.ZIP" after the directory
+        {"xC:\\DL\\A.ZIPx", 1},          // anywhere in the line
         {"", 0},
     };
     for (const Case& c : cases) EXPECT_EQ(records.firstNamedIn(c.line), c.first) << c.line;
@@ -52,7 +52,8 @@ TEST(IncludedRecords, EachLineFindsTheFirstIncludedRecordWhosePathItHolds) {
 TEST(IncludedRecords, AnEmptyPathStandsInEveryLine) {
     TempDir dir;
     ScopedWorkingDirectory inDir(dir.path());
-    dir.write(std::string(kRequestListFile), listBytes({included("X.ZIP", "C:\\X.ZIP"), included("Y.ZIP", "")}));
+    dir.write(std::string(kRequestListFile),
+              listBytes({included("X.ZIP", "C:\\X.ZIP"), included("Y.ZIP", "")}));
     SystemHost disk;
     RequestList list = RequestList::openForWalk(disk);
     IncludedRecords records(list);
