@@ -35,12 +35,24 @@ std::uint8_t classesOf(std::string_view text) {
     return classes;
 }
 
-// Where the last component of a name begins: after its last separator, or
-// after a drive letter that no separator follows.
-std::size_t lastComponentStart(std::string_view name) {
+// Where the last component of a name begins (after its last separator, or
+// after a drive letter that no separator follows), and the classes of its
+// bytes, found in one pass from the end.
+struct LastComponent {
+    std::size_t start;
+    std::uint8_t classes;
+};
+LastComponent lastComponentOf(std::string_view name) {
+    std::uint8_t classes = plain;
     std::size_t at = name.size();
-    while (at > 0 && kByteClasses[static_cast<unsigned char>(name[at - 1])] != separator) --at;
-    return at == 0 ? driveLength(name) : at;
+    for (; at > 0; --at) {
+        const std::uint8_t byte = kByteClasses[static_cast<unsigned char>(name[at - 1])];
+        if (byte == separator)
+            return {at, classes};
+        classes |= byte;
+    }
+    // A drive letter and its colon, plain bytes, are no part of the component.
+    return {driveLength(name), classes};
 }
 
 }  // namespace
@@ -58,9 +70,8 @@ void DosNames::changed(DirectoryChange change, std::string_view path) const {
 std::optional<DosNames::Last> DosNames::checkLast(std::string_view name) const {
     if (name.size() > kMaxNameLength)
         return std::nullopt;
-    const std::size_t at = lastComponentStart(name);
+    const auto [at, classes] = lastComponentOf(name);
     const std::string_view text = name.substr(at);
-    const std::uint8_t classes = classesOf(text);
     // A name that ends with a separator, or holds nothing but a drive, names
     // no file; nor does a device name.
     if (text.empty() || (classes & control) != 0 || isDeviceName(text))
