@@ -20,6 +20,8 @@ IncludedRecords::IncludedRecords(RequestList& list) {
             paths_.push_back(Path{texts_.store(path), {}, 0});
             index_.insert(hash, at);
             lengths_.insert(path.size());
+            if (!path.empty())
+                firstBytes_.set(static_cast<unsigned char>(path.front()));
         }
         paths_[at].numbers.push_back(number);
         numbers_.push_back(number);
@@ -46,6 +48,8 @@ std::int32_t IncludedRecords::firstNamedIn(std::string_view line) const {
         // An empty path stands at every place of the line: one look is enough.
         const std::size_t last = length == 0 ? 0 : line.size() - length;
         for (std::size_t at = 0; at <= last; ++at) {
+            if (length > 0 && !firstBytes_.test(static_cast<unsigned char>(line[at])))
+                continue;
             const Path* path = pathOf(line.substr(at, length));
             if (path == nullptr || path->next == path->numbers.size())
                 continue;

@@ -6,6 +6,7 @@
 // for each of its bytes and path lengths, never a walk of the list a line.
 #pragma once
 
+#include <bitset>
 #include <cstdint>
 #include <set>
 #include <string>
@@ -45,6 +46,9 @@ private:
     platform::HashIndex index_;
     platform::TextStore texts_;
     std::set<std::size_t> lengths_;  // of the paths, each once
+    // The bytes a path begins with: a piece of a line that begins otherwise
+    // is no path, and most pieces are passed by their first byte.
+    std::bitset<256> firstBytes_;
     // The included records in list order: their numbers, paths and bytes.
     std::vector<std::int32_t> numbers_;
     std::vector<std::uint32_t> pathsOf_;
