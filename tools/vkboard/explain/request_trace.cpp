@@ -301,7 +301,11 @@ RequestTrace traceRequest(platform::Host& boardHost, platform::ToolHost& tools, 
         trace.listState = std::string(kRequestListFile) + " names another caller: U empties it first, no " +
                           "earlier request counts";
     } else {
-        const std::vector<RequestRecord> records = list.readAllRecords();
+        std::vector<RequestRecord> records;
+        list.forEachWholeRecord(1, [&](std::string_view bytes, std::int32_t) {
+            records.push_back(RequestRecord::decode(bytes));
+            return true;
+        });
         for (const RequestRecord& record : records) listBytes += record.encode();
         trace.listKept = true;
         std::vector<std::int32_t> listed = recordsOfRequest(records, conference, name);
