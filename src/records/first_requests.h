@@ -29,9 +29,7 @@ namespace vkfreq {
 
 class FirstRequests {
 public:
-    static constexpr std::size_t kShortRequestsKept = std::size_t{1} << 18;
-
-    explicit FirstRequests(std::size_t shortRequestsKept = kShortRequestsKept)
+    explicit FirstRequests(std::size_t shortRequestsKept = request_list::kShortRequestsKept)
         : shortRequestsKept_(shortRequestsKept) {}
 
     // Records taken so far: the next one is number count() + 1.

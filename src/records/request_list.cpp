@@ -104,7 +104,7 @@ RequestList RequestList::openForWalk(platform::Host& host) {
 }
 
 RequestList RequestList::openForReading(platform::Host& host) {
-    return RequestList(OpenFile(host, kRequestListFile, platform::OpenMode::readOnly, true));
+    return RequestList(OpenFile(host, kRequestListFile, platform::OpenMode::readOnly, true), SIZE_MAX);
 }
 
 bool RequestList::isHeldBy(std::string_view ownerName) {
@@ -121,7 +121,8 @@ ListOwner RequestList::owner(std::string_view userName) {
     return headerNamesUser(*header, userName) ? ListOwner::caller : ListOwner::otherCaller;
 }
 
-RequestList::RequestList(OpenFile file) : file_(std::move(file)) {}
+RequestList::RequestList(OpenFile file, std::size_t shortRequestsKept)
+    : file_(std::move(file)), shortRequestsKept_(shortRequestsKept) {}
 RequestList::~RequestList() = default;
 RequestList::RequestList(RequestList&&) noexcept = default;
 RequestList& RequestList::operator=(RequestList&&) noexcept = default;
@@ -149,7 +150,7 @@ FirstRequests* RequestList::kept() {
     const std::int32_t length = file_.fileLength();
     if (length < kHeaderLength)
         return nullptr;
-    auto kept = std::make_unique<FirstRequests>();
+    auto kept = std::make_unique<FirstRequests>(shortRequestsKept_);
     if (!forEachWholeRecord(1, wholeRecords(length), [&](std::string_view record, std::int32_t) {
             kept->add(record);
             return true;

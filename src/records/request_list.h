@@ -29,6 +29,10 @@ inline constexpr std::size_t kFileNameWidth = 12;
 inline constexpr std::size_t kFullPathOffset = 16;
 inline constexpr std::size_t kFullPathWidth = 112;
 
+// The requests of paths no longer than a name that intake keeps in memory
+// (see FirstRequests).
+inline constexpr std::size_t kShortRequestsKept = std::size_t{1} << 18;
+
 constexpr std::int64_t recordOffset(std::int32_t number) {  // number counts from 1
     return static_cast<std::int64_t>(kHeaderSize) + static_cast<std::int64_t>(kRecordSize) * (number - 1);
 }
@@ -103,7 +107,8 @@ public:
     // Opens the list for delivery and completion, without touching it.
     static RequestList openForWalk(platform::Host& host);
     // Opens the list read-only and shared, for a tool that must not disturb
-    // a running mode; it may not be open.
+    // a running mode; it may not be open. A tool asks the duplicate rule of
+    // every record, so its memory of requests keeps every one.
     static RequestList openForReading(platform::Host& host);
     ~RequestList();
     RequestList(RequestList&& other) noexcept;
@@ -169,7 +174,8 @@ public:
     }
 
 private:
-    explicit RequestList(OpenFile file);
+    // Intake keeps short requests up to a budget (see FirstRequests).
+    explicit RequestList(OpenFile file, std::size_t shortRequestsKept = request_list::kShortRequestsKept);
     // Room for a block of records, left unzeroed: every byte is read before
     // it is looked at.
     struct Block {
@@ -187,6 +193,7 @@ private:
     FirstRequests* kept();
 
     OpenFile file_;
+    std::size_t shortRequestsKept_;
     std::unique_ptr<FirstRequests> kept_;
 };
 
