@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "support/process_state.h"
 #include "support/recording_host.h"
 #include "support/system_host.h"
 #include "support/temp_dir.h"
@@ -32,10 +33,12 @@ struct Read {
 // The entries as intake reads them: the first before the end test.
 Read readAll(const std::string& bytes, int faultAt = 0, FaultKind kind = FaultKind::readError) {
     testing::TempDir dir;
+    // By a name relative to the directory: a host path may be longer than a name may be.
+    const testing::ScopedWorkingDirectory inDir(dir.path());
     dir.write("R.REQ", bytes);
     testing::SystemHost disk;
     RecordingHost host(disk);
-    OpenFile file(host, dir.file("R.REQ"), platform::OpenMode::readOnly, false);
+    OpenFile file(host, "R.REQ", platform::OpenMode::readOnly, false);
     host.clear();
     if (faultAt > 0)
         host.injectFault(host.fileOperations() + faultAt, kind);
