@@ -15,6 +15,26 @@ namespace vkfreq {
 
 inline constexpr char kIndexLineMark = '%';
 
+// The lines of one download path list, and the directory lines held as
+// prefixes of the host that tests names in them.
+class PathList {
+public:
+    const std::vector<std::string_view>& lines() const { return lines_; }
+    // The number line `k` is held under by `host` (see Host::holdPrefix),
+    // held at its first test; -1 for a list that is not kept, whose lines
+    // are tested as full names.
+    int heldPrefix(platform::Host& host, std::size_t k);
+
+private:
+    friend class PathListLines;
+    void cut(std::string text, bool kept);
+
+    std::string text_;
+    std::vector<std::string_view> lines_;  // in text_
+    std::vector<int> held_;                // -1 until held; empty for a list not kept
+    platform::Host* heldBy_ = nullptr;
+};
+
 // The download path lists a run has read, each cut into its lines once: the
 // list of a conference is searched for every request made in it. A list is
 // known by its file's identity as the host tells it, so one that has changed
@@ -22,19 +42,13 @@ inline constexpr char kIndexLineMark = '%';
 // or whose read failed, is never kept.
 class PathListLines {
 public:
-    // The lines of the list open in `list`, as readLine cuts them; none when
-    // it cannot be read.
-    const std::vector<std::string_view>& linesOf(OpenFile& list);
+    // The list open in `list`, its lines as readLine cuts them; none when it
+    // cannot be read.
+    PathList& listOf(OpenFile& list);
 
 private:
-    struct Cut {
-        std::string text;
-        std::vector<std::string_view> lines;  // in text
-    };
-    static void cut(Cut& into, std::string text);
-
-    std::map<platform::FileIdentity, Cut> kept_;
-    Cut unkept_;
+    std::map<platform::FileIdentity, PathList> kept_;
+    PathList unkept_;
 };
 
 }  // namespace vkfreq

@@ -37,7 +37,7 @@ SearchResult findRequestedFile(platform::Host& host, ConferenceFile& conferences
     // An unsafe name still walks the list, so that its index hits are logged;
     // no existence test is made for it.
     bool searchable = isSearchableName(upperCaseName);
-    // Every line is tested: the full path is put together in one buffer.
+    // A full path is put together in one buffer, where one is needed.
     std::string fullPath;
     auto formFullPath = [&](std::string_view directory) {
         fullPath.resize(directory.size() + upperCaseName.size());
@@ -48,26 +48,38 @@ SearchResult findRequestedFile(platform::Host& host, ConferenceFile& conferences
     // The list is read whole and cut as readLine cuts it: a list that cannot
     // be read yields no line.
     OpenFile list(host, pathList, platform::OpenMode::readOnly, true);
-    const std::vector<std::string_view>& lines = pathLists.linesOf(list);
+    PathList& lines = pathLists.listOf(list);
     list.close();
-    for (std::size_t k = 0; k < lines.size(); ++k) {
+    for (std::size_t k = 0; k < lines.lines().size(); ++k) {
         const int lineNumber = static_cast<int>(k) + 1;
-        std::string_view line = lines[k];
+        std::string_view line = lines.lines()[k];
         std::string_view directory = line;
         std::optional<std::string> hit;
         bool fromIndex = !line.empty() && line.front() == kIndexLineMark;
+        bool exists = false;
         if (fromIndex) {
             hit = lookupInIndex(host, line.substr(1), upperCaseName, lineNumber, observer);
             if (!hit)
                 continue;
             directory = *hit;
+            formFullPath(directory);
+            exists = searchable && host.fileExists(fullPath);
+            logIndexHit(host, nodeText, userName, fullPath, exists);
         } else if (line.empty()) {
             continue;
+        } else if (searchable) {
+            // The directory lines are tested line after line, request after
+            // request: each is held once, and only the name is new.
+            const int held = lines.heldPrefix(host, k);
+            if (held >= 0) {
+                exists = host.fileExistsIn(held, upperCaseName);
+            } else {
+                formFullPath(directory);
+                exists = host.fileExists(fullPath);
+            }
         }
-        formFullPath(directory);
-        bool exists = searchable && host.fileExists(fullPath);
-        if (fromIndex)
-            logIndexHit(host, nodeText, userName, fullPath, exists);
+        if (!fromIndex && (exists || observer.watchesTries()))
+            formFullPath(directory);
         observer.directoryTried(lineNumber, directory, fullPath, exists);
         if (exists) {
             result.outcome = SearchOutcome::found;

@@ -2,8 +2,17 @@
 
 namespace vkfreq {
 
+namespace {
+
+class Ignoring final : public IntakeObserver {
+public:
+    bool watchesTries() const override { return false; }
+};
+
+}  // namespace
+
 IntakeObserver& IntakeObserver::none() {
-    static IntakeObserver ignoring;
+    static Ignoring ignoring;
     return ignoring;
 }
 

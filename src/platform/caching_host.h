@@ -55,6 +55,11 @@ public:
     bool copyModificationTime(int fromSlot, int toSlot) override;
     std::optional<FileIdentity> fileIdentity(int slot) override;
 
+    // Existence tests pass to the inner host as they are.
+    int holdPrefix(std::string_view prefix) override { return inner().holdPrefix(prefix); }
+    bool fileExistsIn(int prefix, std::string_view name) override {
+        return inner().fileExistsIn(prefix, name);
+    }
     void deleteFiles(std::string_view pattern) override;
     bool renameFile(std::string_view from, std::string_view to) override;
     bool moveFile(int slot, std::string_view to) override;

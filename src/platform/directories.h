@@ -50,6 +50,9 @@ public:
     virtual Place* keptPlace(std::string_view formed) = 0;
     // Keeps the place `formed` was found to lead to; the place to use.
     virtual Place& keepPlace(std::string_view formed, std::string directory) = 0;
+    // Changes whenever a place given out before may no longer stand (never
+    // 0): one held on to is used again only while this stays the same.
+    std::uint64_t placesGeneration() const { return placesGeneration_; }
 
     // The entry that the directory component `component` leads to in
     // `directory`: itself when it stands there, else its first case variant,
@@ -76,6 +79,12 @@ public:
 
     // The run's change; the host path is that of the entry added or removed.
     virtual void changed(DirectoryChange change, std::string_view path = {}) = 0;
+
+protected:
+    void placesGiven() { ++placesGeneration_; }
+
+private:
+    std::uint64_t placesGeneration_ = 1;
 };
 
 // "." and ".." stand in every directory and in no listing.

@@ -342,6 +342,7 @@ void DirectoryCache::changed(DirectoryChange change, std::string_view path) {
 }
 
 void DirectoryCache::forgetPlaces() {
+    placesGiven();
     places_.clear();
     placeIndex_.clear();
 }

@@ -15,8 +15,10 @@ namespace {
 class DiskDirectories final : public Directories {
 public:
     Place* keptPlace(std::string_view) override { return nullptr; }
+    // One place, found anew for every name.
     Place& keepPlace(std::string_view, std::string directory) override {
         place_.directory = std::move(directory);
+        placesGiven();
         return place_;
     }
 

@@ -118,6 +118,13 @@ public:
     // it names none.
     std::optional<std::string> firstRegularFile(std::string_view pattern) const;
 
+    // Holds a prefix for names joined to it (see Host::holdPrefix).
+    int holdPrefix(std::string_view prefix);
+    // namesRegularFile of the prefix held under `prefix` followed by `name`.
+    // A plain last component joined to a directory part is looked up in the
+    // place the prefix leads to, found once.
+    bool namesRegularFileIn(int prefix, std::string_view name) const;
+
     // Host paths of the regular files (also through symbolic links) that
     // `pattern` names, in byte order of their names. Wildcards count in the
     // last component only, and match no entry named like a device.
@@ -161,13 +168,38 @@ private:
     // order, up to `most`.
     std::vector<std::string> matches(Located& at, std::size_t most) const;
 
+    // A prefix held, and the place it leads to as a directory part.
+    struct HeldPrefix {
+        std::string text;
+        // It ends with a separator or is a bare drive: a name joined to it
+        // that holds no separator is the joined name's last component.
+        bool directoryPart = false;
+        // The place, or nullptr for a prefix that names nothing, found while
+        // the layer's places generation was `foundAt` (0: not found yet).
+        mutable Place* place = nullptr;
+        mutable std::uint64_t foundAt = 0;
+    };
+    // True when `name` is a last component that names a file, needs no
+    // wildcard matching and is no dot component; it is then the one checked
+    // last, hashed. The search tests one name in directory after directory.
+    bool isPlainLast(std::string_view name) const {
+        if (!sameText(name, checkedLast_))
+            return checkPlainLast(name);
+        return checkedPlain_;
+    }
+    bool checkPlainLast(std::string_view name) const;
+
     std::unique_ptr<Directories> directories_;
+    std::vector<HeldPrefix> held_;
+    mutable std::string joined_;
     // The last component located last, when it stood after a separator: the
     // search tests one name in directory after directory, checked and hashed
     // once.
     mutable std::string checkedLast_;
     mutable std::uint64_t checkedHash_ = 0;
     mutable bool checkedWildcard_ = false;
+    // It is neither a pattern nor a dot component.
+    mutable bool checkedPlain_ = false;
 };
 
 }  // namespace vkfreq::platform

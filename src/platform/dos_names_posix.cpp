@@ -61,6 +61,8 @@ DosNames::DosNames(DriveLookup drives) : DosNameSyntax(std::move(drives)), direc
 
 void DosNames::keepDirectories() {
     directories_ = keptDirectories();
+    // Their places were the other layer's.
+    for (HeldPrefix& held : held_) held.foundAt = 0;
 }
 
 void DosNames::changed(DirectoryChange change, std::string_view path) const {
@@ -81,6 +83,7 @@ std::optional<DosNames::Last> DosNames::checkLast(std::string_view name) const {
         checkedLast_.assign(text);
         checkedHash_ = last.component.foldedHash;
         checkedWildcard_ = last.wildcard;
+        checkedPlain_ = !last.wildcard && !isDotComponent(text);
     }
     return last;
 }
@@ -137,6 +140,42 @@ std::optional<std::string> DosNames::hostPath(std::string_view name) const {
     if (!resolved)
         return std::nullopt;
     return std::move(resolved->path);
+}
+
+int DosNames::holdPrefix(std::string_view prefix) {
+    HeldPrefix& held = held_.emplace_back();
+    held.text.assign(prefix);
+    held.directoryPart =
+        !prefix.empty() && (isNameSeparator(prefix.back()) || driveLength(prefix) == prefix.size());
+    return static_cast<int>(held_.size() - 1);
+}
+
+bool DosNames::checkPlainLast(std::string_view name) const {
+    if (name.empty() || classesOf(name) != plain || isDotComponent(name) || isDeviceName(name))
+        return false;
+    checkedLast_.assign(name);
+    checkedHash_ = hashFoldedText(name);
+    checkedWildcard_ = false;
+    checkedPlain_ = true;
+    return true;
+}
+
+bool DosNames::namesRegularFileIn(int prefix, std::string_view name) const {
+    if (prefix < 0 || static_cast<std::size_t>(prefix) >= held_.size())
+        return false;
+    const HeldPrefix& held = held_[static_cast<std::size_t>(prefix)];
+    if (held.text.size() + name.size() > kMaxNameLength)
+        return false;
+    if (!held.directoryPart || !isPlainLast(name)) {
+        joined_.assign(held.text).append(name);
+        return namesRegularFile(joined_);
+    }
+    const std::uint64_t generation = directories_->placesGeneration();
+    if (held.foundAt != generation) [[unlikely]] {
+        held.place = placeOf(held.text);
+        held.foundAt = generation;
+    }
+    return held.place != nullptr && directories_->regularFile(*held.place, {name, checkedHash_}).present;
 }
 
 std::vector<std::string> DosNames::matches(Located& at, std::size_t most) const {

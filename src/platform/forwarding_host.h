@@ -4,6 +4,7 @@
 #pragma once
 
 #include "platform/host.h"
+#include "platform/joined_prefixes.h"
 #include "platform/tool_host.h"
 
 namespace vkfreq::platform {
@@ -36,6 +37,13 @@ public:
     bool mayNameOneFile(std::string_view first, std::string_view second) override {
         return inner_.mayNameOneFile(first, second);
     }
+    // A name tested in a held prefix is tested whole through this host's
+    // fileExists, so that a host that watches or changes existence tests
+    // sees every one; a host that leaves them alone passes both calls on.
+    int holdPrefix(std::string_view prefix) override { return prefixes_.hold(prefix); }
+    bool fileExistsIn(int prefix, std::string_view name) override {
+        return prefixes_.test(prefix, name, [&](std::string_view joined) { return fileExists(joined); });
+    }
     void deleteFiles(std::string_view pattern) override { inner_.deleteFiles(pattern); }
     std::int32_t fileSize(std::string_view pattern) override { return inner_.fileSize(pattern); }
     bool renameFile(std::string_view from, std::string_view to) override {
@@ -63,6 +71,7 @@ protected:
 
 private:
     Host& inner_;
+    JoinedPrefixes prefixes_;
 };
 
 // The same for the tools' calls.

@@ -129,6 +129,14 @@ public:
     // short 8.3 name stands for a long one). True also when an entry is there
     // but cannot be examined; false for a name that names no file.
     virtual bool mayNameOneFile(std::string_view first, std::string_view second) = 0;
+    // A prefix that names are joined to as they stand, such as a download
+    // directory that name after name is tested in: held for the rest of the
+    // run, so that fileExistsIn need not translate it again for each name.
+    // The number to test names in it with.
+    virtual int holdPrefix(std::string_view prefix) = 0;
+    // fileExists of the prefix held under `prefix` followed directly by
+    // `name`; false for a number holdPrefix did not give.
+    virtual bool fileExistsIn(int prefix, std::string_view name) = 0;
     // Deletes the matching files in byte order of their names; stops at the
     // first that cannot be deleted.
     virtual void deleteFiles(std::string_view pattern) = 0;

@@ -42,6 +42,10 @@ public:
     std::optional<FileIdentity> fileIdentity(int slot) override;
 
     bool fileExists(std::string_view pattern) override;
+    int holdPrefix(std::string_view prefix) override { return names_.holdPrefix(prefix); }
+    bool fileExistsIn(int prefix, std::string_view name) override {
+        return names_.namesRegularFileIn(prefix, name);
+    }
     bool isLink(std::string_view name) override;
     bool mayNameOneFile(std::string_view first, std::string_view second) override;
     void deleteFiles(std::string_view pattern) override;

@@ -12,6 +12,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/joined_prefixes.h"
 #include "platform/native_host.h"
 #include "platform/windows_names.h"
 
@@ -42,6 +43,12 @@ public:
     std::optional<FileIdentity> fileIdentity(int slot) override;
 
     bool fileExists(std::string_view pattern) override;
+    // Windows finds a name in one call whatever its letter case: a name in
+    // a held prefix is tested whole.
+    int holdPrefix(std::string_view prefix) override { return prefixes_.hold(prefix); }
+    bool fileExistsIn(int prefix, std::string_view name) override {
+        return prefixes_.test(prefix, name, [&](std::string_view joined) { return fileExists(joined); });
+    }
     bool isLink(std::string_view name) override;
     bool mayNameOneFile(std::string_view first, std::string_view second) override;
     void deleteFiles(std::string_view pattern) override;
@@ -84,6 +91,7 @@ private:
 
     std::string commandTail_;
     WindowsNames names_;
+    JoinedPrefixes prefixes_;
     std::array<Slot, kFileSlots> slots_{};
     std::unique_ptr<SavedScreen> savedScreen_;
 };

@@ -235,5 +235,48 @@ TEST_P(DosNamesOnDisk, NamesTestedOneAfterAnotherAreEachJudgedAlone) {
         EXPECT_EQ(names.namesRegularFile(c.name), c.exists) << c.name << ": " << c.why;
 }
 
+// A name tested in a held prefix is found as the prefix and the name joined
+// would be, whatever the two hold, and a prefix held before a change of the
+// directories finds what the change made.
+TEST_P(DosNamesOnDisk, ANameInAHeldPrefixIsTheJoinedName) {
+    temp.write("c/DL/game.zip", "x");
+    temp.write("c/DL/OTHER.ZIP", "x");
+    temp.write("c/DLGAME.ZIP", "x");
+    temp.write("c/DL/SUB/A.ZIP", "x");
+    const std::string deep = "C:\\" + std::string(70, 'd') + "\\";
+    temp.write("c/" + deep.substr(3, 70) + "/ABCDE", "x");
+    temp.write("c/" + deep.substr(3, 70) + "/ABCDEF", "x");
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"C:\\DL\\", "GAME.ZIP"},   {"c:/dl/", "game.zip"},       {"C:\\DL\\", "MISSING.ZIP"},
+        {"C:\\DL", "GAME.ZIP"},     {"C:\\D", "L\\GAME.ZIP"},     {"C:\\DL\\", "SUB\\A.ZIP"},
+        {"C:\\DL\\", "*.ZIP"},      {"C:\\DL\\", "GAME.ZI?"},     {"C:\\DL\\", "SUB"},
+        {"C:\\DL\\", "."},          {"C:\\DL\\", ".."},           {"C:\\DL\\", ""},
+        {"C:\\DL\\", "NUL"},        {"C:\\DL\\", "GAME\x01"},     {"C:", "DLGAME.ZIP"},
+        {"C:", "DL\\GAME.ZIP"},     {"", "C:\\DL\\GAME.ZIP"},     {"Q:\\DL\\", "GAME.ZIP"},
+        {"C:\\NONE\\", "GAME.ZIP"}, {"C:\\D\x01L\\", "GAME.ZIP"}, {deep, "ABCDE"},
+        {deep, "ABCDEF"},
+    };
+    std::vector<int> held;
+    for (const auto& [prefix, name] : cases) held.push_back(names.holdPrefix(prefix));
+    for (int round = 0; round < 2; ++round) {
+        for (std::size_t k = 0; k < cases.size(); ++k) {
+            const auto& [prefix, name] = cases[k];
+            EXPECT_EQ(names.namesRegularFileIn(held[k], name), names.namesRegularFile(prefix + name))
+                << prefix << " and " << name;
+        }
+    }
+    EXPECT_TRUE(names.namesRegularFileIn(held[0], "GAME.ZIP"));
+    EXPECT_TRUE(names.namesRegularFileIn(held[20], "ABCDE")) << "79 characters in all";
+    EXPECT_FALSE(names.namesRegularFileIn(-1, "GAME.ZIP"));
+    EXPECT_FALSE(names.namesRegularFileIn(static_cast<int>(held.size()), "GAME.ZIP"));
+
+    // A directory made, and told of, is looked into afresh.
+    const int none = held[18];
+    ASSERT_FALSE(names.namesRegularFileIn(none, "GAME.ZIP"));
+    temp.write("c/NONE/game.zip", "x");
+    names.changed(DirectoryChange::anything);
+    EXPECT_TRUE(names.namesRegularFileIn(none, "GAME.ZIP"));
+}
+
 }  // namespace
 }  // namespace vkfreq::platform

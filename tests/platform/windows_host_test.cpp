@@ -305,6 +305,11 @@ TEST_F(WindowsHostTest, NamesFollowDrivesAndSeparators) {
         {"\\", false},
     };
     for (const auto& [name, exists] : cases) EXPECT_EQ(host.fileExists(name), exists) << name;
+    // A name in a held prefix is the two joined, wherever the prefix ends.
+    for (const auto& [name, exists] : cases) {
+        const std::size_t cut = name.size() / 2;
+        EXPECT_EQ(host.fileExistsIn(host.holdPrefix(name.substr(0, cut)), name.substr(cut)), exists) << name;
+    }
 }
 
 TEST_F(WindowsHostTest, ADriveSetEmptyIsNotReady) {

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/caching_host.h"
 #include "support/process_state.h"
 #include "support/system_host.h"
 #include "support/temp_dir.h"
@@ -99,6 +100,25 @@ std::vector<std::function<bool(Host&)>> everyFileOperation() {
             return !exists("D");
         },
     };
+}
+
+// A name tested in a held prefix is an existence test of the joined name, as
+// a fault meets it, also where the run's caching host passes it on.
+TEST_F(RecordingHostTest, ANameInAHeldPrefixIsTestedWhole) {
+    temp.write("DL/GAME.ZIP", "x");
+    platform::CachingHost caching(host);
+    const int dl = caching.holdPrefix("DL/");
+    EXPECT_TRUE(caching.fileExistsIn(dl, "GAME.ZIP"));
+    EXPECT_FALSE(caching.fileExistsIn(dl, "OTHER.ZIP"));
+    host.injectFault(3, FaultKind::openRefused);
+    EXPECT_FALSE(caching.fileExistsIn(dl, "GAME.ZIP")) << "the fault meets the test";
+    EXPECT_FALSE(caching.fileExistsIn(dl + 1, "GAME.ZIP")) << "no such prefix";
+    std::vector<std::string> tested;
+    for (const Operation& operation : host.operations()) {
+        EXPECT_EQ(operation.kind, Kind::existenceTest);
+        tested.push_back(operation.file);
+    }
+    EXPECT_EQ(tested, (std::vector<std::string>{"DL/GAME.ZIP", "DL/OTHER.ZIP", "DL/GAME.ZIP"}));
 }
 
 TEST(RecordingHostNumbering, EveryFileOperationIsCountedOnce) {

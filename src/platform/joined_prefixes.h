@@ -1,0 +1,34 @@
+// Prefixes held for Host::fileExistsIn by a host that takes every name
+// whole: a name tested in a prefix is the prefix and the name joined, and
+// goes through the host's own fileExists as any other name does.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace vkfreq::platform {
+
+class JoinedPrefixes {
+public:
+    int hold(std::string_view prefix) {
+        prefixes_.emplace_back(prefix);
+        return static_cast<int>(prefixes_.size() - 1);
+    }
+    // Calls test(joined) with the prefix held under `prefix` followed by
+    // `name`; false for a number never given.
+    template <class Test>
+    bool test(int prefix, std::string_view name, Test&& test) {
+        if (prefix < 0 || static_cast<std::size_t>(prefix) >= prefixes_.size())
+            return false;
+        joined_.assign(prefixes_[static_cast<std::size_t>(prefix)]).append(name);
+        return test(std::string_view(joined_));
+    }
+
+private:
+    std::vector<std::string> prefixes_;
+    std::string joined_;
+};
+
+}  // namespace vkfreq::platform
