@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -106,10 +107,14 @@ public:
     };
 
 private:
-    struct Identity {
-        std::uint64_t device = 0;
-        std::uint64_t inode = 0;
-        auto operator<=>(const Identity&) const = default;
+    // A listing, and the directory it was read from: the file number the
+    // directory lists for itself, and the path it was first read at.
+    struct KeptListing {
+        Listing listing;
+        std::string_view path;  // in names_
+        // Its device, asked for only when another path leads to a
+        // directory of the same number.
+        std::optional<std::uint64_t> device;
     };
     // A directory path the run asked for, and its listing; nullptr where no
     // directory is.
@@ -144,16 +149,21 @@ private:
     // True when `entry` of the directory at `directory` is a regular file,
     // also through a symbolic link.
     bool isRegular(std::string_view directory, Entry& entry);
-    // Reads the entries of the directory open on `fd` into `read_`; false
-    // when it cannot be read whole.
-    bool readEntries(int fd);
+    // Reads the entries of the directory open on `fd` into `read_`, and the
+    // file number it lists for itself (its "." entry) into `number`, and
+    // closes it; false when it cannot be read whole.
+    bool readEntries(int fd, std::optional<std::uint64_t>& number);
+    // The kept listing of the directory of file number `number` at `path`,
+    // read before under another path; nullptr when there is none.
+    Listing* keptUnderAnotherPath(std::uint64_t number, std::string_view path);
     void forgetPlaces();
     void forgetAll();
 
     // For the directories that cannot be kept now.
     std::unique_ptr<Directories> disk_;
     TextStore names_;
-    std::map<Identity, Listing> listings_;
+    // By file number: two paths to one directory see the same entries.
+    std::multimap<std::uint64_t, KeptListing> listings_;
     std::vector<KnownPath> paths_;
     HashIndex pathIndex_;
     // Places never move: the translation holds on to them during a lookup.

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstddef>
 #include <cstring>
+#include <tuple>
 #include <utility>
 
 #include "platform/directory_cache.h"
@@ -103,7 +104,7 @@ std::unique_ptr<Directories> keptDirectories() {
     return std::make_unique<DirectoryCache>();
 }
 
-bool DirectoryCache::readEntries(int fd) {
+bool DirectoryCache::readEntries(int fd, std::optional<std::uint64_t>& number) {
 #ifdef __linux__
     // Straight from the system into entries: no stream of the C library,
     // which would take a buffer of its own for every directory.
@@ -122,8 +123,14 @@ bool DirectoryCache::readEntries(int fd) {
             std::memcpy(&length, record + offsetof(struct dirent64, d_reclen), sizeof length);
             at += length;
             const std::string_view name(record + offsetof(struct dirent64, d_name));
-            if (isDotComponent(name))
+            if (isDotComponent(name)) {
+                if (name.size() == 1) {
+                    std::uint64_t self = 0;
+                    std::memcpy(&self, record + offsetof(struct dirent64, d_ino), sizeof self);
+                    number = self;
+                }
                 continue;
+            }
             const auto type = static_cast<unsigned char>(record[offsetof(struct dirent64, d_type)]);
             read_.push_back(Entry{names_.store(name), kindOf(type)});
         }
@@ -137,8 +144,11 @@ bool DirectoryCache::readEntries(int fd) {
     errno = 0;
     while (const dirent* entry = ::readdir(dir)) {
         const std::string_view name = entry->d_name;
-        if (isDotComponent(name))
+        if (isDotComponent(name)) {
+            if (name.size() == 1)
+                number = static_cast<std::uint64_t>(entry->d_ino);
             continue;
+        }
 #ifdef DT_REG
         const unsigned char type = entry->d_type;
 #else
@@ -176,22 +186,52 @@ DirectoryCache::Listing* DirectoryCache::listing(std::string_view directory) {
             return remember(nullptr);
         return nullptr;
     }
-    struct stat status {};
-    if (::fstat(fd, &status) != 0) {
-        ::close(fd);
-        return nullptr;
-    }
-    const Identity identity{static_cast<std::uint64_t>(status.st_dev),
-                            static_cast<std::uint64_t>(status.st_ino)};
-    if (const auto kept = listings_.find(identity); kept != listings_.end()) {
-        ::close(fd);
-        return remember(&kept->second);
-    }
     read_.clear();
-    if (!readEntries(fd))
+    std::optional<std::uint64_t> number;
+    if (!readEntries(fd, number))
         return nullptr;
-    Listing& listing = listings_.try_emplace(identity, std::exchange(read_, {}), names_).first->second;
-    return remember(&listing);
+    if (!number) {
+        // A directory that does not list itself is asked.
+        struct stat status {};
+        if (::stat(path.c_str(), &status) != 0)
+            return nullptr;
+        number = static_cast<std::uint64_t>(status.st_ino);
+    }
+    if (Listing* kept = keptUnderAnotherPath(*number, path))
+        return remember(kept);
+    // The listing takes the entries it needs; the room to read in stays.
+    const std::string_view stored = names_.store(directory);
+    KeptListing& kept =
+        listings_
+            .emplace(std::piecewise_construct, std::forward_as_tuple(*number),
+                     std::forward_as_tuple(Listing(std::vector<Entry>(read_), names_), stored, std::nullopt))
+            ->second;
+    pathIndex_.insert(hashText(stored), static_cast<std::uint32_t>(paths_.size()));
+    paths_.push_back(KnownPath{stored, &kept.listing});
+    return &kept.listing;
+}
+
+DirectoryCache::Listing* DirectoryCache::keptUnderAnotherPath(std::uint64_t number, std::string_view path) {
+    auto [kept, end] = listings_.equal_range(number);
+    if (kept == end)
+        return nullptr;
+    // Directories of other devices may have the same number.
+    auto deviceAt = [number](const std::string& at) -> std::optional<std::uint64_t> {
+        struct stat status {};
+        if (::stat(at.c_str(), &status) != 0 || static_cast<std::uint64_t>(status.st_ino) != number)
+            return std::nullopt;
+        return static_cast<std::uint64_t>(status.st_dev);
+    };
+    const std::optional<std::uint64_t> device = deviceAt(std::string(path));
+    if (!device)
+        return nullptr;
+    for (; kept != end; ++kept) {
+        if (!kept->second.device)
+            kept->second.device = deviceAt(kept->second.path.empty() ? "." : std::string(kept->second.path));
+        if (kept->second.device == device)
+            return &kept->second.listing;
+    }
+    return nullptr;
 }
 
 void DirectoryCache::lookUpListing(KeptPlace& place) {

@@ -31,6 +31,7 @@ protected:
 TEST_F(KeptDirectories, TheRunsOwnCreatesAndRemovalsShowAtOnce) {
     temp.write("work/OLD.ZIP", "x");
     ASSERT_FALSE(host.fileExists("C:\\WORK\\NEW.ZIP"));
+    ASSERT_FALSE(host.fileExists("C:\\WORK\\..\\work\\NEW.ZIP")) << "read through another path too";
     OpenFile(host, "C:\\WORK\\NEW.ZIP", OpenMode::create, false).writeBlock("copy");
     EXPECT_TRUE(host.fileExists("C:\\WORK\\NEW.ZIP"));
     EXPECT_TRUE(host.fileExists("work/new.zip")) << "by the letter-case rule";
