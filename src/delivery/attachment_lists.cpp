@@ -55,14 +55,14 @@ void AttachmentLists::closeAttachmentLists() {
 void AttachmentLists::writeAttachedLine(const RequestRecord& record, std::string_view flag) {
     // A CR or LF of the caller's in the name would add a line of the
     // caller's own making, a comma a field.
-    const std::string name = attachedListName(trimRight(record.fileName));
+    const std::string name = attachedListName(trimmedRight(record.fileName));
     attached_.writeWholeLine(
         LineText().number(record.conference).text(flag).text(name).text(kNameSeparator).text(name).str());
 }
 
 void AttachmentLists::writeSessionLine(const RequestRecord& record, std::string_view text) {
     session_.writeWholeLine(
-        LineText().padToColumn(kSessionNameColumn).zoned(lineSafe(record.fileName)).text(text).str());
+        LineText().padToColumn(kSessionNameColumn).safeZoned(record.fileName).text(text).str());
 }
 
 }  // namespace vkfreq

@@ -13,22 +13,25 @@ constexpr std::string_view kDeliveryIndent = "      ";
 constexpr std::string_view kProcessedMessage = "Request processed";
 constexpr std::string_view kProcessedLabel = "file(s) processed";
 
-}  // namespace
-
-std::string intakeLine(std::int16_t conference, std::string_view name, std::string_view message) {
+LineText intakeLineText(std::int16_t conference, std::string_view name, std::string_view message) {
     // A name that has passed the message's column is followed by it directly.
     return LineText()
         .zoned("")
         .text(decimalText(conference))
         .zoned(" ")
-        .text(lineSafe(name))
+        .safeText(name)
         .padToColumn(kIntakeMessageColumn)
-        .text(message)
-        .take();
+        .text(message);
 }
 
-std::string deliveryLine(std::string_view nameField, std::string_view message) {
-    return LineText().text(kDeliveryIndent).zoned(lineSafe(nameField)).text(message).take();
+LineText deliveryLine(std::string_view nameField, std::string_view message) {
+    return LineText().text(kDeliveryIndent).safeZoned(nameField).text(message);
+}
+
+}  // namespace
+
+std::string intakeLine(std::int16_t conference, std::string_view name, std::string_view message) {
+    return intakeLineText(conference, name, message).take();
 }
 
 void ReportFile::openReport(std::string_view displayFile) {
@@ -59,11 +62,11 @@ void ReportFile::writeIntakeLine(std::int16_t conference, std::string_view name,
     const std::string_view message = stateMessage(state);
     if (message == kProcessedMessage)
         ++processedCount_;
-    file_.writeLine(intakeLine(conference, name, message));
+    file_.writeLine(intakeLineText(conference, name, message).str());
 }
 
 void ReportFile::writeDeliveryLine(std::string_view nameField, std::string_view message) {
-    file_.writeLine(deliveryLine(nameField, message));
+    file_.writeLine(deliveryLine(nameField, message).str());
 }
 
 void ReportFile::finishIntakeReport() {

@@ -42,10 +42,9 @@ private:
     std::int64_t processedCount_ = 0;
 };
 
-// The lines as the report holds them, without their line end. The requested
-// name stands line-safe (lineSafe): a control byte of the caller's could
-// start a line of the caller's making.
+// An intake line as the report holds it, without its line end. The requested
+// name stands line-safe (lineSafe), as in every line of the report: a
+// control byte of the caller's could start a line of the caller's making.
 std::string intakeLine(std::int16_t conference, std::string_view name, std::string_view message);
-std::string deliveryLine(std::string_view nameField, std::string_view message);
 
 }  // namespace vkfreq

@@ -214,11 +214,15 @@ int countWildcard(std::string_view text, std::string_view pattern) {
 
 std::string lineSafe(std::string_view text) {
     std::string safe(text);
-    for (char& c : safe) {
-        if (static_cast<unsigned char>(c) < kFirstPrintable)
-            c = kControlByteStandIn;
-    }
+    makeLineSafe(safe.data(), safe.size());
     return safe;
+}
+
+void makeLineSafe(char* bytes, std::size_t count) {
+    for (char* c = bytes; c != bytes + count; ++c) {
+        if (static_cast<unsigned char>(*c) < kFirstPrintable)
+            *c = kControlByteStandIn;
+    }
 }
 
 std::string fixedWidth(std::string_view text, std::size_t width) {

@@ -62,6 +62,8 @@ int countWildcard(std::string_view text, std::string_view pattern);
 // byte below 32 becomes "_", so no CR, LF or Ctrl-Z of the caller's making
 // ends the line or starts another.
 std::string lineSafe(std::string_view text);
+// The same in place, over `count` bytes at `bytes`.
+void makeLineSafe(char* bytes, std::size_t count);
 
 // The text cut or filled with blanks to exactly `width` bytes.
 std::string fixedWidth(std::string_view text, std::size_t width);

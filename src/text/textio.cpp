@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <charconv>
 #include <cstring>
 #include <memory>
 #include <utility>
@@ -79,33 +80,6 @@ private:
     std::size_t capacity_ = kReadChunk;
     bool exhausted_ = false;
 };
-
-// The zone and column rules of a line's pieces, for a line being built in
-// `line` whose output column is `column`.
-void appendText(std::string& line, int& column, std::string_view piece) {
-    line += piece;
-    column += static_cast<int>(piece.size());
-}
-
-void appendZoned(std::string& line, int& column, std::string_view piece) {
-    appendText(line, column, piece);
-    const int blanks = kZoneWidth - column % kZoneWidth;
-    line.append(static_cast<std::size_t>(blanks), kBlank);
-    column += blanks;
-}
-
-void appendPadding(std::string& line, int& column, int toColumn) {
-    const int blanks = toColumn - 1 - column;
-    if (blanks <= 0)
-        return;
-    line.append(static_cast<std::size_t>(blanks), kBlank);
-    column += blanks;
-}
-
-void appendNumber(std::string& line, int& column, std::int64_t value) {
-    appendText(line, column, decimalText(value));
-    appendText(line, column, " ");
-}
 
 }  // namespace
 
@@ -468,7 +442,9 @@ bool OpenFile::writeWholeLine(std::string_view text) {
 bool OpenFile::writeNumber(std::int64_t value) {
     if (!isOpen())
         return false;
-    appendNumber(pending_, outputColumn_, value);
+    const LineText piece = LineText(outputColumn_).number(value);
+    pending_ += piece.str();
+    outputColumn_ = piece.column();
     return true;
 }
 
@@ -501,24 +477,65 @@ bool OpenFile::copyModificationTimeFrom(const OpenFile& source) {
     return host_->copyModificationTime(source.slot_, slot_);
 }
 
+char* LineText::extend(std::size_t count) {
+    if (longer_.empty() && size_ + count <= short_.size()) {
+        char* at = short_.data() + size_;
+        size_ += count;
+        return at;
+    }
+    if (longer_.empty())
+        longer_.assign(short_.data(), size_);
+    const std::size_t at = longer_.size();
+    longer_.resize(at + count);
+    return longer_.data() + at;
+}
+
+void LineText::blanks(int count) {
+    std::memset(extend(static_cast<std::size_t>(count)), kBlank, static_cast<std::size_t>(count));
+    column_ += count;
+}
+
 LineText& LineText::text(std::string_view piece) {
-    appendText(text_, column_, piece);
+    if (!piece.empty())
+        std::memcpy(extend(piece.size()), piece.data(), piece.size());
+    column_ += static_cast<int>(piece.size());
     return *this;
 }
 
 LineText& LineText::zoned(std::string_view piece) {
-    appendZoned(text_, column_, piece);
+    text(piece);
+    blanks(kZoneWidth - column_ % kZoneWidth);
+    return *this;
+}
+
+LineText& LineText::safeText(std::string_view piece) {
+    if (!piece.empty()) {
+        char* at = extend(piece.size());
+        std::memcpy(at, piece.data(), piece.size());
+        makeLineSafe(at, piece.size());
+    }
+    column_ += static_cast<int>(piece.size());
+    return *this;
+}
+
+LineText& LineText::safeZoned(std::string_view piece) {
+    safeText(piece);
+    blanks(kZoneWidth - column_ % kZoneWidth);
     return *this;
 }
 
 LineText& LineText::padToColumn(int column) {
-    appendPadding(text_, column_, column);
+    if (column - 1 > column_)
+        blanks(column - 1 - column_);
     return *this;
 }
 
 LineText& LineText::number(std::int64_t value) {
-    appendNumber(text_, column_, value);
-    return *this;
+    // 20 characters at most, and the blank.
+    char digits[24];
+    char* end = std::to_chars(digits, digits + sizeof digits - 1, value).ptr;
+    *end++ = kBlank;
+    return text(std::string_view(digits, static_cast<std::size_t>(end - digits)));
 }
 
 std::int16_t countLines(platform::Host& host, std::string_view name) {

@@ -14,6 +14,7 @@
 // or a cut table for a whole one.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -39,23 +40,37 @@ inline constexpr int kZoneWidth = 14;
 class LineText {
 public:
     // `column` is the output column the line starts at.
-    // Room for a line of the usual width at once.
-    explicit LineText(int column = 0) : column_(column) { text_.reserve(96); }
+    explicit LineText(int column = 0) : column_(column) {}
 
     LineText& text(std::string_view piece);
     // The text, then blanks up to the start of the next 14-column zone.
     LineText& zoned(std::string_view piece);
+    // text and zoned of a caller's name or a path formed from one, line-safe
+    // (lineSafe).
+    LineText& safeText(std::string_view piece);
+    LineText& safeZoned(std::string_view piece);
     // Blanks up to the 1-based `column`; nothing when the line is there.
     LineText& padToColumn(int column);
     // The decimal number and one blank.
     LineText& number(std::int64_t value);
 
-    const std::string& str() const { return text_; }
-    // The text, moved out: the line is empty afterwards.
-    std::string take() { return std::move(text_); }
+    std::string_view str() const {
+        return longer_.empty() ? std::string_view(short_.data(), size_) : longer_;
+    }
+    std::string take() const { return std::string(str()); }
+    // The output column after the line's pieces.
+    int column() const { return column_; }
 
 private:
-    std::string text_;
+    // Room for `count` more bytes, where they go.
+    char* extend(std::size_t count);
+    void blanks(int count);
+
+    // A line of the usual width is put together here, without the heap; a
+    // longer one moves to `longer_`.
+    std::array<char, 128> short_;  // left uninitialised on purpose
+    std::size_t size_ = 0;
+    std::string longer_;
     int column_;
 };
 

@@ -335,6 +335,12 @@ TEST(LineTextTest, ZonesColumnsAndNumbersLayOutALine) {
         {"pad from beyond the column adds nothing",
          LineText().text(std::string(50, 'x')).padToColumn(45).text("y"), std::string(50, 'x') + "y"},
         {"a number and its blank", LineText().number(7).number(-5), "7 -5 "},
+        {"the widest numbers", LineText().number(INT64_MIN).number(INT64_MAX),
+         "-9223372036854775808 9223372036854775807 "},
+        {"control bytes of a caller's name as _", LineText().safeText("A\r\nB\x1a").safeZoned("\x01"),
+         "A__B__" + std::string(8, ' ')},
+        {"a line longer than the room kept at hand", LineText().zoned(std::string(100, 'x')).safeText("\t"),
+         std::string(100, 'x') + std::string(12, ' ') + "_"},
         {"all of them", LineText(2).zoned("c").padToColumn(20).number(-5).text("d"),
          "c" + std::string(11, ' ') + std::string(5, ' ') + "-5 d"},
     };
