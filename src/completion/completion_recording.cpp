@@ -38,9 +38,9 @@ bool bookCompletion(platform::Host& host, CompletionRun& run, RequestList& list,
         run.usersFileOpened = true;
         setCompletionFlag(run.usersFile);
     }
-    raiseCounter16(run.usersFile, users_sys::kDownloadCountOffset, 1);
-    raiseCounter32(run.usersFile, users_sys::kDownloadBytesOffset, charged);
-    raiseCounter32(run.usersFile, users_sys::kDownloadBytesTotalOffset, charged);
+    raiseCounter16(run.usersFile, users_sys::kDownloadCountOffset, 1, &run.usersCounters);
+    raiseCounter32(run.usersFile, users_sys::kDownloadBytesOffset, charged, &run.usersCounters);
+    raiseCounter32(run.usersFile, users_sys::kDownloadBytesTotalOffset, charged, &run.usersCounters);
     return true;
 }
 

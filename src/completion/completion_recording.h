@@ -9,6 +9,7 @@
 
 #include "platform/host.h"
 #include "records/request_list.h"
+#include "records/users_sys.h"
 #include "text/textio.h"
 
 namespace vkfreq {
@@ -22,6 +23,7 @@ struct CompletionRun {
     bool callerLogOpened = false;
     OpenFile usersFile;  // USERS.SYS, opened at the first booking, once
     bool usersFileOpened = false;
+    KnownCounters usersCounters;
 };
 
 // Books the record that stands as `recordNumber` (from 1) in the open list.

@@ -45,6 +45,28 @@ bool writeFieldBytes(OpenFile& file, std::size_t offset, std::string_view bytes,
     return false;
 }
 
+// Raises the counter at `offset` by `amount` through `add`, from what
+// `known` holds of it or else from the file.
+template <typename Add>
+bool raiseCounter(OpenFile& file, std::size_t offset, std::size_t width, KnownCounters* known, Add&& add) {
+    std::optional<std::string> bytes;
+    if (const std::string* kept = known ? known->find(offset) : nullptr)
+        bytes = *kept;
+    else
+        bytes = readFieldBytes(file, offset, width);
+    if (!bytes)
+        return false;
+    std::string raised = add(*bytes);
+    const bool written = writeFieldBytes(file, offset, raised, *bytes);
+    if (known) {
+        if (written)
+            known->keep(offset, std::move(raised));
+        else
+            known->forget(offset);
+    }
+    return written;
+}
+
 template <typename Counter>
 Counter heldAdd(Counter a, Counter b) {
     const std::int64_t sum = std::int64_t{a} + std::int64_t{b};
@@ -87,18 +109,33 @@ bool setCompletionFlag(OpenFile& usersFile) {
     return usersFile.writeBlock(std::string(1, static_cast<char>(kCompletionFlagSet)));
 }
 
-bool raiseCounter16(OpenFile& usersFile, std::size_t offset, std::int16_t amount) {
-    std::optional<std::string> bytes = readFieldBytes(usersFile, offset, kCounter16Width);
-    if (!bytes)
-        return false;
-    return writeFieldBytes(usersFile, offset, packInt16(saturatingAdd(unpackInt16(*bytes), amount)), *bytes);
+bool raiseCounter16(OpenFile& usersFile, std::size_t offset, std::int16_t amount, KnownCounters* known) {
+    return raiseCounter(usersFile, offset, kCounter16Width, known, [amount](std::string_view bytes) {
+        return packInt16(saturatingAdd(unpackInt16(bytes), amount));
+    });
 }
 
-bool raiseCounter32(OpenFile& usersFile, std::size_t offset, std::int32_t amount) {
-    std::optional<std::string> bytes = readFieldBytes(usersFile, offset, kCounter32Width);
-    if (!bytes)
-        return false;
-    return writeFieldBytes(usersFile, offset, packInt32(saturatingAdd(unpackInt32(*bytes), amount)), *bytes);
+bool raiseCounter32(OpenFile& usersFile, std::size_t offset, std::int32_t amount, KnownCounters* known) {
+    return raiseCounter(usersFile, offset, kCounter32Width, known, [amount](std::string_view bytes) {
+        return packInt32(saturatingAdd(unpackInt32(bytes), amount));
+    });
+}
+
+const std::string* KnownCounters::find(std::size_t offset) const {
+    for (const auto& [at, bytes] : fields_) {
+        if (at == offset)
+            return &bytes;
+    }
+    return nullptr;
+}
+
+void KnownCounters::keep(std::size_t offset, std::string bytes) {
+    forget(offset);
+    fields_.emplace_back(offset, std::move(bytes));
+}
+
+void KnownCounters::forget(std::size_t offset) {
+    std::erase_if(fields_, [offset](const auto& field) { return field.first == offset; });
 }
 
 }  // namespace vkfreq

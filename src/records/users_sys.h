@@ -4,7 +4,10 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "platform/host.h"
 #include "text/textio.h"
@@ -44,13 +47,32 @@ UsersSysFields decodeUsersSysFields(std::string_view image);
 // The caller's downloaded bytes, counted against the byte limit.
 std::int32_t readDownloadBytes(platform::Host& host);
 
+// The counters of an open USERS.SYS as the run last read them or wrote them
+// whole: a run that books file after file adds to what it wrote itself
+// without reading it back. What another process writes there meanwhile goes
+// unseen until the next run, as any change of the board made during a run
+// may; a field whose read or write failed is read again.
+class KnownCounters {
+public:
+    // The field's bytes at `offset`; nullptr when not known.
+    const std::string* find(std::size_t offset) const;
+    void keep(std::size_t offset, std::string bytes);
+    void forget(std::size_t offset);
+
+private:
+    std::vector<std::pair<std::size_t, std::string>> fields_;
+};
+
 // Field access on an open USERS.SYS. Each field is written with one write of
 // all its bytes, and a write that falls short is undone, so a failure never
 // leaves a counter half old, half new. A counter whose bytes are in the file
 // but cannot be read is left as it is: adding to a value never read would
 // overwrite the caller's count. False when the field was not changed.
+// `known`, when given, is what the run knows of the file's counters.
 bool setCompletionFlag(OpenFile& usersFile);
-bool raiseCounter16(OpenFile& usersFile, std::size_t offset, std::int16_t amount);
-bool raiseCounter32(OpenFile& usersFile, std::size_t offset, std::int32_t amount);
+bool raiseCounter16(OpenFile& usersFile, std::size_t offset, std::int16_t amount,
+                    KnownCounters* known = nullptr);
+bool raiseCounter32(OpenFile& usersFile, std::size_t offset, std::int32_t amount,
+                    KnownCounters* known = nullptr);
 
 }  // namespace vkfreq

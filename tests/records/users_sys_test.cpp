@@ -87,5 +87,25 @@ TEST(UsersSys, AFailedReadOrWriteLeavesTheCounterAsItWas) {
     }
 }
 
+// A run that books file after file reads each counter once and adds to what
+// it wrote; a counter whose write fell short is read again.
+TEST(UsersSys, KnownCountersAreNotReadBack) {
+    CompletionBoard board;
+    testing::RecordingHost host(board.host);
+    OpenFile file(host, kUsersFile, platform::OpenMode::update, true);
+    KnownCounters known;
+    auto readsOfAField = [&] { return host.count(testing::Operation::Kind::read); };
+    for (int booking = 0; booking < 3; ++booking)
+        ASSERT_TRUE(raiseCounter32(file, users_sys::kDownloadBytesOffset, 10, &known));
+    EXPECT_EQ(readsOfAField(), 1);
+    EXPECT_EQ(decodeUsersSysFields(board.read(kUsersFile)).downloadBytes, kUsersBefore.downloadBytes + 30);
+
+    host.injectFault(host.fileOperations() + 1, testing::FaultKind::diskFull);
+    EXPECT_FALSE(raiseCounter32(file, users_sys::kDownloadBytesOffset, 10, &known));
+    ASSERT_TRUE(raiseCounter32(file, users_sys::kDownloadBytesOffset, 10, &known));
+    EXPECT_EQ(readsOfAField(), 2) << "read again after the write that fell short";
+    EXPECT_EQ(decodeUsersSysFields(board.read(kUsersFile)).downloadBytes, kUsersBefore.downloadBytes + 40);
+}
+
 }  // namespace
 }  // namespace vkfreq
