@@ -12,7 +12,7 @@ void PathList::cut(std::string text, bool kept) {
     held_.assign(kept ? lines_.size() : 0, -1);
 }
 
-int PathList::heldPrefix(platform::Host& host, std::size_t k) {
+int PathList::holdPrefix(platform::Host& host, std::size_t k) {
     if (held_.empty())
         return -1;
     // Numbers are the host's own: another host holds the lines anew.

@@ -23,11 +23,16 @@ public:
     // The number line `k` is held under by `host` (see Host::holdPrefix),
     // held at its first test; -1 for a list that is not kept, whose lines
     // are tested as full names.
-    int heldPrefix(platform::Host& host, std::size_t k);
+    int heldPrefix(platform::Host& host, std::size_t k) {
+        if (heldBy_ == &host && k < held_.size() && held_[k] >= 0)
+            return held_[k];
+        return holdPrefix(host, k);
+    }
 
 private:
     friend class PathListLines;
     void cut(std::string text, bool kept);
+    int holdPrefix(platform::Host& host, std::size_t k);
 
     std::string text_;
     std::vector<std::string_view> lines_;  // in text_

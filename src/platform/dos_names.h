@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "platform/directories.h"
+#include "platform/hash_index.h"
 #include "platform/host.h"
 #include "platform/text_hash.h"
 
@@ -190,7 +191,10 @@ private:
     bool checkPlainLast(std::string_view name) const;
 
     std::unique_ptr<Directories> directories_;
+    // A prefix held again is the one held before: lists name one directory
+    // on many lines.
     std::vector<HeldPrefix> held_;
+    HashIndex heldIndex_;
     mutable std::string joined_;
     // The last component located last, when it stood after a separator: the
     // search tests one name in directory after directory, checked and hashed

@@ -143,10 +143,16 @@ std::optional<std::string> DosNames::hostPath(std::string_view name) const {
 }
 
 int DosNames::holdPrefix(std::string_view prefix) {
+    const std::uint64_t hash = hashText(prefix);
+    const std::uint32_t known =
+        heldIndex_.find(hash, [&](std::uint32_t number) { return sameText(held_[number].text, prefix); });
+    if (known != HashIndex::kNone)
+        return static_cast<int>(known);
     HeldPrefix& held = held_.emplace_back();
     held.text.assign(prefix);
     held.directoryPart =
         !prefix.empty() && (isNameSeparator(prefix.back()) || driveLength(prefix) == prefix.size());
+    heldIndex_.insert(hash, static_cast<std::uint32_t>(held_.size() - 1));
     return static_cast<int>(held_.size() - 1);
 }
 
