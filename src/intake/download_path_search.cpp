@@ -50,14 +50,17 @@ SearchResult findRequestedFile(platform::Host& host, ConferenceFile& conferences
     OpenFile list(host, pathList, platform::OpenMode::readOnly, true);
     PathList& lines = pathLists.listOf(list);
     list.close();
-    for (std::size_t k = 0; k < lines.lines().size(); ++k) {
+    const std::vector<std::string_view>& all = lines.lines();
+    const bool watching = observer.watchesTries();
+    std::optional<std::string> hit;
+    for (std::size_t k = 0; k < all.size(); ++k) {
+        const std::string_view line = all[k];
+        if (line.empty())
+            continue;
         const int lineNumber = static_cast<int>(k) + 1;
-        std::string_view line = lines.lines()[k];
         std::string_view directory = line;
-        std::optional<std::string> hit;
-        bool fromIndex = !line.empty() && line.front() == kIndexLineMark;
         bool exists = false;
-        if (fromIndex) {
+        if (line.front() == kIndexLineMark) {
             hit = lookupInIndex(host, line.substr(1), upperCaseName, lineNumber, observer);
             if (!hit)
                 continue;
@@ -65,21 +68,21 @@ SearchResult findRequestedFile(platform::Host& host, ConferenceFile& conferences
             formFullPath(directory);
             exists = searchable && host.fileExists(fullPath);
             logIndexHit(host, nodeText, userName, fullPath, exists);
-        } else if (line.empty()) {
-            continue;
-        } else if (searchable) {
-            // The directory lines are tested line after line, request after
-            // request: each is held once, and only the name is new.
-            const int held = lines.heldPrefix(host, k);
-            if (held >= 0) {
-                exists = host.fileExistsIn(held, upperCaseName);
-            } else {
-                formFullPath(directory);
-                exists = host.fileExists(fullPath);
+        } else {
+            if (searchable) {
+                // The directory lines are tested line after line, request
+                // after request: each is held once, and only the name is new.
+                const int held = lines.heldPrefix(host, k);
+                if (held < 0)
+                    formFullPath(directory);
+                exists = held >= 0 ? host.fileExistsIn(held, upperCaseName) : host.fileExists(fullPath);
             }
-        }
-        if (!fromIndex && (exists || observer.watchesTries()))
+            // Most lines hold no such file, and an observer that ignores the
+            // tries needs no full path for them.
+            if (!exists && !watching)
+                continue;
             formFullPath(directory);
+        }
         observer.directoryTried(lineNumber, directory, fullPath, exists);
         if (exists) {
             result.outcome = SearchOutcome::found;

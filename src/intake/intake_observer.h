@@ -32,8 +32,8 @@ public:
     virtual void indexProbe(std::int64_t /*entry*/, std::string_view /*key*/, int /*order*/) {}
     // The entry that matched: its path number and the directory that path entry holds, as read.
     virtual void indexHit(std::int64_t /*pathNumber*/, std::string_view /*directory*/) {}
-    // False for an observer that ignores directoryTried: the search then forms no full path for
-    // a directory where the name is not found.
+    // False for an observer that ignores directoryTried: the search then tells it only of the
+    // directory where the name is found.
     virtual bool watchesTries() const { return true; }
     // A directory tried for the name on path-list line `line` (from the line itself, or from the
     // index the line names), the full path formed, and whether a file exists there.
