@@ -28,6 +28,11 @@ struct EntryFound {
     // case of ASCII letters. Valid until the next question or change.
     std::string_view name;
     bool mayBeLink = false;  // it may be a symbolic link, dangling or not
+    // A regular file's number as its directory listed it, and that listing:
+    // two entries of one listing with equal numbers are one file. 0 and
+    // nullptr where not known.
+    std::uint64_t fileNumber = 0;
+    const void* listedIn = nullptr;
 };
 
 // A component of a name, and the hash of its letters without case

@@ -56,6 +56,8 @@ public:
     struct Entry {
         std::string_view name;  // in the cache's store of names
         Kind kind = Kind::unknown;
+        // The file number the directory listed; 0 for an entry the run made.
+        std::uint64_t number = 0;
         // What the disk said of an unknown entry, while `asked` is the
         // cache's generation: a change the run makes may retarget a link.
         bool regular = false;

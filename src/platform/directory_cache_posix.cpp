@@ -136,7 +136,9 @@ bool DirectoryCache::readEntries(int fd, std::optional<std::uint64_t>& number) {
                 continue;
             }
             const auto type = static_cast<unsigned char>(record[offsetof(struct dirent64, d_type)]);
-            read_.push_back(Entry{name, kindOf(type)});
+            std::uint64_t file = 0;
+            std::memcpy(&file, record + offsetof(struct dirent64, d_ino), sizeof file);
+            read_.push_back(Entry{name, kindOf(type), file});
         }
     }
 #else
@@ -158,7 +160,7 @@ bool DirectoryCache::readEntries(int fd, std::optional<std::uint64_t>& number) {
 #else
         const unsigned char type = 0;
 #endif
-        read_.push_back(Entry{names_.store(name), kindOf(type)});
+        read_.push_back(Entry{names_.store(name), kindOf(type), static_cast<std::uint64_t>(entry->d_ino)});
     }
     const bool complete = errno == 0;
     ::closedir(dir);
@@ -300,7 +302,9 @@ EntryFound DirectoryCache::find(Place& place, const Component& component) {
         const Entry* entry = entries->find(component);
         if (entry == nullptr)
             return {};
-        return {true, entry->name, entry->kind == Kind::unknown};
+        // A link's number is its own, not its target's.
+        const bool regular = entry->kind == Kind::regularFile;
+        return {true, entry->name, entry->kind == Kind::unknown, regular ? entry->number : 0, entries};
     }
     if (kept.absent)
         return {};

@@ -62,6 +62,10 @@ struct HostName {
     bool existing = false;
     // That entry may be a symbolic link, whose target a create would make.
     bool mayBeLink = false;
+    // Its file number and listing, where the kept directories know them
+    // (see EntryFound).
+    std::uint64_t fileNumber = 0;
+    const void* listedIn = nullptr;
 };
 
 // The lexical side of names, on every system: drives, components, and the

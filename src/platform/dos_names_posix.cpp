@@ -132,7 +132,7 @@ std::optional<HostName> DosNames::resolve(std::string_view name) const {
         return HostName{joinedPath(directory, at->last.text), true, false};
     const EntryFound entry = directories_->find(*at->place, at->last);
     return HostName{joinedPath(directory, entry.present ? entry.name : at->last.text), entry.present,
-                    entry.mayBeLink};
+                    entry.mayBeLink, entry.fileNumber, entry.listedIn};
 }
 
 std::optional<std::string> DosNames::hostPath(std::string_view name) const {

@@ -304,9 +304,13 @@ bool PosixHost::mayNameOneFile(std::string_view first, std::string_view second) 
     if (one->path == other->path)
         return true;
     // Where the kept directories tell that no entry stands there, the disk
-    // is not asked.
+    // is not asked; nor where they listed both as regular files of one
+    // directory, which are one file when the directory gave them one number.
     if (!one->existing || !other->existing)
         return false;
+    if (one->listedIn != nullptr && one->listedIn == other->listedIn && one->fileNumber != 0 &&
+        other->fileNumber != 0)
+        return one->fileNumber == other->fileNumber;
     struct stat oneStatus {};
     struct stat otherStatus {};
     if (::stat(one->path.c_str(), &oneStatus) != 0 || ::stat(other->path.c_str(), &otherStatus) != 0)

@@ -3,6 +3,7 @@
 // to the directory; what another process does shows once a child has run.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 
 #include "platform/posix_host.h"
@@ -74,6 +75,24 @@ TEST_F(KeptDirectories, ADirectoryMadeIsLookedIntoAfresh) {
     ASSERT_TRUE(host.makeDirectory("C:\\NEW"));
     OpenFile(host, "C:\\NEW\\X", OpenMode::create, false).writeBlock("x");
     EXPECT_TRUE(host.fileExists("C:\\NEW\\X"));
+}
+
+// Names of one directory are told apart by the numbers its listing gives,
+// and a file the run made, which has none yet, by asking the disk.
+TEST_F(KeptDirectories, TellsNamesOfOneFileApart) {
+    temp.write("PKT/Attached.Lst", "list");
+    temp.write("PKT/OTHER.LST", "list");
+    std::filesystem::create_hard_link(temp.path() / "PKT/Attached.Lst", temp.path() / "PKT/SECOND");
+    EXPECT_TRUE(host.mayNameOneFile("PKT/SECOND", "PKT/ATTACHED.LST"));
+    EXPECT_FALSE(host.mayNameOneFile("PKT/OTHER.LST", "PKT/ATTACHED.LST"));
+    EXPECT_TRUE(host.mayNameOneFile("pkt/attached.lst", "PKT/ATTACHED.LST"));
+    OpenFile(host, "PKT/NEW.ZIP", OpenMode::create, false).writeBlock("new");
+    EXPECT_FALSE(host.mayNameOneFile("PKT/NEW.ZIP", "PKT/ATTACHED.LST"));
+    ASSERT_TRUE(host.renameFile("PKT/NEW.ZIP", "PKT/THIRD"));
+    std::filesystem::remove(temp.path() / "PKT/THIRD");
+    std::filesystem::create_hard_link(temp.path() / "PKT/Attached.Lst", temp.path() / "PKT/THIRD");
+    EXPECT_TRUE(host.mayNameOneFile("PKT/THIRD", "PKT/ATTACHED.LST"))
+        << "a name the run made is asked of the disk";
 }
 
 }  // namespace
