@@ -70,6 +70,8 @@ public:
     // The same, present only when that entry is a regular file, also
     // through a symbolic link: the existence test of a name.
     virtual EntryFound regularFile(Place& place, const Component& component) = 0;
+    // Whether regularFile finds one: the search asks it of name after name.
+    virtual bool holdsRegularFile(Place& place, const Component& component) = 0;
     // The existence test from what is kept alone, for the directory part
     // `formed` and its last component: nullopt when the place or the entries
     // it needs are not kept. The search tests name after name in directory

@@ -42,6 +42,7 @@ public:
     std::string stepInto(const std::string& directory, std::string_view component) override;
     EntryFound find(Place& place, const Component& component) override;
     EntryFound regularFile(Place& place, const Component& component) override;
+    bool holdsRegularFile(Place& place, const Component& component) override;
     std::optional<bool> keptRegularFile(std::string_view formed, const Component& component) override;
     bool isRegularFile(Place& place, std::string_view entry) override;
     std::optional<std::vector<std::string>> entries(Place& place) override;

@@ -324,6 +324,15 @@ EntryFound DirectoryCache::regularFile(Place& place, const Component& component)
     return disk_->regularFile(place, component);
 }
 
+bool DirectoryCache::holdsRegularFile(Place& place, const Component& component) {
+    KeptPlace& kept = static_cast<KeptPlace&>(place);
+    if (Listing* entries = listingOf(kept)) {
+        Entry* entry = entries->find(component);
+        return entry != nullptr && isRegular(place.directory, *entry);
+    }
+    return !kept.absent && disk_->holdsRegularFile(place, component);
+}
+
 std::optional<bool> DirectoryCache::keptRegularFile(std::string_view formed, const Component& component) {
     KeptPlace* place = placeKeptFor(formed);
     if (place == nullptr)

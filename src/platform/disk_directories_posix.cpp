@@ -37,6 +37,10 @@ public:
         return entry;
     }
 
+    bool holdsRegularFile(Place& place, const Component& component) override {
+        return regularFile(place, component).present;
+    }
+
     std::optional<bool> keptRegularFile(std::string_view, const Component&) override { return std::nullopt; }
 
     bool isRegularFile(Place& place, std::string_view entry) override {

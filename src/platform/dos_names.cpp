@@ -41,12 +41,11 @@ bool hasWildcard(std::string_view component) {
 }
 
 bool isDeviceName(std::string_view component) {
-    // Every name is tested: most are told apart by the length of their stem.
-    std::size_t stem = 0;
-    while (stem < component.size() && stem <= kLongestDeviceName && component[stem] != '.') ++stem;
-    if (stem != 3 && stem != 4 && stem != kLongestDeviceName)
+    // Every name is tested: most are told apart by their first letter, the
+    // rest by the length of their stem. Every device name starts with one of
+    // these.
+    if (component.empty())
         return false;
-    // Every device name starts with one of these.
     switch (upperAscii(component[0])) {
         case 'A':
         case 'C':
@@ -57,6 +56,10 @@ bool isDeviceName(std::string_view component) {
         default:
             return false;
     }
+    std::size_t stem = 0;
+    while (stem < component.size() && stem <= kLongestDeviceName && component[stem] != '.') ++stem;
+    if (stem != 3 && stem != 4 && stem != kLongestDeviceName)
+        return false;
     const std::string_view name = component.substr(0, stem);
     for (std::string_view device : kDeviceNames) {
         if (equalIgnoringCase(name, device))

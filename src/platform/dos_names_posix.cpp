@@ -181,7 +181,7 @@ bool DosNames::namesRegularFileIn(int prefix, std::string_view name) const {
         held.place = placeOf(held.text);
         held.foundAt = generation;
     }
-    return held.place != nullptr && directories_->regularFile(*held.place, {name, checkedHash_}).present;
+    return held.place != nullptr && directories_->holdsRegularFile(*held.place, {name, checkedHash_});
 }
 
 std::vector<std::string> DosNames::matches(Located& at, std::size_t most) const {
@@ -208,7 +208,7 @@ bool DosNames::namesRegularFile(std::string_view pattern) const {
         return false;
     if (at->wildcard)
         return !matches(*at, 1).empty();
-    return directories_->regularFile(*at->place, at->last).present;
+    return directories_->holdsRegularFile(*at->place, at->last);
 }
 
 std::optional<std::string> DosNames::firstRegularFile(std::string_view pattern) const {
