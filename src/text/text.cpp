@@ -1,6 +1,7 @@
 #include "text/text.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 namespace vkfreq {
@@ -219,9 +220,26 @@ std::string lineSafe(std::string_view text) {
 }
 
 void makeLineSafe(char* bytes, std::size_t count) {
-    for (char* c = bytes; c != bytes + count; ++c) {
-        if (static_cast<unsigned char>(*c) < kFirstPrintable)
-            *c = kControlByteStandIn;
+    // Names hold no control byte but for a caller's mischief: eight bytes
+    // are looked at together, and only a word that holds one is mended.
+    constexpr std::uint64_t kOnes = 0x0101010101010101u;
+    constexpr std::uint64_t kHigh = 0x8080808080808080u;
+    std::size_t at = 0;
+    for (; at + 8 <= count; at += 8) {
+        std::uint64_t word = 0;
+        std::memcpy(&word, bytes + at, 8);
+        // A byte below 32 becomes one with its high bit set, and a byte of
+        // 128 or more has its own high bit set and is taken out.
+        if (((word - kFirstPrintable * kOnes) & ~word & kHigh) == 0)
+            continue;
+        for (std::size_t k = at; k < at + 8; ++k) {
+            if (static_cast<unsigned char>(bytes[k]) < kFirstPrintable)
+                bytes[k] = kControlByteStandIn;
+        }
+    }
+    for (; at < count; ++at) {
+        if (static_cast<unsigned char>(bytes[at]) < kFirstPrintable)
+            bytes[at] = kControlByteStandIn;
     }
 }
 

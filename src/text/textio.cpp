@@ -495,7 +495,7 @@ void LineText::blanks(int count) {
     column_ += count;
 }
 
-LineText& LineText::text(std::string_view piece) {
+LineText& LineText::longerText(std::string_view piece) {
     if (!piece.empty())
         std::memcpy(extend(piece.size()), piece.data(), piece.size());
     column_ += static_cast<int>(piece.size());

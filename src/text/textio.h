@@ -17,6 +17,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -42,7 +43,17 @@ public:
     // `column` is the output column the line starts at.
     explicit LineText(int column = 0) : column_(column) {}
 
-    LineText& text(std::string_view piece);
+    LineText& text(std::string_view piece) {
+        // Lines are made of many short pieces: the usual one is put at hand.
+        if (longer_.empty() && size_ + piece.size() <= short_.size()) {
+            if (!piece.empty())
+                std::memcpy(short_.data() + size_, piece.data(), piece.size());
+            size_ += piece.size();
+            column_ += static_cast<int>(piece.size());
+            return *this;
+        }
+        return longerText(piece);
+    }
     // The text, then blanks up to the start of the next 14-column zone.
     LineText& zoned(std::string_view piece);
     // text and zoned of a caller's name or a path formed from one, line-safe
@@ -62,6 +73,7 @@ public:
     int column() const { return column_; }
 
 private:
+    LineText& longerText(std::string_view piece);
     // Room for `count` more bytes, where they go.
     char* extend(std::size_t count);
     void blanks(int count);
