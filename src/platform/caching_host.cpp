@@ -21,9 +21,24 @@ int CachingHost::openFile(std::string_view name, OpenMode mode, bool shared, Lin
     const int slot = freeChannel();
     if (slot < 0)
         return -1;
+    // A link is looked at by the inner host every time.
+    if (mode == OpenMode::readOnly && shared && links == Links::follow) {
+        if (const int kept = openKept(slot, name); kept > 0)
+            return kept;
+    }
+    // The first open of a name for writing may create a file, which a name
+    // looked up before could lead to now (its exact name, or a case variant
+    // earlier in byte order); one opened for writing before creates none.
+    const bool mayCreate = mode != OpenMode::readOnly && mode != OpenMode::movable;
+    if (mayCreate && !written_.contains(name)) {
+        named_.clear();
+        namedFiles_.clear();
+    }
     const int inner = ForwardingHost::openFile(name, mode, shared, links);
     if (inner < 0)
         return -1;
+    if (mayCreate)
+        written_.emplace(name);
     Slot open;
     open.inner = inner;
     open.identity = ForwardingHost::fileIdentity(inner);
@@ -37,12 +52,45 @@ int CachingHost::openFile(std::string_view name, OpenMode mode, bool shared, Lin
             kept->second.lastUse = ++uses_;
             open.contents = kept->second.contents;
         }
+        if (const auto named = named_.find(name); named != named_.end())
+            named->second = *open.identity;
+        else
+            named_.emplace(name, *open.identity);
+        namedFiles_.emplace(open.identity->device, open.identity->file);
     }
     open.tried = !open.keepable || open.contents != nullptr;
     if (open.keepable)
         ++readers_;
     slots_[static_cast<std::size_t>(slot - 1)] = std::move(open);
     return slot;
+}
+
+// Counts no reader: a name leads to a file only while no write to it came
+// since the open that found it, which counted.
+int CachingHost::openKept(int slot, std::string_view name) {
+    const auto named = named_.find(name);
+    if (named == named_.end())
+        return -1;
+    Slot open;
+    open.inner = kKeptOnly;
+    open.keepable = true;
+    open.identity = named->second;
+    if (const auto kept = kept_.find(named->second); kept != kept_.end()) {
+        kept->second.lastUse = ++uses_;
+        open.contents = kept->second.contents;
+    }
+    open.tried = open.contents != nullptr;
+    open.name = name;
+    slots_[static_cast<std::size_t>(slot - 1)] = std::move(open);
+    return slot;
+}
+
+int CachingHost::openInner(Slot& open) {
+    const int inner = ForwardingHost::openFile(open.name, OpenMode::readOnly, true);
+    if (inner < 0)
+        return -1;
+    open.inner = inner;
+    return inner;
 }
 
 int CachingHost::freeChannel() const {
@@ -57,7 +105,8 @@ void CachingHost::closeFile(int slot) {
     Slot* open = slotOf(slot);
     if (open == nullptr)
         return;
-    ForwardingHost::closeFile(open->inner);
+    if (open->inner != kKeptOnly)
+        ForwardingHost::closeFile(open->inner);
     *open = Slot{};
 }
 
@@ -66,7 +115,9 @@ void CachingHost::closeAndRemove(int slot) {
     if (open == nullptr)
         return;
     forgetFile(open->identity);
-    ForwardingHost::closeAndRemove(open->inner);
+    // The name may lead elsewhere now, and opening it again may create.
+    forgetNames();
+    ForwardingHost::closeAndRemove(innerOf(*open));
     *open = Slot{};
 }
 
@@ -81,7 +132,7 @@ void CachingHost::keep(Slot& slot) {
     contents->bytes = std::make_unique_for_overwrite<char[]>(contents->size);
     std::size_t have = 0;
     while (have < contents->size) {
-        const std::int64_t got = ForwardingHost::readAt(slot.inner, static_cast<std::int64_t>(have),
+        const std::int64_t got = ForwardingHost::readAt(innerOf(slot), static_cast<std::int64_t>(have),
                                                         contents->bytes.get() + have, contents->size - have);
         if (got <= 0)
             return;
@@ -109,7 +160,7 @@ std::int64_t CachingHost::readAt(int slot, std::int64_t offset, char* buffer, st
             keep(*open);
     }
     if (!open->contents)
-        return ForwardingHost::readAt(open->inner, offset, buffer, count);
+        return ForwardingHost::readAt(innerOf(*open), offset, buffer, count);
     const Contents& contents = *open->contents;
     if (static_cast<std::uint64_t>(offset) >= contents.size)
         return 0;
@@ -123,11 +174,19 @@ std::int64_t CachingHost::writeAt(int slot, std::int64_t offset, const char* dat
     Slot* open = slotOf(slot);
     if (open == nullptr)
         return -1;
-    if (open->forgotAt != readers_) {
-        forgetFile(open->identity);
-        open->forgotAt = readers_;
+    // Every line and record of a run is a write: the usual one passes on at once.
+    if (open->forgotAt == readers_ && open->inner != kKeptOnly) [[likely]]
+        return ForwardingHost::writeAt(open->inner, offset, data, count);
+    return writeForgetting(*open, offset, data, count);
+}
+
+std::int64_t CachingHost::writeForgetting(Slot& open, std::int64_t offset, const char* data,
+                                          std::size_t count) {
+    if (open.forgotAt != readers_) {
+        forgetFile(open.identity);
+        open.forgotAt = readers_;
     }
-    return ForwardingHost::writeAt(open->inner, offset, data, count);
+    return ForwardingHost::writeAt(innerOf(open), offset, data, count);
 }
 
 std::int64_t CachingHost::lengthOf(int slot) {
@@ -136,7 +195,7 @@ std::int64_t CachingHost::lengthOf(int slot) {
         return -1;
     if (open->contents)
         return static_cast<std::int64_t>(open->contents->size);
-    return ForwardingHost::lengthOf(open->inner);
+    return ForwardingHost::lengthOf(innerOf(*open));
 }
 
 bool CachingHost::truncateTo(int slot, std::int64_t length) {
@@ -144,7 +203,7 @@ bool CachingHost::truncateTo(int slot, std::int64_t length) {
     if (open == nullptr)
         return false;
     forgetFile(open->identity);
-    return ForwardingHost::truncateTo(open->inner, length);
+    return ForwardingHost::truncateTo(innerOf(*open), length);
 }
 
 bool CachingHost::copyModificationTime(int fromSlot, int toSlot) {
@@ -153,7 +212,7 @@ bool CachingHost::copyModificationTime(int fromSlot, int toSlot) {
     if (from == nullptr || to == nullptr)
         return false;
     forgetFile(to->identity);
-    return ForwardingHost::copyModificationTime(from->inner, to->inner);
+    return ForwardingHost::copyModificationTime(innerOf(*from), innerOf(*to));
 }
 
 std::optional<FileIdentity> CachingHost::fileIdentity(int slot) {
@@ -171,10 +230,14 @@ bool CachingHost::renameFile(std::string_view from, std::string_view to) {
     return ForwardingHost::renameFile(from, to);
 }
 
-// A moved file keeps its contents and its identity: nothing kept changes.
+// A moved file keeps its contents and its identity: what is kept stays, but
+// the names lead elsewhere.
 bool CachingHost::moveFile(int slot, std::string_view to) {
     Slot* open = slotOf(slot);
-    return open != nullptr && ForwardingHost::moveFile(open->inner, to);
+    if (open == nullptr || !ForwardingHost::moveFile(innerOf(*open), to))
+        return false;
+    forgetNames();
+    return true;
 }
 
 void CachingHost::runInterpreter(std::string_view commandLine) {
@@ -193,6 +256,11 @@ void CachingHost::forgetFile(const std::optional<FileIdentity>& identity) {
         keptBytes_ -= kept->second.contents->size;
         kept = kept_.erase(kept);
     }
+    if (namedFiles_.erase({identity->device, identity->file}) != 0) {
+        std::erase_if(named_, [&](const auto& named) {
+            return named.second.device == identity->device && named.second.file == identity->file;
+        });
+    }
     // Opens of the file read it from the disk from now on.
     for (Slot& open : slots_) {
         if (open.identity && open.identity->device == identity->device &&
@@ -203,7 +271,14 @@ void CachingHost::forgetFile(const std::optional<FileIdentity>& identity) {
     }
 }
 
+void CachingHost::forgetNames() {
+    named_.clear();
+    namedFiles_.clear();
+    written_.clear();
+}
+
 void CachingHost::forgetAll() {
+    forgetNames();
     kept_.clear();
     seenOnce_.clear();
     keptBytes_ = 0;

@@ -1,6 +1,8 @@
 // A Host that keeps, for the rest of the run, the contents of the files the
 // run reads, so that a download path list read for every request, or a file
-// index searched for many names, is read from the disk once.
+// index searched for many names, is read from the disk once, and opened
+// once: an open of a name opened before takes the file it found, served from
+// what was kept.
 //
 // A file opened for reading only and shared (the board's files, which other
 // nodes may change but this run never writes through such an open) is read
@@ -13,8 +15,12 @@
 // does itself: a write, a truncation or a removal through any open drops what
 // was kept of that file, and a deletion, a rename, a new directory or a child
 // process, which may change any file, drops everything. A read that fails, or a file
-// that changed between its open and its first read, is never kept. Opens,
-// names and everything else pass to the inner host unchanged.
+// that changed between its open and its first read, is never kept. A name
+// leads to the file it led to until the run may have made another one that
+// it leads to: the first open of a name for writing, which may create a
+// file, makes every name be looked up again. Everything else passes to the
+// inner host unchanged; an open served from what was kept is opened there
+// when an operation needs the file itself.
 #pragma once
 
 #include <array>
@@ -23,6 +29,7 @@
 #include <map>
 #include <memory>
 #include <set>
+#include <string>
 
 #include "platform/forwarding_host.h"
 
@@ -73,8 +80,11 @@ private:
         std::unique_ptr<char[]> bytes;
         std::size_t size = 0;
     };
+    // The inner slot of an open served from what was kept, until one is needed.
+    static constexpr int kKeptOnly = 0;
+
     struct Slot {
-        int inner = -1;
+        int inner = -1;         // kKeptOnly for an open served from what was kept
         bool keepable = false;  // opened for reading only, shared
         bool tried = false;     // reading it whole was tried, or must not be
         // The count of readers when this open last dropped its file's
@@ -82,6 +92,8 @@ private:
         std::uint64_t forgotAt = 0;
         std::optional<FileIdentity> identity;
         std::shared_ptr<const Contents> contents;
+        // The name an open served from what was kept was made by.
+        std::string name;
     };
     struct Kept {
         std::shared_ptr<const Contents> contents;
@@ -89,15 +101,37 @@ private:
     };
 
     Slot* slotOf(int slot);
+    // The slot of the inner host, opened now for an open served from what
+    // was kept; -1 when it cannot be opened.
+    int innerOf(Slot& slot) { return slot.inner != kKeptOnly ? slot.inner : openInner(slot); }
+    [[gnu::noinline]] int openInner(Slot& slot);
+    // A write that first drops what is kept of the file, or that needs the
+    // file itself.
+    [[gnu::noinline]] std::int64_t writeForgetting(Slot& slot, std::int64_t offset, const char* data,
+                                                   std::size_t count);
+    // An open of a name opened before, served from what was kept; -1 when
+    // the name must be looked up.
+    int openKept(int slot, std::string_view name);
     // Reads the slot's file whole and keeps it, when it may be kept.
     void keep(Slot& slot);
     // Drops what is kept of the file, whatever its size and time.
     void forgetFile(const std::optional<FileIdentity>& identity);
+    // Every name is looked up again, and opening any may create.
+    void forgetNames();
     void forgetAll();
     void dropUnusedBeyondLimit();
 
     std::array<Slot, kFileSlots> slots_{};
     std::map<FileIdentity, Kept> kept_;
+    // The files opened for reading and shared, by the names they were
+    // opened by: an open of such a name again takes the file it found.
+    std::map<std::string, FileIdentity, std::less<>> named_;
+    // The files (device and number) that names lead to: a write to any other
+    // file leaves the names alone.
+    std::set<std::pair<std::uint64_t, std::uint64_t>> namedFiles_;
+    // The names opened for writing since names were last looked up again:
+    // opening one of them again creates no file.
+    std::set<std::string, std::less<>> written_;
     // The files read once so far without being kept.
     std::set<FileIdentity> seenOnce_;
     std::size_t keptBytes_ = 0;

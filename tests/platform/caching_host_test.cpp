@@ -47,9 +47,40 @@ TEST_F(CachingHostTest, AFileReadAgainIsReadFromTheDiskOnce) {
     temp.write("DLPATH", "DL\\A\\\r\nDL\\B\\\r\n%INDEX\r\n");
     for (int run = 0; run < 5; ++run) EXPECT_EQ(linesOf("DLPATH"), (Lines{"DL\\A\\", "DL\\B\\", "%INDEX"}));
     EXPECT_EQ(diskReads(), 1);
-    EXPECT_EQ(disk.count(Operation::Kind::open), 5)
-        << "every open still finds the file as its name names it now";
+    EXPECT_EQ(disk.count(Operation::Kind::open), 1) << "and opened once, by the name it was opened by";
     EXPECT_EQ(host.keptBytes(), 22u);
+}
+
+// A name whose file is kept leads to it until the run may have made another
+// file it leads to: the first open of a name for writing, a removal, a
+// rename, a move or a child process. Another process's change of the file
+// goes unseen until then, as it may for the rest of the run.
+TEST_F(CachingHostTest, ANameKeptLeadsToItsFileUntilTheRunMayHaveMadeAnother) {
+    temp.write("LIST", "one\r\n");
+    const auto opens = [&] { return disk.count(Operation::Kind::open); };
+    ASSERT_EQ(linesOf("LIST"), Lines{"one"});
+    temp.write("LIST", "other\r\n");
+    EXPECT_EQ(linesOf("LIST"), Lines{"one"}) << "the run sees the file as it first read it";
+    EXPECT_EQ(opens(), 1);
+    EXPECT_EQ(linesOf("list"), Lines{"other"}) << "another name is looked up";
+
+    OpenFile(host, "LOG", OpenMode::append, false).writeLine("first");
+    EXPECT_EQ(linesOf("LIST"), Lines{"other"}) << "a new file may stand where the name leads";
+    const int afterFirstLog = opens();
+    OpenFile(host, "LOG", OpenMode::append, false).writeLine("second");
+    EXPECT_EQ(linesOf("LIST"), Lines{"other"});
+    EXPECT_EQ(opens(), afterFirstLog + 1) << "a name opened for writing before creates nothing";
+
+    ScopedEnvironment noInterpreter("COMSPEC", std::nullopt);
+    temp.write("LIST", "third\r\n");
+    host.runInterpreter("COPY X LIST");
+    EXPECT_EQ(linesOf("LIST"), Lines{"third"});
+
+    // An open served from what was kept gives the file itself to what needs it.
+    OpenFile kept(host, "LIST", OpenMode::readOnly, true);
+    OpenFile copy(host, "COPY", OpenMode::create, false);
+    EXPECT_TRUE(copy.copyModificationTimeFrom(kept));
+    EXPECT_EQ(kept.fileLength(), 7);
 }
 
 // Only opens for reading that share the file are served from what was kept:
@@ -172,20 +203,29 @@ TEST_F(CachingHostTest, TheRunsOwnChangesShowAtOnce) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
+        // A run of its own for each case: another run would not see the
+        // file rewritten between them.
+        CachingHost run(disk);
+        auto linesIn = [&](std::string_view name) {
+            OpenFile file(run, name, OpenMode::readOnly, true);
+            Lines lines;
+            while (!file.atEnd()) lines.push_back(file.readLine());
+            return lines;
+        };
         temp.write("LIST", "one\r\ntwo\r\n");
-        ASSERT_EQ(linesOf("LIST"), (Lines{"one", "two"}));
-        OpenFile before(host, "LIST", OpenMode::readOnly, true);
+        ASSERT_EQ(linesIn("LIST"), (Lines{"one", "two"}));
+        OpenFile before(run, "LIST", OpenMode::readOnly, true);
         ASSERT_EQ(before.readLine(), "one");
         if (!c.openDuringChange)
             before.close();
-        c.change(host);
+        c.change(run);
         if (c.openDuringChange) {
             before.seekTo(0);
             Lines seenBefore;
             while (!before.atEnd()) seenBefore.push_back(before.readLine());
             EXPECT_EQ(seenBefore, c.after) << "through the open made before";
         }
-        EXPECT_EQ(linesOf("LIST"), c.after) << "through a new open";
+        EXPECT_EQ(linesIn("LIST"), c.after) << "through a new open";
     }
 }
 
@@ -231,11 +271,15 @@ TEST_F(CachingHostTest, NeverKeepsAReadThatFailed) {
     }
 }
 
+// A file another process changed is read again by the next run.
 TEST_F(CachingHostTest, AFileAnotherProcessChangedIsReadAgain) {
     temp.write("F", "first");
     ASSERT_EQ(linesOf("F"), Lines{"first"});
     temp.write("F", "second");
-    EXPECT_EQ(linesOf("F"), Lines{"second"});
+    EXPECT_EQ(linesOf("F"), Lines{"first"});
+    CachingHost next(disk);
+    OpenFile file(next, "F", OpenMode::readOnly, true);
+    EXPECT_EQ(file.readLine(), "second");
 }
 
 TEST_F(CachingHostTest, HasTheSlotsOfTheHostItWraps) {
