@@ -193,6 +193,8 @@ private:
         return checkedPlain_;
     }
     bool checkPlainLast(std::string_view name) const;
+    // namesRegularFileIn of a name not checked last, or in a place to find.
+    [[gnu::noinline]] bool namesRegularFileInAnew(const HeldPrefix& held, std::string_view name) const;
 
     std::unique_ptr<Directories> directories_;
     // A prefix held again is the one held before: lists name one directory

@@ -170,6 +170,17 @@ bool DosNames::namesRegularFileIn(int prefix, std::string_view name) const {
     if (prefix < 0 || static_cast<std::size_t>(prefix) >= held_.size())
         return false;
     const HeldPrefix& held = held_[static_cast<std::size_t>(prefix)];
+    // The usual test: the name checked last, in a place found in this
+    // generation. Anything else takes the other way, out of this one.
+    if (held.directoryPart && held.foundAt == directories_->placesGeneration() &&
+        sameText(name, checkedLast_) && checkedPlain_ && held.text.size() + name.size() <= kMaxNameLength)
+        [[likely]] {
+        return held.place != nullptr && directories_->holdsRegularFile(*held.place, {name, checkedHash_});
+    }
+    return namesRegularFileInAnew(held, name);
+}
+
+bool DosNames::namesRegularFileInAnew(const HeldPrefix& held, std::string_view name) const {
     if (held.text.size() + name.size() > kMaxNameLength)
         return false;
     if (!held.directoryPart || !isPlainLast(name)) {
@@ -177,7 +188,7 @@ bool DosNames::namesRegularFileIn(int prefix, std::string_view name) const {
         return namesRegularFile(joined_);
     }
     const std::uint64_t generation = directories_->placesGeneration();
-    if (held.foundAt != generation) [[unlikely]] {
+    if (held.foundAt != generation) {
         held.place = placeOf(held.text);
         held.foundAt = generation;
     }
