@@ -61,8 +61,10 @@ std::optional<std::string> lookupInIndex(platform::Host& host, std::string_view 
     auto bucket = static_cast<std::size_t>(letterBucket(upperCaseName));
 
     // One read gives the counts and the kind; a header read short leaves its
-    // missing bytes 0, which is the standard kind.
-    const std::string header = index.readBytes(kHeaderSize);
+    // missing bytes 0, which is the standard kind. Reads go to room at hand:
+    // a lookup is a few small reads.
+    std::array<char, kHeaderSize> headerBytes;
+    const std::string_view header(headerBytes.data(), index.readBlock(headerBytes.data(), kHeaderSize));
     const Layout& layout = layoutOf(header);
     std::array<std::int64_t, kLetterCount + 2> bounds{};
     const std::int64_t nameCount = countAt(header, kNameCountOffset, layout);
@@ -88,18 +90,19 @@ std::optional<std::string> lookupInIndex(platform::Host& host, std::string_view 
     // midpoint ends the search: once the range is empty at most one more
     // entry is read, even over entries that are not sorted.
     std::int64_t previous = 0;
-    std::string entry;
+    std::array<char, kExtended.nameEntrySize> entryBytes;
+    std::string_view entry;
     for (;;) {
         std::int64_t mid = (lo + hi) / 2;
         if (mid == previous)
             return std::nullopt;
         previous = mid;
         index.seekTo(layout.nameEntryOffset(mid));
-        entry = index.readBytes(layout.nameEntrySize);
+        entry = std::string_view(entryBytes.data(), index.readBlock(entryBytes.data(), layout.nameEntrySize));
         if (entry.size() < layout.nameEntrySize)
             return std::nullopt;
         int order = std::memcmp(entry.data(), key.data(), kKeyWidth);
-        observer.indexProbe(mid, std::string_view(entry).substr(0, kKeyWidth), order);
+        observer.indexProbe(mid, entry.substr(0, kKeyWidth), order);
         if (order < 0) {
             lo = mid + 1;
         } else if (order > 0) {
