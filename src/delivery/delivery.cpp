@@ -58,7 +58,7 @@ private:
             report_.openReport(resolveDisplayFile(
                 host_, context_, context_.doorHomeDir + std::string(display_text::kDeliveryReport)));
         }
-        std::string path = deliveryPath(record);
+        const std::string_view path = deliveryPath(record);
         bool present = host_.fileExists(path);
         std::string message;
         if (isDeliverable(record.state) && present) {
@@ -73,7 +73,7 @@ private:
         observer_.recordHandled(number, record, message, run_);
     }
 
-    std::string deliver(std::int32_t number, const RequestRecord& record, const std::string& path) {
+    std::string deliver(std::int32_t number, const RequestRecord& record, std::string_view path) {
         std::int32_t measured = host_.fileSize(path);
         observer_.fileMeasured(measured);
         if (!passesByteLimit(record.state, run_.bytesRemaining, measured))
@@ -142,8 +142,8 @@ std::int64_t bytesLeftAfter(RequestState state, std::int64_t bytesRemaining, std
     return bytesRemaining - deliveredBytes(measuredSize);
 }
 
-std::string deliveryPath(const RequestRecord& record) {
-    return trimBoth(record.fullPath);
+std::string_view deliveryPath(const RequestRecord& record) {
+    return trimmedBoth(record.fullPath);
 }
 
 std::string copyDestination(const SessionContext& context, const RequestRecord& record) {

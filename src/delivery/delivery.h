@@ -49,9 +49,9 @@ bool passesByteLimit(RequestState state, std::int64_t bytesRemaining, std::int32
 // What remains once the file is delivered: less its bytes when it is charged.
 std::int64_t bytesLeftAfter(RequestState state, std::int64_t bytesRemaining, std::int32_t measuredSize);
 
-// The file a record asks to deliver, and the name of its copy in the packet
-// work directory.
-std::string deliveryPath(const RequestRecord& record);
+// The file a record asks to deliver (a part of the record), and the name of
+// its copy in the packet work directory.
+std::string_view deliveryPath(const RequestRecord& record);
 std::string copyDestination(const SessionContext& context, const RequestRecord& record);
 // True when the copy would take the name of a file the door and the program
 // keep in the packet work directory (ATTACHED.LST, SESSION.TXT, the request

@@ -59,6 +59,12 @@ std::uint64_t magnitudeOf(std::int64_t value) {
     return value < 0 ? 0u - static_cast<std::uint64_t>(value) : static_cast<std::uint64_t>(value);
 }
 
+std::string_view trimmedLeft(std::string_view text) {
+    std::size_t start = 0;
+    while (start < text.size() && isTrimmed(text[start])) ++start;
+    return text.substr(start);
+}
+
 }  // namespace
 
 std::string decimalText(std::int64_t value) {
@@ -138,9 +144,7 @@ std::int32_t unpackInt32(std::string_view bytes) {
 }
 
 std::string trimLeft(std::string_view text) {
-    std::size_t start = 0;
-    while (start < text.size() && isTrimmed(text[start])) ++start;
-    return std::string(text.substr(start));
+    return std::string(trimmedLeft(text));
 }
 
 std::string_view trimmedRight(std::string_view text) {
@@ -162,7 +166,11 @@ std::string trimRight(std::string_view text) {
 }
 
 std::string trimBoth(std::string_view text) {
-    return trimLeft(trimmedRight(text));
+    return std::string(trimmedBoth(text));
+}
+
+std::string_view trimmedBoth(std::string_view text) {
+    return trimmedLeft(trimmedRight(text));
 }
 
 std::string cutAtNul(std::string_view text) {

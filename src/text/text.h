@@ -44,6 +44,8 @@ std::string trimRight(std::string_view text);
 // trimRight without a copy: the part of `text` it keeps.
 std::string_view trimmedRight(std::string_view text);
 std::string trimBoth(std::string_view text);
+// The same, as a part of `text`.
+std::string_view trimmedBoth(std::string_view text);
 // Cuts the text in front of its first NUL byte.
 std::string cutAtNul(std::string_view text);
 

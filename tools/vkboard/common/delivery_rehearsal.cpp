@@ -66,7 +66,7 @@ private:
             return "a link stands at " + tool::quoted(destination) +
                    " (the caller's upload may have placed it), and no copy is made through one";
         }
-        std::string why = whyCopyFails(destination, deliveryPath(handled.record));
+        std::string why = whyCopyFails(destination, std::string(deliveryPath(handled.record)));
         if (handled.copy->refusal == CommandRefusal::none)
             why += " (the command through COMSPEC runs first; what it copies is not known here)";
         return why;
