@@ -117,12 +117,8 @@ bool DirectoryCache::readEntries(int fd, std::optional<std::uint64_t>& number) {
             ::close(fd);
             return got == 0;
         }
-        // The records are kept as the system gave them, in one piece: each
-        // entry's name is read where it stands, ended by its NUL.
-        const char* const records =
-            names_.store(std::string_view(buffer_.get(), static_cast<std::size_t>(got))).data();
         for (std::size_t at = 0; at < static_cast<std::size_t>(got);) {
-            const char* const record = records + at;
+            const char* const record = buffer_.get() + at;
             unsigned short length = 0;
             std::memcpy(&length, record + offsetof(struct dirent64, d_reclen), sizeof length);
             at += length;
@@ -138,7 +134,7 @@ bool DirectoryCache::readEntries(int fd, std::optional<std::uint64_t>& number) {
             const auto type = static_cast<unsigned char>(record[offsetof(struct dirent64, d_type)]);
             std::uint64_t file = 0;
             std::memcpy(&file, record + offsetof(struct dirent64, d_ino), sizeof file);
-            read_.push_back(Entry{name, kindOf(type), file});
+            read_.push_back(Entry{names_.store(name), kindOf(type), file});
         }
     }
 #else
