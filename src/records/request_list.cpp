@@ -104,7 +104,7 @@ RequestList RequestList::openForWalk(platform::Host& host) {
 }
 
 RequestList RequestList::openForReading(platform::Host& host) {
-    return RequestList(OpenFile(host, kRequestListFile, platform::OpenMode::readOnly, true), SIZE_MAX);
+    return RequestList(OpenFile(host, kRequestListFile, platform::OpenMode::readOnly, true));
 }
 
 bool RequestList::isHeldBy(std::string_view ownerName) {
@@ -121,8 +121,7 @@ ListOwner RequestList::owner(std::string_view userName) {
     return headerNamesUser(*header, userName) ? ListOwner::caller : ListOwner::otherCaller;
 }
 
-RequestList::RequestList(OpenFile file, std::size_t shortRequestsKept)
-    : file_(std::move(file)), shortRequestsKept_(shortRequestsKept) {}
+RequestList::RequestList(OpenFile file) : file_(std::move(file)) {}
 RequestList::~RequestList() = default;
 RequestList::RequestList(RequestList&&) noexcept = default;
 RequestList& RequestList::operator=(RequestList&&) noexcept = default;
@@ -150,7 +149,7 @@ FirstRequests* RequestList::kept() {
     const std::int32_t length = file_.fileLength();
     if (length < kHeaderLength)
         return nullptr;
-    auto kept = std::make_unique<FirstRequests>(shortRequestsKept_);
+    auto kept = std::make_unique<FirstRequests>();
     if (!forEachWholeRecord(1, wholeRecords(length), [&](std::string_view record, std::int32_t) {
             kept->add(record);
             return true;

@@ -108,7 +108,8 @@ public:
     static RequestList openForWalk(platform::Host& host);
     // Opens the list read-only and shared, for a tool that must not disturb
     // a running mode; it may not be open. A tool asks the duplicate rule of
-    // every record, so its memory of requests keeps every one.
+    // the records intake refused as duplicates, which intake asked it of
+    // too, so its memory of requests keeps what intake's keeps.
     static RequestList openForReading(platform::Host& host);
     ~RequestList();
     RequestList(RequestList&& other) noexcept;
@@ -174,8 +175,7 @@ public:
     }
 
 private:
-    // Intake keeps short requests up to a budget (see FirstRequests).
-    explicit RequestList(OpenFile file, std::size_t shortRequestsKept = request_list::kShortRequestsKept);
+    explicit RequestList(OpenFile file);
     // Room for a block of records, left unzeroed: every byte is read before
     // it is looked at.
     struct Block {
@@ -193,7 +193,6 @@ private:
     FirstRequests* kept();
 
     OpenFile file_;
-    std::size_t shortRequestsKept_;
     std::unique_ptr<FirstRequests> kept_;
 };
 

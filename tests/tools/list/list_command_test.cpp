@@ -2,6 +2,7 @@
 // the record tells, and a file that is no request list is not shown as one.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -184,6 +185,106 @@ TEST(ListOnTheSampleBoard, GivesEveryPendingRecordWhatModeDDoesWithIt) {
     }
     EXPECT_EQ(explained.out.find("a duplicate"), std::string::npos) << explained.out;
     // D's walks, in either form, wrote nothing to the board.
+    EXPECT_EQ(board.contents(), before);
+}
+
+// The number of times `piece` stands in `text`.
+std::size_t occurrences(std::string_view text, std::string_view piece) {
+    std::size_t count = 0;
+    for (std::size_t at = text.find(piece); at != std::string_view::npos; at = text.find(piece, at + 1))
+        ++count;
+    return count;
+}
+
+// A list of many records is read a block at a time and printed as D's walk
+// hands each record on: the rows far into it read as the first ones do, the
+// duplicate rule and the earlier records' share of the allowance reach back
+// across the blocks, and explain finds every record of a request.
+TEST(ListOnTheSampleBoard, ShowsAListOfManyRecordsAsItShowsAShortOne) {
+    ScopedEnvironment noInterpreter("COMSPEC", std::nullopt);
+    CheckBoard board;
+    ASSERT_EQ(runVkfreq(board.root(), "U").exitCode, 0);
+    board.remove("DL/GAMES/GONE.ZIP");
+    ScopedWorkingDirectory inBoard(board.root());
+    const ToolOutput shortTable = runToolCommand("list", {});
+    const auto pending = [](std::int16_t conference, std::string name, std::string path) {
+        RequestRecord made = record(RequestState::accepted, conference, std::move(name), std::move(path));
+        made.deliveryStatus = DeliveryStatus::pending;
+        return made;
+    };
+    // Past the fifteen records U wrote, names found nowhere, and among them:
+    const std::map<std::size_t, RequestRecord> among = {
+        {600, pending(0, "CDGUIDE.TXT", "DL\\CDROM\\CDGUIDE.TXT")},
+        {1100, pending(2, "BIGGAME.ZIP", "DL\\GAMES\\BIGGAME.ZIP")},
+        {1150, pending(0, "WELCOME.TXT", "DL\\MAIN\\WELCOME.TXT")},
+        {1200, record(RequestState::duplicateRequest, 0, "N0000700.ZIP", "N0000700.ZIP")},
+        {1250, record(RequestState::duplicateRequest, 0, "readme.txt", "DL\\MAIN\\README.TXT")},
+    };
+    constexpr std::size_t kRecords = 1300;
+    std::string list = board.read("VK-FREQS.LST");
+    for (std::size_t number = 16; number <= kRecords; ++number) {
+        const std::string name =
+            "N" + std::string(7 - std::to_string(number).size(), '0') + std::to_string(number) + ".ZIP";
+        const auto special = among.find(number);
+        list += (special != among.end() ? special->second : record(RequestState::fileNotFound, 0, name, name))
+                    .encode();
+    }
+    board.write("VK-FREQS.LST", list + "torn");
+    const auto before = board.contents();
+
+    const ToolOutput table = runToolCommand("list", {});
+    for (std::size_t number = 1; number <= 15; ++number) {
+        SCOPED_TRACE(number);
+        EXPECT_EQ(rowOf(table.out, number), rowOf(shortTable.out, number));
+    }
+    const struct {
+        std::size_t number;
+        std::string why;
+    } expected[] = {
+        {513, "no download area of conference 0 held it; see vkboard explain 0:N0000513.ZIP"},
+        {600,
+         "D: Included in this mail packet: copied into the packet work directory, 1500 bytes of the "
+         "allowance "
+         "taken, 47400 bytes left"},
+        {1100,
+         "D: Exceeds download byte limits: its 90000 bytes do not fit the 47400 bytes left of the limit of "
+         "102400 bytes: USERS.SYS counts 20000 bytes downloaded, and records 1-3, 600 took 35000 bytes "
+         "before "
+         "it"},
+        {1200, "record 700 holds the same conference and path"},
+        {1250, "record 1 holds the same conference and path"},
+        {kRecords, "no download area of conference 0 held it; see vkboard explain 0:N0001300.ZIP"},
+    };
+    for (const auto& [number, why] : expected) {
+        SCOPED_TRACE(number);
+        EXPECT_TRUE(rowOf(table.out, number).ends_with(why)) << rowOf(table.out, number);
+    }
+    EXPECT_EQ(rowOf(table.out, kRecords + 1), "");
+    EXPECT_TRUE(table.out.ends_with("\nnote: 4 bytes after the last whole record are not a record\n"))
+        << table.out.substr(table.out.size() - 200);
+    const ToolOutput json = runToolCommand("list", {"--json"});
+    EXPECT_EQ(occurrences(json.out, "{\"number\":"), kRecords);
+    EXPECT_NE(json.out.find("{\"number\":1300,"), std::string::npos);
+    EXPECT_NE(json.out.find("\"why\":\"" + expected[2].why + "\""), std::string::npos);
+
+    // explain walks as far as its request, and finds its every record.
+    const ToolOutput welcome = runToolCommand("explain", {"0:WELCOME.TXT"});
+    for (const char* piece :
+         {"VK-FREQS.LST holds it as record 1150 of 1300: D handles the records in their order\n",
+          "  record 600 \"CDGUIDE.TXT\": \"Included in this mail packet\", 1500 bytes taken, 47400 bytes "
+          "left\n"
+          "  (records 4-599, 601-1149 before it take nothing)\n"
+          "  record 1150 (this request): size 800 bytes, charged; 47400 bytes left before it\n"}) {
+        EXPECT_NE(welcome.out.find(piece), std::string::npos) << piece << "\n" << welcome.out;
+    }
+    const ToolOutput again = runToolCommand("explain", {"0:readme.txt"});
+    EXPECT_NE(again.out.find("holds this request as record 1: accepted (255), pending; again as record 10; "
+                             "again as record 1250\n"),
+              std::string::npos)
+        << again.out;
+    // The request's record, and each before it in the packet's walk and the batch protocol's.
+    EXPECT_EQ(occurrences(runToolCommand("explain", {"0:WELCOME.TXT", "--json"}).out, "\"record\":"),
+              1 + 2 * 1149);
     EXPECT_EQ(board.contents(), before);
 }
 

@@ -74,7 +74,7 @@ void checkParkDirectory(BoardFacts& facts, FindingList& findings) {
         return;
     ParkDirectory park;
     try {
-        park = readParkDirectory(facts.tools, directory);
+        park = readParkDirectory(facts.host, facts.tools, directory);
     } catch (const CommandError& error) {
         findings.add(Severity::error, "park.unreadable", file, "",
                      std::string(error.what()) + ": vkfreq parks nothing there");

@@ -12,24 +12,31 @@
 namespace vkfreq::tool {
 namespace {
 
-// Collects what D reports, record by record.
+// Hands on what D reports, record by record.
 class RehearsalObserver final : public DeliveryObserver {
 public:
-    RehearsalObserver(DeliveryRehearsal& rehearsal, platform::ToolHost& tools, const SessionContext& context)
-        : rehearsal_(rehearsal), tools_(tools), context_(context) {}
+    RehearsalObserver(DeliveryRehearsal& rehearsal, DeliveryWatch& watch, platform::Host& board,
+                      platform::ToolHost& tools, const SessionContext& context)
+        : rehearsal_(rehearsal), watch_(watch), board_(board), tools_(tools), context_(context) {}
 
-    void walkSkipped(DeliverySkip why) override { rehearsal_.skipped = why; }
+    void walkSkipped(DeliverySkip why) override {
+        rehearsal_.skipped = why;
+        watch_.started(rehearsal_);
+    }
     void walkStarted(const SecurityLevelEntry& level, std::int32_t downloadBytes,
                      const DeliveryRun& run) override {
         rehearsal_.level = level;
         rehearsal_.downloadBytes = downloadBytes;
         rehearsal_.start = run;
+        rehearsal_.levelTable = readBoardPaths(board_).securityLevelFile;
+        rehearsal_.levelLine = LineMap(readWholeFile(tools_, rehearsal_.levelTable)).lineOf(level.offset);
         before_ = run;
+        watch_.started(rehearsal_);
     }
     void fileMeasured(std::int32_t measuredSize) override { current_.measuredSize = measuredSize; }
     void copyPlanned(const CopyPlan& plan) override { current_.copy = plan; }
 
-    void recordHandled(std::int32_t, const RequestRecord& record, std::string_view message,
+    void recordHandled(std::int32_t number, const RequestRecord& record, std::string_view message,
                        const DeliveryRun& run) override {
         RecordDelivery& handled = current_;
         handled.record = record;
@@ -42,7 +49,12 @@ public:
         handled.secondsAfter = run.timeBudget;
         if (message == delivery_message::kNotCopied)
             handled.notCopiedBecause = whyNotCopied(handled);
-        rehearsal_.records.push_back(std::move(handled));
+        rehearsal_.recordsHandled = number;
+        watch_.handled(rehearsal_, number, handled);
+        if (handled.bytesLeftAfter < handled.bytesLeftBefore) {
+            rehearsal_.share.numbers.add(number);
+            rehearsal_.share.bytes += handled.bytesLeftBefore - handled.bytesLeftAfter;
+        }
         current_ = RecordDelivery();
         before_ = run;
     }
@@ -89,6 +101,8 @@ private:
     }
 
     DeliveryRehearsal& rehearsal_;
+    DeliveryWatch& watch_;
+    platform::Host& board_;
     platform::ToolHost& tools_;
     const SessionContext& context_;
     RecordDelivery current_;
@@ -102,20 +116,15 @@ std::string bytes(std::int64_t count) {
 }  // namespace
 
 DeliveryRehearsal rehearseDelivery(platform::Host& board, platform::ToolHost& tools, const Session& session,
-                                   std::string listBytes, bool batch) {
+                                   const PlacedList& list, bool batch, DeliveryWatch& watch) {
     Session rehearsed = session;
     rehearsed.context.batchTransfer = batch && session.context.batchTransfer;
     DeliveryRehearsal rehearsal;
     rehearsal.batch = rehearsed.context.batchTransfer;
     RehearsalHost host(board, tools);
-    host.placeFile(kRequestListFile, std::move(listBytes));
-    RehearsalObserver observer(rehearsal, tools, rehearsed.context);
+    host.placeFile(kRequestListFile, list.source, list.length, list.tail);
+    RehearsalObserver observer(rehearsal, watch, board, tools, rehearsed.context);
     deliverRequests(host, rehearsed, observer);
-    if (!rehearsal.skipped) {
-        rehearsal.levelTable = readBoardPaths(board).securityLevelFile;
-        rehearsal.levelLine =
-            LineMap(readWholeFile(tools, rehearsal.levelTable)).lineOf(rehearsal.level.offset);
-    }
     return rehearsal;
 }
 
@@ -145,22 +154,7 @@ std::string skipReason(platform::Host& board, DeliverySkip skip) {
     return "";
 }
 
-EarlierShare earlierShare(const DeliveryRehearsal& rehearsal, std::size_t number) {
-    EarlierShare share;
-    for (std::size_t k = 1; k < number && k <= rehearsal.records.size(); ++k) {
-        const RecordDelivery& earlier = rehearsal.records[k - 1];
-        if (earlier.bytesLeftAfter < earlier.bytesLeftBefore) {
-            share.numbers.push_back(static_cast<std::int64_t>(k));
-            share.bytes += earlier.bytesLeftBefore - earlier.bytesLeftAfter;
-        }
-    }
-    return share;
-}
-
-std::string deliveryReason(const DeliveryRehearsal& rehearsal, std::size_t number) {
-    if (number < 1 || number > rehearsal.records.size())
-        return "";
-    const RecordDelivery& handled = rehearsal.records[number - 1];
+std::string deliveryReason(const DeliveryRehearsal& rehearsal, const RecordDelivery& handled) {
     const RequestState state = handled.record.state;
     std::string why;
     if (handled.message == delivery_message::kIncluded) {
@@ -175,7 +169,7 @@ std::string deliveryReason(const DeliveryRehearsal& rehearsal, std::size_t numbe
         return why;
     }
     if (handled.message == delivery_message::kOverLimit) {
-        const EarlierShare share = earlierShare(rehearsal, number);
+        const EarlierShare& share = rehearsal.share;
         why += handled.measuredSize && *handled.measuredSize < 0
                    ? "its size cannot be measured, and a charged file of unknown size never fits"
                    : "its " + bytes(handled.measuredSize.value_or(0)) + " do not fit the " +
@@ -183,8 +177,8 @@ std::string deliveryReason(const DeliveryRehearsal& rehearsal, std::size_t numbe
         why += " of the limit of " + bytes(rehearsal.start.byteLimit) + ": " + std::string(kUsersFile) +
                " counts " + bytes(rehearsal.downloadBytes) + " downloaded";
         if (!share.numbers.empty()) {
-            why += std::string(share.numbers.size() == 1 ? ", and record " : ", and records ") +
-                   numberRuns(share.numbers) + " took " + bytes(share.bytes) + " before it";
+            why += std::string(share.numbers.count() == 1 ? ", and record " : ", and records ") +
+                   share.numbers.text() + " took " + bytes(share.bytes) + " before it";
         }
         return why;
     }

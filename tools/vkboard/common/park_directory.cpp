@@ -24,14 +24,15 @@ std::optional<std::chrono::hours> ageOf(const fs::path& path) {
 
 }  // namespace
 
-ParkDirectory readParkDirectory(platform::ToolHost& host, const std::string& directory) {
+ParkDirectory readParkDirectory(platform::Host& host, platform::ToolHost& tools,
+                                const std::string& directory) {
     ParkDirectory park;
     park.directory = directory;
-    const std::optional<std::string> hostDirectory = hostDirectoryOf(host, directory);
+    const std::optional<std::string> hostDirectory = hostDirectoryOf(tools, directory);
     if (!hostDirectory)
-        throw CommandError(directory + " names no directory" + driveHint(host, directory));
+        throw CommandError(directory + " names no directory" + driveHint(tools, directory));
     park.hostDirectory = *hostDirectory;
-    platform::Outcome<std::vector<std::string>> names = host.regularFilesIn(directory);
+    platform::Outcome<std::vector<std::string>> names = tools.regularFilesIn(directory);
     if (!names)
         throw CommandError("cannot read " + directory + ": " + names.reason());
     for (const std::string& file : *names) {
@@ -42,18 +43,14 @@ ParkDirectory readParkDirectory(platform::ToolHost& host, const std::string& dir
         entry.name = directory + file;
         entry.age = ageOf(fs::path(park.hostDirectory) / file);
         try {
-            const RequestListContents list = readRequestList(host, entry.name);
+            const RequestListScan list = scanRequestList(host, tools, entry.name);
             entry.owner = list.owner;
-            entry.records = list.records.size();
-            for (const RequestRecord& record : list.records) {
-                if (parked_list::waitsForCaller(record.state, record.deliveryStatus))
-                    ++entry.waiting;
-            }
-            const std::string notAList = whyNotARequestList(list);
+            entry.records = static_cast<std::size_t>(list.records);
+            entry.waiting = list.waiting;
             // The name vkfreq looks under for the owner: only the slot may differ.
             const std::string ownersName = parked_list::fileName(list.owner, 0);
-            if (!notAList.empty()) {
-                entry.problem = "it is no request list: " + notAList;
+            if (!list.notAList.empty()) {
+                entry.problem = "it is no request list: " + list.notAList;
             } else if (upperCase(file).substr(0, ownersName.find('.')) !=
                        ownersName.substr(0, ownersName.find('.'))) {
                 entry.problem = "its name is not one its owner's name gives, so vkfreq never brings it back";

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/host.h"
 #include "platform/tool_host.h"
 
 namespace vkfreq::tool {
@@ -33,7 +34,8 @@ struct ParkDirectory {
 // The parked lists of `directory` (a name as the board writes it, with a
 // separator at its end); the files named otherwise are not parked lists and
 // are left out. CommandError when the directory cannot be read.
-ParkDirectory readParkDirectory(platform::ToolHost& host, const std::string& directory);
+ParkDirectory readParkDirectory(platform::Host& host, platform::ToolHost& tools,
+                                const std::string& directory);
 
 // Whole days, as the tools show an age.
 long long wholeDays(std::chrono::hours age);

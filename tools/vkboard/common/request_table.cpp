@@ -2,88 +2,122 @@
 
 #include <algorithm>
 #include <iomanip>
+#include <memory>
 
 #include "common/command.h"
 #include "common/name_translation.h"
 #include "common/rehearsal_host.h"
 #include "common/request_names.h"
 #include "common/text_output.h"
+#include "records/parked_lists.h"
 #include "text/text.h"
 #include "text/textio.h"
 
 namespace vkfreq::tool {
+namespace {
 
-RequestListContents readRequestList(platform::ToolHost& tools, const std::string& name) {
-    const std::string opening = openFailure(tools, name);
-    if (!opening.empty())
-        throw CommandError("cannot open " + name + ": " + opening);
-    platform::Outcome<std::string> read = tools.readWholeFile(name);
-    if (!read)
-        throw CommandError("cannot read " + name + ": " + read.reason());
-    const std::string bytes = std::move(*read);
-    RequestListContents contents;
-    contents.bytes = bytes;
-    contents.length = bytes.size();
-    contents.owner = bytes.substr(0, std::min(bytes.size(), request_list::kHeaderSize));
-    std::size_t at = request_list::kHeaderSize;
-    for (; at + request_list::kRecordSize <= bytes.size(); at += request_list::kRecordSize) {
-        contents.records.push_back(
-            RequestRecord::decode(std::string_view(bytes).substr(at, request_list::kRecordSize)));
-    }
-    if (at < bytes.size())
-        contents.trailingBytes = bytes.size() - at;
-    return contents;
+using namespace request_list;
+
+// Records read at once: a long list costs few reads and one block of memory.
+constexpr std::size_t kBlockRecords = 512;
+
+// Intake refuses with status 255 and accepts with 0; delivery and
+// completion move accepted records to 1 and 2 only.
+bool holdsKnownCodes(const RequestRecord& record) {
+    return stateName(record.state) != "unknown" &&
+           (isDeliverable(record.state) ? record.deliveryStatus != DeliveryStatus::refused &&
+                                              deliveryStatusName(record.deliveryStatus) != "unknown"
+                                        : record.deliveryStatus == DeliveryStatus::refused);
 }
 
-RequestListContents readRequestTable(platform::Host& host, platform::ToolHost& tools,
-                                     const std::string& name) {
-    RequestListContents contents = readRequestList(tools, name);
-    // The duplicate rule as intake keeps it, over these bytes.
-    RehearsalHost rehearsal(host, tools);
-    rehearsal.placeFile(kRequestListFile, contents.bytes);
-    RequestList list = RequestList::openForReading(rehearsal);
-    for (const RequestRecord& record : contents.records)
-        contents.firstOfItsRequest.push_back(
-            list.firstRequest(record.conference, trimRight(record.fullPath)));
-    return contents;
-}
-
-std::string whyNotARequestList(const RequestListContents& list) {
-    if (list.length < request_list::kHeaderSize) {
-        return "it is " + std::to_string(list.length) + " bytes long, shorter than the " +
-               std::to_string(request_list::kHeaderSize) + "-byte header that names the caller";
+std::string whyNotARequestList(const RequestListScan& scan, const std::optional<std::int32_t>& oddRecord,
+                               const RequestRecord& odd) {
+    if (scan.length < static_cast<std::int64_t>(kHeaderSize)) {
+        return "it is " + std::to_string(scan.length) + " bytes long, shorter than the " +
+               std::to_string(kHeaderSize) + "-byte header that names the caller";
     }
-    const bool name = std::none_of(list.owner.begin(), list.owner.end(), [](char c) {
+    const bool name = std::none_of(scan.owner.begin(), scan.owner.end(), [](char c) {
         auto byte = static_cast<unsigned char>(c);
         return byte != 0 && byte < 32;
     });
     if (!name)
-        return "its first " + std::to_string(request_list::kHeaderSize) +
-               " bytes hold control bytes, no caller's name";
-    for (std::size_t k = 0; k < list.records.size(); ++k) {
-        const RequestRecord& record = list.records[k];
-        // Intake refuses with status 255 and accepts with 0; delivery and
-        // completion move accepted records to 1 and 2 only.
-        const bool known =
-            stateName(record.state) != "unknown" &&
-            (isDeliverable(record.state) ? record.deliveryStatus != DeliveryStatus::refused &&
-                                               deliveryStatusName(record.deliveryStatus) != "unknown"
-                                         : record.deliveryStatus == DeliveryStatus::refused);
-        if (!known) {
-            std::string grid =
-                list.trailingBytes > 0 ? ", and its length is no header and whole records" : "";
-            return "record " + std::to_string(k + 1) + " (offset " +
-                   std::to_string(request_list::recordOffset(static_cast<std::int32_t>(k + 1))) +
-                   ") holds state " + std::to_string(static_cast<int>(record.state)) +
-                   " with delivery status " + std::to_string(static_cast<int>(record.deliveryStatus)) +
-                   ", which no mode writes" + grid;
-        }
-    }
-    return "";
+        return "its first " + std::to_string(kHeaderSize) + " bytes hold control bytes, no caller's name";
+    if (!oddRecord)
+        return "";
+    const std::string grid = scan.trailingBytes > 0 ? ", and its length is no header and whole records" : "";
+    return "record " + std::to_string(*oddRecord) + " (offset " + std::to_string(recordOffset(*oddRecord)) +
+           ") holds state " + std::to_string(static_cast<int>(odd.state)) + " with delivery status " +
+           std::to_string(static_cast<int>(odd.deliveryStatus)) + ", which no mode writes" + grid;
 }
 
-std::string refusalRule(const RequestListContents& list, std::size_t number) {
-    const RequestRecord& record = list.records[number - 1];
+}  // namespace
+
+std::optional<std::size_t> forEachListRecord(
+    OpenFile& list, std::int32_t first, const std::function<bool(std::string_view, std::int32_t)>& visit) {
+    const std::size_t room = kBlockRecords * kRecordSize;
+    const auto block = std::make_unique_for_overwrite<char[]>(room);
+    list.seekTo(recordOffset(first));
+    std::size_t held = 0;  // bytes read and not handed on: a piece of a record
+    for (std::int32_t number = first;;) {
+        const std::size_t got = list.readBlock(block.get() + held, room - held);
+        if (list.readFailed())
+            return std::nullopt;
+        if (got == 0)
+            return held;
+        held += got;
+        std::size_t at = 0;
+        for (; at + kRecordSize <= held; at += kRecordSize, ++number) {
+            if (!visit(std::string_view(block.get() + at, kRecordSize), number))
+                return 0;
+        }
+        std::copy(block.get() + at, block.get() + held, block.get());
+        held -= at;
+    }
+}
+
+RequestListScan scanRequestList(platform::Host& host, platform::ToolHost& tools, const std::string& name) {
+    OpenFile list(host, name, platform::OpenMode::readOnly, true);
+    if (!list.isOpen())
+        throw CommandError("cannot open " + name + ": " + openFailure(tools, name));
+    RequestListScan scan;
+    scan.owner = list.readBytes(kHeaderSize);
+    std::optional<std::int32_t> oddRecord;
+    RequestRecord odd;
+    const std::optional<std::size_t> trailing =
+        forEachListRecord(list, 1, [&](std::string_view bytes, std::int32_t number) {
+            const RequestRecord record = RequestRecord::decode(bytes);
+            scan.records = number;
+            if (parked_list::waitsForCaller(record.state, record.deliveryStatus))
+                ++scan.waiting;
+            scan.pathWidth = std::max(scan.pathWidth, shown(trimRight(record.fullPath)).size());
+            if (!oddRecord && !holdsKnownCodes(record)) {
+                oddRecord = number;
+                odd = record;
+            }
+            return true;
+        });
+    if (!trailing)
+        throw CommandError("cannot read " + name + ": a read of it failed");
+    scan.trailingBytes = *trailing;
+    scan.length = static_cast<std::int64_t>(scan.owner.size() + *trailing) +
+                  static_cast<std::int64_t>(kRecordSize) * scan.records;
+    scan.notAList = whyNotARequestList(scan, oddRecord, odd);
+    return scan;
+}
+
+ListDuplicates::ListDuplicates(platform::Host& host, platform::ToolHost& tools, const std::string& name,
+                               const RequestListScan& scan)
+    : host_(host, tools) {
+    host_.placeFile(kRequestListFile, name, scan.length);
+}
+
+std::int32_t ListDuplicates::firstOf(const RequestRecord& record) {
+    if (!list_)
+        list_ = RequestList::openForReading(host_);
+    return list_->firstRequest(record.conference, trimRight(record.fullPath));
+}
+
+std::string refusalRule(const RequestRecord& record, std::size_t number, ListDuplicates& duplicates) {
     const std::string name = trimRight(record.fileName);
     const std::string conference = std::to_string(record.conference);
     const std::string explain = "see vkboard explain " + commandWord(conference + ":" + name);
@@ -113,7 +147,7 @@ std::string refusalRule(const RequestListContents& list, std::size_t number) {
                    explain;
         }
         case RequestState::duplicateRequest: {
-            const std::int32_t earlier = list.firstOfItsRequest[number - 1];
+            const std::int32_t earlier = duplicates.firstOf(record);
             if (earlier > 0 && static_cast<std::size_t>(earlier) < number)
                 return "record " + std::to_string(earlier) + " holds the same conference and path";
             return "a record since gone held the same conference and path; " + explain;
@@ -122,48 +156,61 @@ std::string refusalRule(const RequestListContents& list, std::size_t number) {
     return "a state no mode writes";
 }
 
-std::string recordReason(const RequestListContents& list, const DeliveryRehearsal* delivery,
-                         std::size_t number) {
-    const RequestRecord& record = list.records[number - 1];
+std::string recordReason(const RequestRecord& record, std::size_t number, ListDuplicates& duplicates,
+                         const RecordDelivery* delivery, const std::string& reason) {
     if (!isDeliverable(record.state))
-        return refusalRule(list, number);
-    if (record.deliveryStatus != DeliveryStatus::pending || delivery == nullptr ||
-        number > delivery->records.size())
+        return refusalRule(record, number, duplicates);
+    if (record.deliveryStatus != DeliveryStatus::pending || delivery == nullptr)
         return "";
-    return "D: " + delivery->records[number - 1].message + ": " + deliveryReason(*delivery, number);
+    return "D: " + delivery->message + ": " + reason;
 }
 
-void printRequestTable(std::ostream& out, const RequestListContents& list,
-                       const DeliveryRehearsal* delivery) {
-    out << "Owner: " << tool::quoted(list.owner) << "\n";
-    std::size_t pathWidth = 4;
-    for (const RequestRecord& record : list.records)
-        pathWidth = std::max(pathWidth, shown(trimRight(record.fullPath)).size());
-    out << std::left << std::setw(5) << "#" << std::right << std::setw(6) << "Conf"
-        << "  " << std::left << std::setw(14) << "Name" << std::setw(31) << "State" << std::setw(11)
-        << "Delivery" << std::setw(static_cast<int>(pathWidth + 2)) << "Path"
-        << "Why\n";
-    for (std::size_t number = 1; number <= list.records.size(); ++number) {
-        const RequestRecord& record = list.records[number - 1];
-        std::string state =
-            stateName(record.state) + " (" + std::to_string(static_cast<int>(record.state)) + ")";
-        std::string why = recordReason(list, delivery, number);
-        std::string path = shown(trimRight(record.fullPath));
-        out << std::left << std::setw(5) << number << std::right << std::setw(6) << record.conference << "  "
-            << std::left << std::setw(14) << shown(record.fileName) << std::setw(31) << state << std::setw(11)
-            << deliveryStatusName(record.deliveryStatus);
-        if (why.empty()) {
-            out << path;
-        } else {
-            out << std::setw(static_cast<int>(pathWidth + 2)) << path << why;
-        }
-        out << std::right << "\n";
+RequestTable::RequestTable(std::ostream& out, const RequestListScan& scan)
+    : out_(out), scan_(scan), pathWidth_(std::max<std::size_t>(scan.pathWidth, 4)) {
+    out_ << "Owner: " << tool::quoted(scan.owner) << "\n";
+    out_ << std::left << std::setw(5) << "#" << std::right << std::setw(6) << "Conf"
+         << "  " << std::left << std::setw(14) << "Name" << std::setw(31) << "State" << std::setw(11)
+         << "Delivery" << std::setw(static_cast<int>(pathWidth_ + 2)) << "Path"
+         << "Why\n";
+}
+
+void RequestTable::row(std::size_t number, const RequestRecord& record, const std::string& why) {
+    std::string state = stateName(record.state) + " (" + std::to_string(static_cast<int>(record.state)) + ")";
+    std::string path = shown(trimRight(record.fullPath));
+    out_ << std::left << std::setw(5) << number << std::right << std::setw(6) << record.conference << "  "
+         << std::left << std::setw(14) << shown(record.fileName) << std::setw(31) << state << std::setw(11)
+         << deliveryStatusName(record.deliveryStatus);
+    if (why.empty()) {
+        out_ << path;
+    } else {
+        out_ << std::setw(static_cast<int>(pathWidth_ + 2)) << path << why;
     }
-    if (list.records.empty())
-        out << "(no records)\n";
-    if (list.trailingBytes > 0) {
-        out << "note: " << list.trailingBytes << " bytes after the last whole record are not a record\n";
+    out_ << std::right << "\n";
+}
+
+void RequestTable::finish() {
+    if (scan_.records == 0)
+        out_ << "(no records)\n";
+    if (scan_.trailingBytes > 0) {
+        out_ << "note: " << scan_.trailingBytes << " bytes after the last whole record are not a record\n";
     }
+}
+
+void printRequestTable(std::ostream& out, platform::Host& host, platform::ToolHost& tools,
+                       const std::string& name) {
+    const RequestListScan scan = scanRequestList(host, tools, name);
+    ListDuplicates duplicates(host, tools, name, scan);
+    RequestTable table(out, scan);
+    OpenFile list(host, name, platform::OpenMode::readOnly, true);
+    forEachListRecord(list, 1, [&](std::string_view bytes, std::int32_t number) {
+        if (number > scan.records)
+            return false;
+        const RequestRecord record = RequestRecord::decode(bytes);
+        const auto at = static_cast<std::size_t>(number);
+        table.row(at, record, recordReason(record, at, duplicates, nullptr, ""));
+        return true;
+    });
+    table.finish();
 }
 
 void showLines(std::ostream& out, std::string_view text, std::string_view indent) {

@@ -61,23 +61,61 @@ void writeShown(std::ostream& out, std::string_view report) {
     out << line;
 }
 
+ShownStream::Buffer::Buffer(std::ostream& target) : target_(target) {
+    setp(room_, room_ + sizeof room_);
+}
+
+ShownStream::Buffer::int_type ShownStream::Buffer::overflow(int_type c) {
+    sync();
+    if (!traits_type::eq_int_type(c, traits_type::eof())) {
+        *pptr() = traits_type::to_char_type(c);
+        pbump(1);
+    }
+    return traits_type::not_eof(c);
+}
+
+int ShownStream::Buffer::sync() {
+    writeShown(target_, std::string_view(pbase(), static_cast<std::size_t>(pptr() - pbase())));
+    setp(room_, room_ + sizeof room_);
+    return target_ ? 0 : -1;
+}
+
+ShownStream::ShownStream(std::ostream& target) : std::ostream(nullptr), buffer_(target) {
+    rdbuf(&buffer_);
+}
+
+ShownStream::~ShownStream() {
+    buffer_.pubsync();
+}
+
 std::string counted(std::int64_t count, std::string_view singular, std::string_view plural) {
     return std::to_string(count) + " " + std::string(count == 1 ? singular : plural);
 }
 
-std::string numberRuns(const std::vector<std::int64_t>& numbers) {
+void NumberRuns::add(std::int64_t number) {
+    if (!runs_.empty() && runs_.back().second + 1 == number)
+        runs_.back().second = number;
+    else
+        runs_.emplace_back(number, number);
+    ++count_;
+}
+
+std::string NumberRuns::text() const {
     std::string text;
-    for (std::size_t i = 0; i < numbers.size();) {
-        std::size_t j = i;
-        while (j + 1 < numbers.size() && numbers[j + 1] == numbers[j] + 1) ++j;
+    for (const auto& [first, last] : runs_) {
         if (!text.empty())
             text += ", ";
-        text += std::to_string(numbers[i]);
-        if (j > i)
-            text += "-" + std::to_string(numbers[j]);
-        i = j + 1;
+        text += std::to_string(first);
+        if (last > first)
+            text += "-" + std::to_string(last);
     }
     return text;
+}
+
+std::string numberRuns(const std::vector<std::int64_t>& numbers) {
+    NumberRuns runs;
+    for (std::int64_t number : numbers) runs.add(number);
+    return runs.text();
 }
 
 std::string linePlace(int line) {

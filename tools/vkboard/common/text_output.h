@@ -7,6 +7,7 @@
 #include <ostream>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace vkfreq::tool {
@@ -24,9 +25,49 @@ std::string quoted(std::string_view text);
 // stands.
 void writeShown(std::ostream& out, std::string_view report);
 
+// A stream that passes what is written to it on to `target` as writeShown
+// shows it, a piece at a time: a report of any length is never held whole.
+class ShownStream final : public std::ostream {
+public:
+    explicit ShownStream(std::ostream& target);
+    ~ShownStream() override;
+    ShownStream(const ShownStream&) = delete;
+    ShownStream& operator=(const ShownStream&) = delete;
+
+private:
+    class Buffer final : public std::streambuf {
+    public:
+        explicit Buffer(std::ostream& target);
+
+    protected:
+        int_type overflow(int_type c) override;
+        int sync() override;
+
+    private:
+        std::ostream& target_;
+        char room_[4096];
+    };
+    Buffer buffer_;
+};
+
 // "1 name", "2 names".
 std::string counted(std::int64_t count, std::string_view singular, std::string_view plural);
-// "3", "3-5", "3-5, 9": ascending numbers with their runs joined.
+// Ascending numbers kept as their runs, so that a count of numbers without
+// end takes the memory of the gaps between them.
+class NumberRuns {
+public:
+    // `number` is larger than every number added before.
+    void add(std::int64_t number);
+    std::int64_t count() const { return count_; }
+    bool empty() const { return count_ == 0; }
+    // "3", "3-5", "3-5, 9": the numbers with their runs joined.
+    std::string text() const;
+
+private:
+    std::vector<std::pair<std::int64_t, std::int64_t>> runs_;  // first and last of each
+    std::int64_t count_ = 0;
+};
+// The same of ascending numbers given at once.
 std::string numberRuns(const std::vector<std::int64_t>& numbers);
 std::string linePlace(int line);
 std::string offsetPlace(std::int64_t offset);

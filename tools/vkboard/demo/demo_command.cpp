@@ -117,10 +117,16 @@ private:
         return file.readBytes(static_cast<std::size_t>(file.fileLength()));
     }
     bool exists(std::string_view relative) { return files_->fileExists(relative); }
-    RequestListContents requestList() { return readRequestList(*files_, std::string(kRequestListFile)); }
-    RequestListContents requestTable() {
-        return readRequestTable(*files_, *files_, std::string(kRequestListFile));
+    std::vector<RequestRecord> requestRecords() {
+        std::vector<RequestRecord> records;
+        OpenFile list(*files_, kRequestListFile, platform::OpenMode::readOnly, true);
+        forEachListRecord(list, 1, [&](std::string_view bytes, std::int32_t) {
+            records.push_back(RequestRecord::decode(bytes));
+            return true;
+        });
+        return records;
     }
+    void showRequestTable() { printRequestTable(out(), *files_, *files_, std::string(kRequestListFile)); }
 
     void heading(std::string_view title) {
         out() << "\n== " << title << " " << std::string(70 - title.size(), '=') << "\n";
@@ -189,7 +195,7 @@ void Demo::introduce() {
 
 void Demo::account(const std::vector<RequestRecord>& afterIntake,
                    const std::vector<RequestRecord>& afterDelivery) {
-    std::vector<RequestRecord> finalRecords = requestList().records;
+    std::vector<RequestRecord> finalRecords = requestRecords();
     heading("What became of each request");
     for (std::size_t i = 0; i < finalRecords.size(); ++i) {
         const RequestRecord& record = finalRecords[i];
@@ -220,9 +226,9 @@ void Demo::run() {
 
     heading("Mode U: the reply packet has arrived");
     runMode('U');
-    std::vector<RequestRecord> afterIntake = requestList().records;
+    std::vector<RequestRecord> afterIntake = requestRecords();
     out() << "\n--- " << kRequestListFile << "\n";
-    printRequestTable(out(), requestTable(), nullptr);
+    showRequestTable();
     showFile(kReportFile, "the report the door puts into the next mail packet");
     showFile(indexHitLogName(decimalText(kit::sample_board::kNodeNumber)),
              "names found through a file index, with whether the file exists");
@@ -233,9 +239,9 @@ void Demo::run() {
 
     heading("Mode D: the door builds the mail packet");
     runMode('D');
-    std::vector<RequestRecord> afterDelivery = requestList().records;
+    std::vector<RequestRecord> afterDelivery = requestRecords();
     out() << "\n--- " << kRequestListFile << "\n";
-    printRequestTable(out(), requestTable(), nullptr);
+    showRequestTable();
     showFile(kReportFile, "the delivery report");
     std::string work = std::string(kit::sample_board::kPacketWorkDir) + "/";
     showFile(work + std::string(kAttachedListFile), "what the door attaches; 0 delivered, -1 refused");
@@ -261,7 +267,7 @@ void Demo::run() {
     heading("Mode R: the packet went out");
     runMode('R');
     out() << "\n--- " << kRequestListFile << "\n";
-    printRequestTable(out(), requestTable(), nullptr);
+    showRequestTable();
     if (board_.options.batchTransfer) {
         out() << "\nA batch transfer writes no caller-log line; the protocol keeps its own log.\n";
     } else {

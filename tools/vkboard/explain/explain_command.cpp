@@ -1,7 +1,8 @@
 // vkboard explain: why a request comes out as it does, step by step, as text
 // or as one JSON object.
 #include <ostream>
-#include <sstream>
+#include <utility>
+#include <vector>
 
 #include "common/board_directory.h"
 #include "common/command.h"
@@ -53,10 +54,49 @@ std::string refusalText(const CopyPlan& plan) {
 
 // --- Text -----------------------------------------------------------------
 
+// What the text tells of a walk, gathered as it goes: the request's record,
+// and of the records before it the first few that took bytes or time, how
+// many did, and those that took nothing.
+struct WalkSummary {
+    DeliveryRehearsal walk;  // as it ended
+    bool reached = false;    // the walk handled the request's record
+    RecordDelivery request;
+    std::string reason;  // D's for it
+    std::vector<std::pair<std::int32_t, RecordDelivery>> took;
+    std::int64_t tookCount = 0;
+    NumberRuns quiet;
+};
+
+class SummaryWatch final : public DeliveryWatch {
+public:
+    SummaryWatch(WalkSummary& summary, std::int32_t request) : summary_(summary), request_(request) {}
+
+    void started(const DeliveryRehearsal&) override {}
+    void handled(const DeliveryRehearsal& walk, std::int32_t number, const RecordDelivery& record) override {
+        if (number == request_) {
+            summary_.reached = true;
+            summary_.request = record;
+            summary_.reason = deliveryReason(walk, record);
+        }
+        if (number >= request_)
+            return;
+        const bool took =
+            record.bytesLeftAfter != record.bytesLeftBefore || record.secondsAfter != record.secondsBefore;
+        if (!took)
+            summary_.quiet.add(number);
+        else if (++summary_.tookCount <= static_cast<std::int64_t>(kShownEarlierRecords))
+            summary_.took.emplace_back(number, record);
+    }
+
+private:
+    WalkSummary& summary_;
+    std::int32_t request_;
+};
+
 class TextReport {
 public:
-    TextReport(std::ostream& out, const RequestTrace& trace, platform::Host& board)
-        : out_(out), trace_(trace), board_(board) {}
+    TextReport(std::ostream& out, const RequestTrace& trace, platform::Host& board, platform::ToolHost& tools)
+        : out_(out), trace_(trace), board_(board), tools_(tools) {}
 
     void print() {
         out_ << "Request: conference " << trace_.conference << ", " << tool::quoted(trace_.name)
@@ -191,7 +231,8 @@ private:
             out_ << "  " << kRequestListFile << " holds this request as record " << trace_.listedAs << ": "
                  << stateName(trace_.listed.state) << " (" << static_cast<int>(trace_.listed.state) << "), "
                  << deliveryStatusName(trace_.listed.deliveryStatus);
-            for (std::int32_t number : trace_.alsoListedAs) out_ << "; again as record " << number;
+            forEachLaterListing(board_, trace_,
+                                [&](std::int32_t number) { out_ << "; again as record " << number; });
             out_ << "\n";
             if (trace_.listed.state != trace_.state)
                 out_ << "  (U stored another state then: the board has changed since)\n";
@@ -206,17 +247,25 @@ private:
             return;
         }
         out_ << "\nDelivery (mode D)\n";
-        walk(d, d.packet);
-        const auto number = static_cast<std::size_t>(d.recordNumber);
-        const bool delivers = !d.packet.skipped && number <= d.packet.records.size() &&
-                              d.packet.records[number - 1].measuredSize.has_value();
+        const WalkSummary packet = summarize(d, false);
+        walk(d, packet);
+        const bool delivers =
+            !packet.walk.skipped && packet.reached && packet.request.measuredSize.has_value();
         if (d.batch && delivers) {
             out_ << "\nDelivery (mode D /BATCH, protocol " << tool::quoted(d.protocolDescription) << ")\n";
-            walk(d, *d.batch);
+            walk(d, summarize(d, true));
         }
     }
 
-    void walk(const DeliveryTrace& d, const DeliveryRehearsal& walk) {
+    WalkSummary summarize(const DeliveryTrace& d, bool batch) {
+        WalkSummary summary;
+        SummaryWatch watch(summary, d.recordNumber);
+        summary.walk = rehearseDelivery(board_, tools_, *d.session, d.list, batch, watch);
+        return summary;
+    }
+
+    void walk(const DeliveryTrace& d, const WalkSummary& summary) {
+        const DeliveryRehearsal& walk = summary.walk;
         if (walk.skipped) {
             out_ << "  " << skipReason(board_, *walk.skipped) << "\n";
             return;
@@ -225,12 +274,11 @@ private:
         out_ << "  "
              << (d.added ? "U adds it to " + std::string(kRequestListFile) + " as record "
                          : std::string(kRequestListFile) + " holds it as record ")
-             << number << " of " << walk.records.size();
-        if (number <= walk.records.size() && !walk.records[number - 1].measuredSize) {
+             << number << " of " << walk.recordsHandled;
+        const RecordDelivery& handled = summary.request;
+        if (summary.reached && !handled.measuredSize) {
             // Nothing of the walk before it counts for a file D does not deliver.
-            const RecordDelivery& handled = walk.records[number - 1];
-            out_ << ": D reports " << tool::quoted(handled.message) << ": " << deliveryReason(walk, number)
-                 << "\n";
+            out_ << ": D reports " << tool::quoted(handled.message) << ": " << summary.reason << "\n";
             return;
         }
         out_ << ": D handles the records in their order\n";
@@ -243,12 +291,11 @@ private:
         if (walk.batch)
             out_ << ", and " << walk.start.timeBudget << " seconds for the batch transfer";
         out_ << "\n";
-        earlierRecords(walk, number);
-        if (number > walk.records.size()) {
+        earlierRecords(summary);
+        if (!summary.reached) {
             out_ << "  the walk ends before it: a record that begins with a Ctrl-Z ends the list\n";
             return;
         }
-        const RecordDelivery& handled = walk.records[number - 1];
         const std::int32_t size = handled.measuredSize.value_or(-1);
         out_ << "  record " << number << " (this request): size "
              << (size < 0 ? std::string("cannot be measured") : bytes(size)) << ", "
@@ -259,23 +306,11 @@ private:
         out_ << "\n";
         if (handled.copy)
             copyPlan(handled.destination, *handled.copy);
-        out_ << "  D reports " << tool::quoted(handled.message) << ": " << deliveryReason(walk, number)
-             << "\n";
+        out_ << "  D reports " << tool::quoted(handled.message) << ": " << summary.reason << "\n";
     }
 
-    void earlierRecords(const DeliveryRehearsal& walk, std::size_t number) {
-        std::size_t shown = 0;
-        std::vector<std::int64_t> quiet;  // records that took neither bytes nor time
-        for (std::size_t k = 1; k < number && k <= walk.records.size(); ++k) {
-            const RecordDelivery& earlier = walk.records[k - 1];
-            const bool took = earlier.bytesLeftAfter != earlier.bytesLeftBefore ||
-                              earlier.secondsAfter != earlier.secondsBefore;
-            if (!took) {
-                quiet.push_back(static_cast<std::int64_t>(k));
-                continue;
-            }
-            if (++shown > kShownEarlierRecords)
-                continue;
+    void earlierRecords(const WalkSummary& summary) {
+        for (const auto& [k, earlier] : summary.took) {
             out_ << "  record " << k << " " << tool::quoted(trimRight(earlier.record.fileName)) << ": "
                  << tool::quoted(earlier.message);
             if (earlier.bytesLeftAfter != earlier.bytesLeftBefore)
@@ -286,14 +321,12 @@ private:
                      << earlier.secondsAfter << " left";
             out_ << "\n";
         }
-        if (shown > kShownEarlierRecords)
-            out_ << "  (and "
-                 << counted(static_cast<std::int64_t>(shown - kShownEarlierRecords), "more record",
-                            "more records")
-                 << " that took their share)\n";
-        if (!quiet.empty())
-            out_ << "  (" << (quiet.size() == 1 ? "record " : "records ") << numberRuns(quiet)
-                 << " before it " << (quiet.size() == 1 ? "takes" : "take") << " nothing)\n";
+        const auto more = summary.tookCount - static_cast<std::int64_t>(summary.took.size());
+        if (more > 0)
+            out_ << "  (and " << counted(more, "more record", "more records") << " that took their share)\n";
+        if (!summary.quiet.empty())
+            out_ << "  (" << (summary.quiet.count() == 1 ? "record " : "records ") << summary.quiet.text()
+                 << " before it " << (summary.quiet.count() == 1 ? "takes" : "take") << " nothing)\n";
     }
 
     void copyPlan(const std::string& destination, const CopyPlan& plan) {
@@ -316,6 +349,7 @@ private:
     std::ostream& out_;
     const RequestTrace& trace_;
     platform::Host& board_;
+    platform::ToolHost& tools_;
 };
 
 // --- JSON -----------------------------------------------------------------
@@ -420,56 +454,90 @@ void copyJson(JsonWriter& json, const RecordDelivery& handled) {
     json.endObject();
 }
 
-void walkJson(JsonWriter& json, platform::Host& board, std::string_view key, const DeliveryTrace& d,
-              const DeliveryRehearsal& walk) {
-    json.key(key);
-    json.beginObject();
-    if (walk.skipped) {
-        json.field("skipped", skipReason(board, *walk.skipped));
-        json.endObject();
-        return;
+// Writes a walk's object as D's walk goes: the records before the request
+// one by one, then the request's.
+class JsonWalk final : public DeliveryWatch {
+public:
+    JsonWalk(JsonWriter& json, platform::Host& board, std::string_view key, std::int32_t request)
+        : json_(json), board_(board), key_(key), request_(request) {}
+
+    void started(const DeliveryRehearsal& walk) override {
+        json_.key(key_);
+        json_.beginObject();
+        if (walk.skipped) {
+            json_.field("skipped", skipReason(board_, *walk.skipped));
+            return;
+        }
+        json_.field("securityLevelTable", walk.levelTable);
+        json_.field("securityLevelLine", walk.levelLine);
+        json_.field("level", walk.level.level);
+        json_.field("limitKb", walk.level.limitKb);
+        json_.field("byteLimit", walk.start.byteLimit);
+        json_.field("downloadBytes", walk.downloadBytes);
+        json_.field("downloadBytesOffset", users_sys::kDownloadBytesOffset);
+        json_.field("bytesLeftAtStart", walk.start.bytesRemaining);
+        json_.field("secondsLeftAtStart", walk.start.timeBudget);
+        json_.key("before");
+        json_.beginArray();
     }
-    json.field("securityLevelTable", walk.levelTable);
-    json.field("securityLevelLine", walk.levelLine);
-    json.field("level", walk.level.level);
-    json.field("limitKb", walk.level.limitKb);
-    json.field("byteLimit", walk.start.byteLimit);
-    json.field("downloadBytes", walk.downloadBytes);
-    json.field("downloadBytesOffset", users_sys::kDownloadBytesOffset);
-    json.field("bytesLeftAtStart", walk.start.bytesRemaining);
-    json.field("secondsLeftAtStart", walk.start.timeBudget);
-    const auto number = static_cast<std::size_t>(d.recordNumber);
-    json.key("before");
-    json.beginArray();
-    for (std::size_t k = 1; k < number && k <= walk.records.size(); ++k) {
-        const RecordDelivery& earlier = walk.records[k - 1];
-        json.beginObject();
-        json.field("record", static_cast<long long>(k));
-        json.field("fileName", trimRight(earlier.record.fileName));
-        json.field("message", earlier.message);
-        json.field("bytesLeftAfter", earlier.bytesLeftAfter);
-        json.field("secondsLeftAfter", earlier.secondsAfter);
-        json.endObject();
+    void handled(const DeliveryRehearsal& walk, std::int32_t number, const RecordDelivery& record) override {
+        if (number == request_) {
+            reached_ = true;
+            handled_ = record;
+            reason_ = deliveryReason(walk, record);
+        }
+        if (number >= request_)
+            return;
+        json_.beginObject();
+        json_.field("record", static_cast<long long>(number));
+        json_.field("fileName", trimRight(record.record.fileName));
+        json_.field("message", record.message);
+        json_.field("bytesLeftAfter", record.bytesLeftAfter);
+        json_.field("secondsLeftAfter", record.secondsAfter);
+        json_.endObject();
     }
-    json.endArray();
-    if (number <= walk.records.size()) {
-        const RecordDelivery& handled = walk.records[number - 1];
+    void finish(const DeliveryRehearsal& walk) {
+        if (!walk.skipped) {
+            json_.endArray();
+            if (reached_)
+                requestJson();
+        }
+        json_.endObject();
+    }
+
+private:
+    void requestJson() {
+        const RecordDelivery& handled = handled_;
         if (handled.measuredSize)
-            json.field("size", *handled.measuredSize);
-        json.field("charged", isCharged(handled.record.state));
-        json.field("bytesLeftBefore", handled.bytesLeftBefore);
-        json.field("bytesLeftAfter", handled.bytesLeftAfter);
-        json.field("secondsLeftBefore", handled.secondsBefore);
-        json.field("secondsLeftAfter", handled.secondsAfter);
+            json_.field("size", *handled.measuredSize);
+        json_.field("charged", isCharged(handled.record.state));
+        json_.field("bytesLeftBefore", handled.bytesLeftBefore);
+        json_.field("bytesLeftAfter", handled.bytesLeftAfter);
+        json_.field("secondsLeftBefore", handled.secondsBefore);
+        json_.field("secondsLeftAfter", handled.secondsAfter);
         if (handled.copy)
-            copyJson(json, handled);
-        json.field("message", handled.message);
-        json.field("reason", deliveryReason(walk, number));
+            copyJson(json_, handled);
+        json_.field("message", handled.message);
+        json_.field("reason", reason_);
     }
-    json.endObject();
+
+    JsonWriter& json_;
+    platform::Host& board_;
+    std::string_view key_;
+    std::int32_t request_;
+    bool reached_ = false;
+    RecordDelivery handled_;
+    std::string reason_;
+};
+
+void walkJson(JsonWriter& json, platform::Host& board, platform::ToolHost& tools, std::string_view key,
+              const DeliveryTrace& d, bool batch) {
+    JsonWalk walk(json, board, key, d.recordNumber);
+    walk.finish(rehearseDelivery(board, tools, *d.session, d.list, batch, walk));
 }
 
-void deliveryJson(JsonWriter& json, platform::Host& board, const DeliveryTrace& d) {
+void deliveryJson(JsonWriter& json, platform::Host& board, platform::ToolHost& tools,
+                  const DeliveryTrace& d) {
     json.key("delivery");
     json.beginObject();
     if (!d.stopped.empty()) {
@@ -479,15 +547,16 @@ void deliveryJson(JsonWriter& json, platform::Host& board, const DeliveryTrace& 
     }
     json.field("record", d.recordNumber);
     json.field("added", d.added);
-    walkJson(json, board, "packet", d, d.packet);
+    walkJson(json, board, tools, "packet", d, false);
     if (d.batch) {
         json.field("protocol", d.protocolDescription);
-        walkJson(json, board, "batch", d, *d.batch);
+        walkJson(json, board, tools, "batch", d, true);
     }
     json.endObject();
 }
 
-void printJson(std::ostream& out, const RequestTrace& trace, platform::Host& board) {
+void printJson(std::ostream& out, const RequestTrace& trace, platform::Host& board,
+               platform::ToolHost& tools) {
     JsonWriter json(out);
     json.beginObject();
     json.field("conference", trace.conference);
@@ -543,7 +612,7 @@ void printJson(std::ostream& out, const RequestTrace& trace, platform::Host& boa
             json.field("listedDeliveryStatus", deliveryStatusName(trace.listed.deliveryStatus));
         }
         if (trace.delivery)
-            deliveryJson(json, board, *trace.delivery);
+            deliveryJson(json, board, tools, *trace.delivery);
     }
     json.endObject();
     out << "\n";
@@ -576,12 +645,11 @@ int runExplain(CommandContext& context, std::span<const std::string> arguments) 
     const RequestTrace trace =
         traceRequest(context.host, context.tools, request.conference, request.name, security);
     if (parsed.has("--json")) {
-        printJson(context.out, trace, context.host);
+        printJson(context.out, trace, context.host, context.tools);
     } else {
-        std::ostringstream text;
+        ShownStream text(context.out);
         text << "Board in " << directory.string() << "\n";
-        TextReport(text, trace, context.host).print();
-        writeShown(context.out, text.str());
+        TextReport(text, trace, context.host, context.tools).print();
     }
     return kExitOk;
 }

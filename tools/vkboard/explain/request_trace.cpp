@@ -8,6 +8,7 @@
 #include "common/index_building.h"
 #include "common/name_translation.h"
 #include "common/rehearsal_host.h"
+#include "common/request_table.h"
 #include "common/text_output.h"
 #include "intake/download_path_search.h"
 #include "intake/file_index.h"
@@ -123,18 +124,10 @@ std::string whyNoJudging(platform::ToolHost& tools, const ConferenceFile& confer
            std::to_string(conferences.recordSize()) + ": U ends before its first request";
 }
 
-// The number (from 1) of each record of the list that holds the request:
-// its conference, and its name in any letter case (intake keeps the case the
-// caller wrote).
-std::vector<std::int32_t> recordsOfRequest(const std::vector<RequestRecord>& records, std::int16_t conference,
-                                           std::string_view name) {
-    std::vector<std::int32_t> numbers;
-    for (std::size_t k = 0; k < records.size(); ++k) {
-        if (records[k].conference == conference &&
-            platform::equalIgnoringCase(trimRight(records[k].fileName), name))
-            numbers.push_back(static_cast<std::int32_t>(k + 1));
-    }
-    return numbers;
+// Whether the record holds the request: its conference, and its name in any
+// letter case (intake keeps the case the caller wrote).
+bool holdsRequest(const RequestRecord& record, std::int16_t conference, std::string_view name) {
+    return record.conference == conference && platform::equalIgnoringCase(trimRight(record.fileName), name);
 }
 
 // A file of the name in a directory right below `directory` (as the board
@@ -220,24 +213,6 @@ std::vector<FoundElsewhere> findElsewhere(platform::Host& host, platform::ToolHo
     return found;
 }
 
-// D's walk over `listBytes`, in the packet and, with a batch protocol, as
-// the door runs D with /BATCH.
-void traceDelivery(platform::Host& board, platform::ToolHost& tools, const std::optional<Session>& session,
-                   const SessionContext& context, std::string listBytes, DeliveryTrace& delivery) {
-    if (!session) {
-        delivery.stopped = "without the door interface the packet work directory is unknown";
-        return;
-    }
-    Session rehearsed = *session;
-    rehearsed.context.userSecurity = context.userSecurity;
-    delivery.packet = rehearseDelivery(board, tools, rehearsed, listBytes, false);
-    if (rehearsed.context.batchTransfer) {
-        delivery.batch = rehearseDelivery(board, tools, rehearsed, std::move(listBytes), true);
-        delivery.protocolDescription =
-            session->door.fetchString(door::protocolDescriptionString(rehearsed.context.protocolIndex));
-    }
-}
-
 }  // namespace
 
 RequestTrace traceRequest(platform::Host& boardHost, platform::ToolHost& tools, std::int16_t conference,
@@ -283,16 +258,13 @@ RequestTrace traceRequest(platform::Host& boardHost, platform::ToolHost& tools, 
     // request the list holds already was judged against the records before
     // it: the list is cut there for the judging.
     const std::string owner = ownerName(context);
-    std::string listBytes = fixedWidth(owner, request_list::kHeaderSize);
+    trace.list.tail = fixedWidth(owner, request_list::kHeaderSize);
     // As U does first: another caller's list waits in the park, and the
     // caller's own comes back from there (in the host's memory alone).
-    const std::string before = readWholeFile(tools, kRequestListFile);
     ParkedLists(host, context).takeBackCallersList(OwnerRule::exact);
-    std::string fromPark;
-    if (OpenFile after(host, kRequestListFile, platform::OpenMode::readOnly, true);
-        after.isOpen() && after.readBytes(static_cast<std::size_t>(after.fileLength())) != before) {
-        fromPark = " (brought back from the park)";
-    }
+    const std::optional<std::string> listFile = host.boardFileOf(kRequestListFile);
+    const std::string fromPark =
+        listFile && *listFile != kRequestListFile ? " (brought back from the park)" : "";
     RequestList list = RequestList::openForReading(host);
     if (!list.isOpen()) {
         trace.listState =
@@ -301,30 +273,30 @@ RequestTrace traceRequest(platform::Host& boardHost, platform::ToolHost& tools, 
         trace.listState = std::string(kRequestListFile) + " names another caller: U empties it first, no " +
                           "earlier request counts";
     } else {
-        std::vector<RequestRecord> records;
-        list.forEachWholeRecord(1, [&](std::string_view bytes, std::int32_t) {
-            records.push_back(RequestRecord::decode(bytes));
+        list.forEachWholeRecord(1, [&](std::string_view bytes, std::int32_t number) {
+            trace.listRecords = number;
+            const RequestRecord record = RequestRecord::decode(bytes);
+            if (trace.listedAs == 0 && holdsRequest(record, conference, name)) {
+                trace.listedAs = number;
+                trace.listed = record;
+            }
             return true;
         });
-        for (const RequestRecord& record : records) listBytes += record.encode();
+        // Its bytes as the board holds them: the header is the owner's, and
+        // the whole records read follow it.
+        trace.list = PlacedList{listFile.value_or(std::string(kRequestListFile)),
+                                request_list::recordOffset(trace.listRecords + 1), ""};
         trace.listKept = true;
-        std::vector<std::int32_t> listed = recordsOfRequest(records, conference, name);
-        std::int32_t earlierRecords = static_cast<std::int32_t>(records.size());
-        if (!listed.empty()) {
-            trace.listedAs = listed.front();
-            trace.alsoListedAs.assign(listed.begin() + 1, listed.end());
-            trace.listed = records[static_cast<std::size_t>(trace.listedAs - 1)];
-            earlierRecords = trace.listedAs - 1;
-        }
+        const std::int32_t earlierRecords = trace.listedAs > 0 ? trace.listedAs - 1 : trace.listRecords;
         trace.listState = std::string(kRequestListFile) + fromPark + " holds " +
                           counted(earlierRecords, "record", "records") +
                           (trace.listedAs > 0 ? " of this caller before it" : " of this caller");
     }
     list.close();
-    const std::size_t judgedLength =
-        request_list::kHeaderSize +
-        request_list::kRecordSize * static_cast<std::size_t>(trace.listedAs > 0 ? trace.listedAs - 1 : 0);
-    host.placeFile(kRequestListFile, trace.listedAs > 0 ? listBytes.substr(0, judgedLength) : listBytes);
+    PlacedList judged = trace.list;
+    if (trace.listedAs > 0)
+        judged.length = request_list::recordOffset(trace.listedAs);
+    host.placeFile(kRequestListFile, judged.source, judged.length, judged.tail);
     RequestList earlierList = RequestList::openForReading(host);
 
     TraceObserver observer(trace, host, tools, inputs);
@@ -340,17 +312,40 @@ RequestTrace traceRequest(platform::Host& boardHost, platform::ToolHost& tools, 
         trace.elsewhere = findElsewhere(host, tools, context, inputs, trace);
 
     DeliveryTrace& delivery = trace.delivery.emplace();
+    delivery.list = trace.list;
     if (trace.listedAs > 0) {
         delivery.recordNumber = trace.listedAs;
     } else {
         delivery.added = true;
-        delivery.recordNumber = static_cast<std::int32_t>((listBytes.size() - request_list::kHeaderSize) /
-                                                          request_list::kRecordSize) +
-                                1;
-        listBytes += record.encode();
+        delivery.recordNumber = trace.listRecords + 1;
+        delivery.list.tail += record.encode();
     }
-    traceDelivery(boardHost, tools, session, context, std::move(listBytes), delivery);
+    if (!session) {
+        delivery.stopped = "without the door interface the packet work directory is unknown";
+        return trace;
+    }
+    delivery.session = *session;
+    delivery.session->context.userSecurity = context.userSecurity;
+    delivery.batch = session->context.batchTransfer;
+    if (delivery.batch) {
+        delivery.protocolDescription =
+            session->door.fetchString(door::protocolDescriptionString(session->context.protocolIndex));
+    }
     return trace;
+}
+
+void forEachLaterListing(platform::Host& board, const RequestTrace& trace,
+                         const std::function<void(std::int32_t)>& visit) {
+    if (trace.listedAs == 0)
+        return;
+    OpenFile list(board, trace.list.source, platform::OpenMode::readOnly, true);
+    forEachListRecord(list, trace.listedAs + 1, [&](std::string_view bytes, std::int32_t number) {
+        if (number > trace.listRecords)
+            return false;
+        if (holdsRequest(RequestRecord::decode(bytes), trace.conference, trace.name))
+            visit(number);
+        return true;
+    });
 }
 
 }  // namespace vkfreq::tool

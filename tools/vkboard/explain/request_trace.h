@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -63,14 +64,16 @@ struct AccessTrace {
 };
 
 // What mode D does with the request: D's own walk over the list as it holds
-// the request (the list as it is, or with the record U adds at its end).
+// the request (the list as it is, or with the record U adds at its end),
+// walked with rehearseDelivery as it is shown.
 struct DeliveryTrace {
-    std::string stopped;            // why D cannot be shown here; "" when it can
-    std::int32_t recordNumber = 0;  // of the request in the list D walks
-    bool added = false;             // the record U adds; else the list holds it already
-    DeliveryRehearsal packet;
-    // As the door runs D with /BATCH, when the caller's protocol is a batch one.
-    std::optional<DeliveryRehearsal> batch;
+    std::string stopped;             // why D cannot be shown here; "" when it can
+    std::int32_t recordNumber = 0;   // of the request in the list D walks
+    bool added = false;              // the record U adds; else the list holds it already
+    std::optional<Session> session;  // as D runs for the caller, at the level traced
+    PlacedList list;
+    // The caller's protocol is a batch one: the door runs D with /BATCH.
+    bool batch = false;
     std::string protocolDescription;
 };
 
@@ -113,8 +116,10 @@ struct RequestTrace {
     // first for its conference and name), 0 for none; U judged it against
     // the records before it.
     std::int32_t listedAs = 0;
-    std::vector<std::int32_t> alsoListedAs;  // later records of the same request
     RequestRecord listed;
+    // The caller's list as U finds it, and its whole records.
+    PlacedList list;
+    std::int32_t listRecords = 0;
     std::string listState;  // what the request list holds for the duplicate test
     bool listKept = false;  // U keeps the list: its records take part
     std::int32_t duplicateOf = 0;
@@ -131,5 +136,10 @@ struct RequestTrace {
 // `security`, when given, stands for the caller's level.
 RequestTrace traceRequest(platform::Host& host, platform::ToolHost& tools, std::int16_t conference,
                           const std::string& name, std::optional<std::int16_t> security);
+
+// Calls visit(number) for each record of the caller's list after record
+// `trace.listedAs` that holds the request too.
+void forEachLaterListing(platform::Host& board, const RequestTrace& trace,
+                         const std::function<void(std::int32_t)>& visit);
 
 }  // namespace vkfreq::tool

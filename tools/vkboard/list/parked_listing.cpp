@@ -110,7 +110,7 @@ int listParked(CommandContext& context, const ParsedArguments& parsed) {
     if (remove && !olderThan)
         throw CommandError("--remove removes only the lists --older-than DAYS selects");
 
-    const ParkDirectory park = readParkDirectory(context.tools, directory);
+    const ParkDirectory park = readParkDirectory(context.host, context.tools, directory);
     std::vector<Listed> listed;
     bool allRemoved = true;
     for (const ParkedListEntry& entry : park.lists) {
