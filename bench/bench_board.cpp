@@ -8,7 +8,8 @@
 //   bench_board before-delivery DIR          (the sysop removes a file, as in the demo)
 //   bench_board before-completion DIR        (the protocol's log of the queue, if any)
 //   bench_board requests FILE COUNT KIND      (a request file of COUNT entries)
-//   bench_board list FILE COUNT KIND          (a request list of the large board's caller)
+//   bench_board list FILE COUNT KIND [other]  (a request list of the large board's caller, or of another)
+//   bench_board parked-name                   (the name of that caller's list in the park)
 //
 // KIND of the request file and the list: "distinct" names found nowhere,
 // "repeated" one found file again and again, "conferences" that file in
@@ -27,6 +28,7 @@
 #include "kit/request_file_writer.h"
 #include "kit/sample_board.h"
 #include "platform/posix_host.h"
+#include "records/parked_lists.h"
 #include "records/request_list.h"
 #include "text/text.h"
 #include "text/textio.h"
@@ -115,10 +117,14 @@ void writeRequests(const std::string& file, long long count, std::string_view ki
     });
 }
 
-void writeList(const std::string& file, long long count, std::string_view kind) {
+// Another caller than the large board's, whose list a mode parks.
+constexpr std::string_view kOtherCaller = "ANOTHER CALLER";
+
+void writeList(const std::string& file, long long count, std::string_view kind, bool otherCaller) {
     using vkfreq::RequestRecord;
     const std::string header =
-        vkfreq::fixedWidth(vkfreq::kit::large_board::kCallerName, vkfreq::request_list::kHeaderSize);
+        vkfreq::fixedWidth(otherCaller ? kOtherCaller : vkfreq::kit::large_board::kCallerName,
+                           vkfreq::request_list::kHeaderSize);
     writeMany(file, header, count, [&](long long k) {
         RequestRecord record;
         record.conference = conferenceOf(kind, k);
@@ -153,7 +159,7 @@ void print(const std::map<std::string, std::string>& environment, const std::str
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 3) {
+    if (argc < 2 || (argc < 3 && std::string_view(argv[1]) != "parked-name")) {
         std::fprintf(stderr, "usage: bench_board sample|large DIR [options]\n");
         return 2;
     }
@@ -190,14 +196,22 @@ int main(int argc, char** argv) {
                                           root + "/" + std::string(vkfreq::kit::sample_board::kProtocolLog),
                                           vkfreq::kit::sampleProtocolLog(lines, "STUCK.ZIP"));
             }
-        } else if ((kind == "requests" || kind == "list") && argc == 5) {
+        } else if (kind == "parked-name") {
+            std::printf("%s\n", vkfreq::parked_list::fileName(
+                                    vkfreq::fixedWidth(vkfreq::kit::large_board::kCallerName,
+                                                       vkfreq::request_list::kHeaderSize),
+                                    0)
+                                    .c_str());
+        } else if ((kind == "requests" && argc == 5) || (kind == "list" && (argc == 5 || argc == 6))) {
             const std::string_view what = argv[4];
             if (what != "distinct" && what != "repeated" && what != "conferences")
                 throw std::invalid_argument("no kind " + std::string(what));
+            if (argc == 6 && std::string_view(argv[5]) != "other")
+                throw std::invalid_argument("no owner " + std::string(argv[5]));
             if (kind == "requests") {
                 writeRequests(argv[2], count(argv[3]), what);
             } else {
-                writeList(argv[2], count(argv[3]), what);
+                writeList(argv[2], count(argv[3]), what, argc == 6);
             }
         } else {
             throw std::invalid_argument("no board kind " + std::string(kind));
