@@ -86,7 +86,7 @@ constexpr Command kCommands[] = {
      "  --bridge FILE   the bridge's settings, as VKBOARD_BRIDGE_OPTIONS=\"...\" in FILE\n"
      "                  (default /etc/default/vkboard-bridge, the service's, if it exists)\n\n"
      "Exit status: 0 when nothing is wrong (infos only), 1 with warnings, 2 with errors.\n",
-     runCheck},
+     runCheck, true},
     {"demo", "write a sample board and run a whole door session on it",
      "usage: vkboard demo [DIR] [--batch] [--dos-names] [--dosbox]\n\n"
      "Writes a complete sample board into DIR (default: vkfreq-sample-board in the current\n"
@@ -119,7 +119,7 @@ constexpr Command kCommands[] = {
      "Nothing is written and nothing is locked.\n\n"
      "  --security N   the caller's security level, instead of the door interface's\n"
      "  --json         one JSON object instead of the text\n",
-     runExplain},
+     runExplain, true},
     {"index", "build a file index from download directories",
      "usage: vkboard index OUT DIR... [--extended]\n\n"
      "Builds the file index OUT from the regular files of the download directories DIR,\n"
@@ -158,7 +158,7 @@ constexpr Command kCommands[] = {
      "  --remove           removes those, each held as vkfreq holds a list it moves, so no\n"
      "                     node takes it meanwhile; one in use or written since is left,\n"
      "                     and the exit status is then 1\n",
-     runList},
+     runList, true},
     {"request", "write a caller's request file",
      "usage: vkboard request OUT CONF:NAME...\n\n"
      "Writes the request file OUT as a caller's reply packet carries it (vkfreq U reads it\n"

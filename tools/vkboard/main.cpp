@@ -66,6 +66,8 @@ int main(int argc, char** argv) {
         }
     }
     auto host = vkfreq::platform::makeSystemHost(argc, argv);
+    if (command->keepsDirectories)
+        host->keepDirectories();
     // The vkfreq that belongs with this vkboard: the one beside it.
     vkfreq::tool::CommandContext context{*host, *host, std::cout, std::cerr,
                                          vkfreq::platform::siblingProgram("vkfreq", argv[0]).string()};

@@ -43,6 +43,11 @@ struct Command {
     std::string_view summary;
     std::string_view usage;  // shown by `vkboard NAME --help`
     int (*run)(CommandContext& context, std::span<const std::string> arguments);
+    // The command reads a board once, in a run of seconds, as a mode does:
+    // the host keeps the directories it looks names up in for the rest of
+    // the run, so that a board of many files is not listed again for each
+    // name. A command that runs on while the board changes lists them anew.
+    bool keepsDirectories = false;
 };
 
 std::span<const Command> commands();
