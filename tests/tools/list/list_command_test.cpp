@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -123,15 +124,24 @@ std::string rowOf(const std::string& table, std::size_t number) {
 }
 
 // The sample board after mode U, with the file the demo's sysop removes
-// before mode D: each pending record gets what D does with it, from D's walk
-// in this order of records.
-TEST(ListOnTheSampleBoard, GivesEveryPendingRecordWhatModeDDoesWithIt) {
+// before mode D, as the current directory.
+class ListOnTheSampleBoard : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_EQ(runVkfreq(board.root(), "U").exitCode, 0);
+        board.remove("DL/GAMES/GONE.ZIP");
+        inBoard.emplace(board.root());
+    }
+
     // Without an interpreter the copies are the same on every system.
-    ScopedEnvironment noInterpreter("COMSPEC", std::nullopt);
+    ScopedEnvironment noInterpreter{"COMSPEC", std::nullopt};
     CheckBoard board;
-    ASSERT_EQ(runVkfreq(board.root(), "U").exitCode, 0);
-    board.remove("DL/GAMES/GONE.ZIP");
-    ScopedWorkingDirectory inBoard(board.root());
+    std::optional<ScopedWorkingDirectory> inBoard;
+};
+
+// Each pending record gets what D does with it, from D's walk in this order
+// of records.
+TEST_F(ListOnTheSampleBoard, GivesEveryPendingRecordWhatModeDDoesWithIt) {
     const auto before = board.contents();
     const struct {
         std::size_t number;
@@ -200,12 +210,7 @@ std::size_t occurrences(std::string_view text, std::string_view piece) {
 // hands each record on: the rows far into it read as the first ones do, the
 // duplicate rule and the earlier records' share of the allowance reach back
 // across the blocks, and explain finds every record of a request.
-TEST(ListOnTheSampleBoard, ShowsAListOfManyRecordsAsItShowsAShortOne) {
-    ScopedEnvironment noInterpreter("COMSPEC", std::nullopt);
-    CheckBoard board;
-    ASSERT_EQ(runVkfreq(board.root(), "U").exitCode, 0);
-    board.remove("DL/GAMES/GONE.ZIP");
-    ScopedWorkingDirectory inBoard(board.root());
+TEST_F(ListOnTheSampleBoard, ShowsAListOfManyRecordsAsItShowsAShortOne) {
     const ToolOutput shortTable = runToolCommand("list", {});
     const auto pending = [](std::int16_t conference, std::string name, std::string path) {
         RequestRecord made = record(RequestState::accepted, conference, std::move(name), std::move(path));
