@@ -205,8 +205,7 @@ DirectoryCache::Listing* DirectoryCache::listing(std::string_view directory) {
     const std::string_view stored = names_.store(directory);
     KeptListing& kept =
         listings_
-            .emplace(std::piecewise_construct, std::forward_as_tuple(*number),
-                     std::forward_as_tuple(Listing(std::vector<Entry>(read_), names_), stored, std::nullopt))
+            .emplace(*number, KeptListing{Listing(std::vector<Entry>(read_), names_), stored, std::nullopt})
             ->second;
     pathIndex_.insert(hashText(stored), static_cast<std::uint32_t>(paths_.size()));
     paths_.push_back(KnownPath{stored, &kept.listing});
