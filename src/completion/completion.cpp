@@ -20,9 +20,8 @@ namespace vkfreq {
 namespace {
 
 void reconcilePacket(platform::Host& host, CompletionRun& run, RequestList& list) {
-    list.walk([&](const RequestRecord& record, std::int32_t number) {
-        if (record.deliveryStatus == DeliveryStatus::included)
-            bookCompletion(host, run, list, record, number);
+    list.walk(DeliveryStatus::included, [&](const RequestRecord& record, std::int32_t number) {
+        bookCompletion(host, run, list, record, number);
         return true;
     });
 }

@@ -8,9 +8,7 @@
 namespace vkfreq {
 
 IncludedRecords::IncludedRecords(RequestList& list) {
-    list.walk([&](const RequestRecord& record, std::int32_t number) {
-        if (record.deliveryStatus != DeliveryStatus::included)
-            return true;
+    list.walk(DeliveryStatus::included, [&](const RequestRecord& record, std::int32_t number) {
         const std::string_view path = trimmedRight(record.fullPath);
         const std::uint64_t hash = platform::hashText(path);
         std::uint32_t at =

@@ -59,9 +59,10 @@ private:
                 host_, context_, context_.doorHomeDir + std::string(display_text::kDeliveryReport)));
         }
         const std::string_view path = deliveryPath(record);
-        bool present = host_.fileExists(path);
         std::string message;
-        if (isDeliverable(record.state) && present) {
+        // Only a deliverable record asks whether its file is still there: a
+        // refused one is refused whatever stands at its path.
+        if (isDeliverable(record.state) && host_.fileExists(path)) {
             message = deliver(number, record, path);
         } else if (record.state != RequestState::ignored) {
             message = ReportFile::stateMessage(record.state);

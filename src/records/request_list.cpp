@@ -46,20 +46,23 @@ bool headerNamesUser(std::string_view header, std::string_view userName) {
 }
 
 RequestRecord RequestRecord::decode(std::string_view bytes) {
+    RequestRecord record;
+    record.decodeFrom(bytes);
+    return record;
+}
+
+void RequestRecord::decodeFrom(std::string_view bytes) {
     std::string padded;
     if (bytes.size() < kRecordSize) {
         padded.assign(bytes);
         padded.resize(kRecordSize, kNul);
         bytes = padded;
     }
-    RequestRecord record;
-    record.deliveryStatus =
-        static_cast<DeliveryStatus>(static_cast<unsigned char>(bytes[kDeliveryStatusOffset]));
-    record.state = static_cast<RequestState>(static_cast<unsigned char>(bytes[kStateOffset]));
-    record.conference = unpackInt16(bytes.substr(kConferenceOffset, 2));
-    record.fileName.assign(bytes.substr(kFileNameOffset, kFileNameWidth));
-    record.fullPath.assign(bytes.substr(kFullPathOffset, kFullPathWidth));
-    return record;
+    deliveryStatus = static_cast<DeliveryStatus>(static_cast<unsigned char>(bytes[kDeliveryStatusOffset]));
+    state = static_cast<RequestState>(static_cast<unsigned char>(bytes[kStateOffset]));
+    conference = unpackInt16(bytes.substr(kConferenceOffset, 2));
+    fileName.assign(bytes.substr(kFileNameOffset, kFileNameWidth));
+    fullPath.assign(bytes.substr(kFullPathOffset, kFullPathWidth));
 }
 
 std::string RequestRecord::encode() const {

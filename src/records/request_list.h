@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/host.h"
@@ -78,6 +79,9 @@ struct RequestRecord {
 
     // Decodes 128 bytes (missing ones count as NUL).
     static RequestRecord decode(std::string_view bytes);
+    // The same over this record, in the room its texts already have: a walk
+    // decodes record after record into one.
+    void decodeFrom(std::string_view bytes);
     // The 128 bytes: texts left-aligned, cut or filled with blanks.
     std::string encode() const;
 };
@@ -134,11 +138,22 @@ public:
     // fails or comes short ends the walk after the records it gave.
     template <class Visit>
     void walk(Visit&& visit) {
-        forEachWholeRecord(1, [&](std::string_view bytes, std::int32_t number) {
-            // No mode writes a status of Ctrl-Z's value.
-            if (number > 1 && bytes[request_list::kDeliveryStatusOffset] == kEndOfText)
-                return false;
-            return visit(RequestRecord::decode(bytes), number);
+        RequestRecord record;
+        forEachWalkedRecord([&](std::string_view bytes, std::int32_t number) {
+            record.decodeFrom(bytes);
+            return visit(std::as_const(record), number);
+        });
+    }
+    // The same for the records of the walk whose delivery status is
+    // `status`; the others are passed undecoded.
+    template <class Visit>
+    void walk(DeliveryStatus status, Visit&& visit) {
+        RequestRecord record;
+        forEachWalkedRecord([&](std::string_view bytes, std::int32_t number) {
+            if (bytes[request_list::kDeliveryStatusOffset] != static_cast<char>(status))
+                return true;
+            record.decodeFrom(bytes);
+            return visit(std::as_const(record), number);
         });
     }
     // Writes the record on its place after the last whole record.
@@ -175,6 +190,16 @@ public:
     }
 
 private:
+    // The bytes of each record a walk visits, up to the list's end.
+    template <class Visit>
+    void forEachWalkedRecord(Visit&& visit) {
+        forEachWholeRecord(1, [&](std::string_view bytes, std::int32_t number) {
+            // No mode writes a status of Ctrl-Z's value.
+            if (number > 1 && bytes[request_list::kDeliveryStatusOffset] == kEndOfText)
+                return false;
+            return visit(bytes, number);
+        });
+    }
     explicit RequestList(OpenFile file);
     // Room for a block of records, left unzeroed: every byte is read before
     // it is looked at.
