@@ -33,6 +33,7 @@ public:
           run_(run),
           observer_(observer),
           lists_(host, context_),
+          listNames_(context_),
           report_(host) {}
 
     void walk() {
@@ -59,7 +60,7 @@ private:
                 host_, context_, context_.doorHomeDir + std::string(display_text::kDeliveryReport)));
         }
         const std::string_view path = deliveryPath(record);
-        std::string message;
+        std::string_view message;
         // Only a deliverable record asks whether its file is still there: a
         // refused one is refused whatever stands at its path.
         if (isDeliverable(record.state) && host_.fileExists(path)) {
@@ -74,11 +75,12 @@ private:
         observer_.recordHandled(number, record, message, run_);
     }
 
-    std::string deliver(std::int32_t number, const RequestRecord& record, std::string_view path) {
+    // The report's message for the record.
+    std::string_view deliver(std::int32_t number, const RequestRecord& record, std::string_view path) {
         std::int32_t measured = host_.fileSize(path);
         observer_.fileMeasured(measured);
         if (!passesByteLimit(record.state, run_.bytesRemaining, measured))
-            return std::string(delivery_message::kOverLimit);
+            return delivery_message::kOverLimit;
         std::int32_t size = deliveredBytes(measured);
         std::string destination = copyDestination(context_, record);
         bool queued = false;
@@ -88,7 +90,7 @@ private:
             // A file not queued travels in the packet when a copy of it lies
             // there already: one of as many bytes, nothing else.
             copied = !queued && liesAtDestination(host_, destination, measured);
-        } else if (!copiesOverAList(host_, context_, record)) {
+        } else if (!listNames_.copiesOverAList(host_, destination)) {
             const CopyPlan plan = planCopy(host_, context_.doorHomeDir, path, destination);
             observer_.copyPlanned(plan);
             const std::string copyName = upperCase(destination);
@@ -99,14 +101,14 @@ private:
                 copiedThisRun_.insert(copyName);
         }
         if (!queued && !copied)
-            return std::string(delivery_message::kNotCopied);
+            return delivery_message::kNotCopied;
         ++run_.includedCount;
         lists_.listIncluded(record, destination, queued, size);
         RequestRecord delivered = record;
         delivered.deliveryStatus = DeliveryStatus::included;
         list_.rewriteRecord(number, delivered);
         run_.bytesRemaining = bytesLeftAfter(record.state, run_.bytesRemaining, measured);
-        return std::string(delivery_message::kIncluded);
+        return delivery_message::kIncluded;
     }
 
     platform::Host& host_;
@@ -116,6 +118,7 @@ private:
     DeliveryRun& run_;
     DeliveryObserver& observer_;
     AttachmentLists lists_;
+    const PacketListNames listNames_;
     ReportFile report_;
     // The copies this run made, by their names in upper case: one name on
     // DOS whatever the letter case, and a second request of that name finds
@@ -151,17 +154,20 @@ std::string copyDestination(const SessionContext& context, const RequestRecord& 
     return context.packetWorkDir + trimBoth(record.fileName);
 }
 
-bool copiesOverAList(platform::Host& host, const SessionContext& context, const RequestRecord& record) {
-    const std::string name = trimBoth(record.fileName);
-    const std::string destination = context.packetWorkDir + name;
+PacketListNames::PacketListNames(const SessionContext& context) : context_(context) {
     for (const std::string& list :
          {std::string(kAttachedListFile), std::string(kSessionTextFile), requestFileName(context)}) {
-        if (upperCase(name) == upperCase(list) ||
-            host.mayNameOneFile(destination, context.packetWorkDir + list)) {
-            return true;
-        }
+        lists_.push_back(ListName{upperCase(list), context.packetWorkDir + list});
     }
-    return false;
+}
+
+bool PacketListNames::copiesOverAList(platform::Host& host, std::string_view destination) const {
+    const std::string upperName = upperCase(destination.substr(context_.packetWorkDir.size()));
+    if (std::any_of(lists_.begin(), lists_.end(),
+                    [&](const ListName& list) { return list.upperName == upperName; }))
+        return true;
+    return std::any_of(lists_.begin(), lists_.end(),
+                       [&](const ListName& list) { return host.mayNameOneFile(destination, list.path); });
 }
 
 std::optional<DeliveryRun> deliverRequests(platform::Host& host, const Session& session,

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "delivery/delivery_observer.h"
 #include "platform/host.h"
@@ -53,12 +54,26 @@ std::int64_t bytesLeftAfter(RequestState state, std::int64_t bytesRemaining, std
 // its copy in the packet work directory.
 std::string_view deliveryPath(const RequestRecord& record);
 std::string copyDestination(const SessionContext& context, const RequestRecord& record);
-// True when the copy would take the name of a file the door and the program
-// keep in the packet work directory (ATTACHED.LST, SESSION.TXT, the request
-// file): in any letter case (one file on DOS, and through the letter-case
-// rule of names), or by the system's reading of names (on Windows A.REQ. and
-// the short name of a long one). No copy goes over it.
-bool copiesOverAList(platform::Host& host, const SessionContext& context, const RequestRecord& record);
+// The files the door and the program keep in the packet work directory
+// (ATTACHED.LST, SESSION.TXT, the request file), whose names no copy takes.
+class PacketListNames {
+public:
+    explicit PacketListNames(const SessionContext& context);
+    // True when the copy `destination` (copyDestination's name) would take
+    // the name of one of them: in any letter case (one file on DOS, and
+    // through the letter-case rule of names), or by the system's reading of
+    // names (on Windows A.REQ. and the short name of a long one). No copy
+    // goes over it.
+    bool copiesOverAList(platform::Host& host, std::string_view destination) const;
+
+private:
+    struct ListName {
+        std::string upperName;
+        std::string path;  // in the packet work directory
+    };
+    const SessionContext& context_;
+    std::vector<ListName> lists_;
+};
 
 // The whole of mode "D"; the run as it stood at the end of the walk, or
 // nullopt when the walk never started.
