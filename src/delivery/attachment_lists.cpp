@@ -26,14 +26,13 @@ void AttachmentLists::openAttachmentLists() {
     appendDisplayText(context_.doorHomeDir + std::string(display_text::kSessionOpening));
 }
 
-void AttachmentLists::listIncluded(const RequestRecord& record, std::string_view destination, bool queued,
-                                   std::int32_t measuredSize) {
+void AttachmentLists::listIncluded(const RequestRecord& record, std::string_view destination,
+                                   std::optional<std::int32_t> bytes) {
     writeAttachedLine(record, kIncludedFlag);
-    std::int32_t bytes = queued ? measuredSize : host_.fileSize(destination);
+    if (!bytes)
+        bytes = host_.fileSize(destination);
     // A size that cannot be measured shows as 0, never as -1.
-    if (bytes < 0)
-        bytes = 0;
-    writeSessionLine(record, formatGroupedNumber(bytes) + std::string(kBytesSuffix));
+    writeSessionLine(record, formatGroupedNumber(std::max(*bytes, 0)) + std::string(kBytesSuffix));
 }
 
 void AttachmentLists::listRefused(const RequestRecord& record, std::string_view message) {

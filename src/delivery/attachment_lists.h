@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -42,10 +43,12 @@ public:
     // Creates ATTACHED.LST anew, opens SESSION.TXT for appending and adds the
     // opening display text to it.
     void openAttachmentLists();
-    // `queued` tells a file queued for the batch transfer, which has no copy
-    // to measure: its byte count is `measuredSize`, taken at its stored path.
-    void listIncluded(const RequestRecord& record, std::string_view destination, bool queued,
-                      std::int32_t measuredSize);
+    // `bytes` is the file's byte count where it is known: a file queued for
+    // the batch transfer, which has no copy, as measured at its stored path;
+    // a copy whose size the copy knows. Without it the copy at `destination`
+    // is measured.
+    void listIncluded(const RequestRecord& record, std::string_view destination,
+                      std::optional<std::int32_t> bytes);
     void listRefused(const RequestRecord& record, std::string_view message);
     // Adds the display text for `base` (resolved for the caller) to SESSION.TXT.
     void appendDisplayText(std::string_view base);

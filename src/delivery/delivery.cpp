@@ -81,29 +81,37 @@ private:
         observer_.fileMeasured(measured);
         if (!passesByteLimit(record.state, run_.bytesRemaining, measured))
             return delivery_message::kOverLimit;
-        std::int32_t size = deliveredBytes(measured);
         std::string destination = copyDestination(context_, record);
         bool queued = false;
         bool copied = false;
+        // The bytes the attachment lists show, where they are known.
+        std::optional<std::int32_t> listedBytes;
         if (context_.batchTransfer) {
             queued = queueForBatch(host_, session_.door, path, run_.timeBudget);
             // A file not queued travels in the packet when a copy of it lies
             // there already: one of as many bytes, nothing else.
             copied = !queued && liesAtDestination(host_, destination, measured);
+            // A copy that lies there was found of the source's size, where
+            // that is known.
+            if (queued || (copied && measured >= 0))
+                listedBytes = deliveredBytes(measured);
         } else if (!listNames_.copiesOverAList(host_, destination)) {
             const CopyPlan plan = planCopy(host_, context_.doorHomeDir, path, destination);
             observer_.copyPlanned(plan);
             const std::string copyName = upperCase(destination);
             const bool copiedThisRun = copiedThisRun_.contains(copyName);
-            copied = copyIntoPacket(host_, plan, path, destination,
-                                    (copiedThisRun || measured < 0) ? std::nullopt : std::optional(measured));
+            const PacketCopy copy =
+                copyIntoPacket(host_, plan, path, destination,
+                               (copiedThisRun || measured < 0) ? std::nullopt : std::optional(measured));
+            copied = copy.arrived;
+            listedBytes = copy.size;
             if (copied)
                 copiedThisRun_.insert(copyName);
         }
         if (!queued && !copied)
             return delivery_message::kNotCopied;
         ++run_.includedCount;
-        lists_.listIncluded(record, destination, queued, size);
+        lists_.listIncluded(record, destination, listedBytes);
         RequestRecord delivered = record;
         delivered.deliveryStatus = DeliveryStatus::included;
         list_.rewriteRecord(number, delivered);

@@ -73,26 +73,36 @@ CopyPlan planCopy(platform::Host& host, std::string_view doorHomeDir, std::strin
     return plan;
 }
 
-bool copyIntoPacket(platform::Host& host, const CopyPlan& plan, std::string_view source,
-                    std::string_view destination, std::optional<std::int32_t> sourceSize) {
+PacketCopy copyIntoPacket(platform::Host& host, const CopyPlan& plan, std::string_view source,
+                          std::string_view destination, std::optional<std::int32_t> sourceSize) {
     if (plan.destinationIsLink)
-        return false;
+        return {};
+    PacketCopy copy;
     // Nothing there, or a directory, measures -1 too and removes nothing (the
     // directory stays, and the copy then fails). A name with a wildcard would
     // remove every file it matches; none reaches a copy.
     const bool plainName = destination.find_first_of("*?") == std::string_view::npos;
-    if (sourceSize && plainName && host.fileSize(destination) != *sourceSize) {
-        host.deleteFiles(destination);
-        // One that stays would pass for the copy.
-        if (host.fileExists(destination))
-            return false;
+    if (sourceSize && plainName) {
+        if (host.fileSize(destination) == *sourceSize) {
+            copy.size = sourceSize;
+        } else {
+            host.deleteFiles(destination);
+            // One that stays would pass for the copy.
+            if (host.fileExists(destination))
+                return {};
+        }
     }
-    if (plan.refusal == CommandRefusal::none)
+    if (plan.refusal == CommandRefusal::none) {
         runShellCommand(host, plan.commandLine);
+        copy.size.reset();
+    }
     // Whatever the command left at the destination is the copy.
     if (!host.fileExists(destination))
-        copyFileDirect(host, source, destination);
-    return host.fileExists(destination);
+        copy.size = copyFileDirect(host, source, destination);
+    copy.arrived = host.fileExists(destination);
+    if (!copy.arrived)
+        copy.size.reset();
+    return copy;
 }
 
 bool liesAtDestination(platform::Host& host, std::string_view destination, std::int32_t sourceSize) {
@@ -118,20 +128,21 @@ void runShellCommand(platform::Host& host, std::string_view commandLine) {
     host.restoreScreen();
 }
 
-bool copyFileDirect(platform::Host& host, std::string_view source, std::string_view destination) {
+std::optional<std::int32_t> copyFileDirect(platform::Host& host, std::string_view source,
+                                           std::string_view destination) {
     if (source.size() > platform::kMaxMeasuredNameLength ||
         destination.size() > platform::kMaxMeasuredNameLength) {
-        return false;
+        return std::nullopt;
     }
     OpenFile from(host, source, platform::OpenMode::readOnly, true);
     if (!from.isOpen())
-        return false;
+        return std::nullopt;
     // The temporary name lies in the packet work directory too, where the
     // caller's upload may have put a link of that name.
     const std::string temporary = temporaryCopyBeside(destination);
     OpenFile to(host, temporary, platform::OpenMode::create, false, platform::Links::refuse);
     if (!to.isOpen())
-        return false;
+        return std::nullopt;
     std::int64_t copied = 0;
     // Every byte of it is written before it is read.
     const auto buffer = std::make_unique_for_overwrite<char[]>(kCopyBlockSize);
@@ -142,22 +153,22 @@ bool copyFileDirect(platform::Host& host, std::string_view source, std::string_v
             break;
         if (!to.writeBlock(std::string_view(buffer.get(), got))) {
             to.closeAndRemove();
-            return false;
+            return std::nullopt;
         }
         copied += static_cast<std::int64_t>(got);
     }
     // A read that failed half way looks like the end of the file.
     if (copied != from.fileLength()) {
         to.closeAndRemove();
-        return false;
+        return std::nullopt;
     }
     to.copyModificationTimeFrom(from);
     // Closed first: an open file cannot be renamed on every system.
     to.close();
     if (host.renameFile(temporary, destination))
-        return true;
+        return static_cast<std::int32_t>(copied);
     host.deleteFiles(temporary);
-    return false;
+    return std::nullopt;
 }
 
 void removeUnfinishedCopy(platform::Host& host, std::string_view directory) {

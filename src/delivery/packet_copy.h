@@ -67,8 +67,18 @@ struct CopyPlan {
 CopyPlan planCopy(platform::Host& host, std::string_view doorHomeDir, std::string_view source,
                   std::string_view destination);
 
+// What copyIntoPacket left at the destination.
+struct PacketCopy {
+    bool arrived = false;  // a file stands there
+    // The bytes it holds, where the copy knows them without measuring the
+    // file again: a file found there with the source's size, or the direct
+    // copy's. nullopt after a command, which may change a file as it copies
+    // it, and where what lay there counts whatever it holds.
+    std::optional<std::int32_t> size;
+};
+
 // Copies the file into the packet as `plan` (planCopy's for these names)
-// says; true when a file stands at the destination afterwards. With
+// says: whether a file stands at the destination afterwards. With
 // `sourceSize`, a file that lies at the destination before the copy and holds
 // another number of bytes is removed first: a piece of an earlier copy cut
 // short by a kill or a full disk, or a file of the caller's upload, would
@@ -76,8 +86,9 @@ CopyPlan planCopy(platform::Host& host, std::string_view doorHomeDir, std::strin
 // this run copied that file there itself, which an interpreter may have
 // changed as it copied it) whatever lies there counts as the copy. One that
 // cannot be removed is no copy: false, and nothing is copied.
-bool copyIntoPacket(platform::Host& host, const CopyPlan& plan, std::string_view source,
-                    std::string_view destination, std::optional<std::int32_t> sourceSize = std::nullopt);
+PacketCopy copyIntoPacket(platform::Host& host, const CopyPlan& plan, std::string_view source,
+                          std::string_view destination,
+                          std::optional<std::int32_t> sourceSize = std::nullopt);
 
 // True when a regular file that is no link lies at the destination and holds
 // `sourceSize` bytes, or any number when that is unknown (-1): what a batch
@@ -91,9 +102,10 @@ void runShellCommand(platform::Host& host, std::string_view commandLine);
 // Copies the file block by block under the temporary name in the
 // destination's directory, then renames it: the destination is the whole
 // file or absent, also when the process is killed half way. A copy that
-// cannot be completed is removed; no copy is written through a link. True
-// when it arrived.
-bool copyFileDirect(platform::Host& host, std::string_view source, std::string_view destination);
+// cannot be completed is removed; no copy is written through a link. The
+// bytes copied when it arrived.
+std::optional<std::int32_t> copyFileDirect(platform::Host& host, std::string_view source,
+                                           std::string_view destination);
 
 // Removes what a copy that was cut short by the end of its process left in
 // the directory `directory` names (its separator at its end).

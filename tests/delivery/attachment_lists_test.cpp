@@ -49,7 +49,7 @@ protected:
 TEST_F(AttachmentListsTest, CopiedFileIsListedWithTheSizeOfTheCopy) {
     board.write("pkt/DEMO.ZIP", std::string(12345, 'x'));
     walk([](AttachmentLists& lists) {
-        lists.listIncluded(record(5, "DEMO.ZIP", RequestState::accepted), "pkt/DEMO.ZIP", false, 1);
+        lists.listIncluded(record(5, "DEMO.ZIP", RequestState::accepted), "pkt/DEMO.ZIP", std::nullopt);
     });
     EXPECT_EQ(board.read("pkt/ATTACHED.LST"), "5 ,0,DEMO.ZIP,DEMO.ZIP\r\n");
     const std::string line =
@@ -61,7 +61,7 @@ TEST_F(AttachmentListsTest, CopiedFileIsListedWithTheSizeOfTheCopy) {
 
 TEST_F(AttachmentListsTest, QueuedFileIsListedWithTheSizeMeasuredAtItsStoredPath) {
     walk([](AttachmentLists& lists) {
-        lists.listIncluded(record(5, "DEMO.ZIP", RequestState::accepted), "pkt/DEMO.ZIP", true, 12345);
+        lists.listIncluded(record(5, "DEMO.ZIP", RequestState::accepted), "pkt/DEMO.ZIP", 12345);
     });
     EXPECT_EQ(board.read("pkt/ATTACHED.LST"), "5 ,0,DEMO.ZIP,DEMO.ZIP\r\n");
     EXPECT_EQ(board.read("pkt/SESSION.TXT"),
@@ -75,7 +75,7 @@ TEST_F(AttachmentListsTest, LinesFollowListOrderWithTheirFlagsAndTexts) {
     walk([&](AttachmentLists& lists) {
         lists.listRefused(record(12, "DEMO.ZIP", RequestState::duplicateRequest), "Duplicate request");
         lists.listRefused(record(300, "X", RequestState::conferenceOutOfRange), "Conference out of range");
-        lists.listIncluded(record(-1, " LEAD.ZIP", RequestState::acceptedFree), longCopy, false, 3);
+        lists.listIncluded(record(-1, " LEAD.ZIP", RequestState::acceptedFree), longCopy, std::nullopt);
         lists.listRefused(record(7, "TWELVE.CHARS", RequestState::accepted), "Request processed");
     });
     EXPECT_EQ(board.read("pkt/ATTACHED.LST"),
@@ -97,7 +97,7 @@ TEST_F(AttachmentListsTest, LinesFollowListOrderWithTheirFlagsAndTexts) {
 // caller reads, keeps the name's commas.
 TEST_F(AttachmentListsTest, ACommaOfANameStandsAsAnUnderscoreInTheAttachedList) {
     walk([](AttachmentLists& lists) {
-        lists.listIncluded(record(0, "A,0,EVIL.ZIP", RequestState::accepted), "pkt/A,0,EVIL.ZIP", true, 7);
+        lists.listIncluded(record(0, "A,0,EVIL.ZIP", RequestState::accepted), "pkt/A,0,EVIL.ZIP", 7);
         lists.listRefused(record(1, "X,\r\n1 ,0,Y", RequestState::fileNotFound), "File not found");
     });
     EXPECT_EQ(board.read("pkt/ATTACHED.LST"),

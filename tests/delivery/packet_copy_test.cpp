@@ -73,7 +73,7 @@ protected:
 
     // Planned, then copied, as delivery does it.
     bool copy(std::string_view doorHomeDir, const std::string& from, const std::string& to) {
-        return copyIntoPacket(host, planCopy(host, doorHomeDir, from, to), from, to);
+        return copyIntoPacket(host, planCopy(host, doorHomeDir, from, to), from, to).arrived;
     }
 
     BoardDirectory board;
@@ -269,7 +269,7 @@ TEST(DirectCopyFaults, NeverLeaveAPartialCopy) {
                 board.write("dl/A.ZIP", source);
                 testing::RecordingHost host(board.disk);
                 host.injectFault(n, kind, persistent);
-                bool copied = copyFileDirect(host, "dl/A.ZIP", "A.ZIP");
+                const bool copied = copyFileDirect(host, "dl/A.ZIP", "A.ZIP").has_value();
                 SCOPED_TRACE(::testing::Message() << "fault " << static_cast<int>(kind) << " at " << n
                                                   << (persistent ? " on" : " once"));
                 if (board.exists("A.ZIP")) {
