@@ -12,7 +12,8 @@ using namespace attachment_lists;
 
 std::string attachedListName(std::string_view name) {
     std::string field = lineSafe(name);
-    std::replace(field.begin(), field.end(), ',', '_');
+    if (field.find(',') != std::string::npos)
+        std::replace(field.begin(), field.end(), ',', '_');
     return field;
 }
 
@@ -56,12 +57,11 @@ void AttachmentLists::writeAttachedLine(const RequestRecord& record, std::string
     // caller's own making, a comma a field.
     const std::string name = attachedListName(trimmedRight(record.fileName));
     attached_.writeWholeLine(
-        LineText().number(record.conference).text(flag).text(name).text(kNameSeparator).text(name).str());
+        LineText().number(record.conference).text(flag).text(name).text(kNameSeparator).text(name));
 }
 
 void AttachmentLists::writeSessionLine(const RequestRecord& record, std::string_view text) {
-    session_.writeWholeLine(
-        LineText().padToColumn(kSessionNameColumn).safeZoned(record.fileName).text(text).str());
+    session_.writeWholeLine(LineText().padToColumn(kSessionNameColumn).safeZoned(record.fileName).text(text));
 }
 
 }  // namespace vkfreq

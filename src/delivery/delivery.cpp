@@ -59,11 +59,12 @@ private:
             report_.openReport(resolveDisplayFile(
                 host_, context_, context_.doorHomeDir + std::string(display_text::kDeliveryReport)));
         }
-        const std::string_view path = deliveryPath(record);
-        std::string_view message;
         // Only a deliverable record asks whether its file is still there: a
         // refused one is refused whatever stands at its path.
-        if (isDeliverable(record.state) && host_.fileExists(path)) {
+        const bool deliverable = isDeliverable(record.state);
+        const std::string_view path = deliverable ? deliveryPath(record) : std::string_view();
+        std::string_view message;
+        if (deliverable && host_.fileExists(path)) {
             message = deliver(number, record, path);
         } else if (record.state != RequestState::ignored) {
             message = ReportFile::stateMessage(record.state);

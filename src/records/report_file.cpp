@@ -62,11 +62,11 @@ void ReportFile::writeIntakeLine(std::int16_t conference, std::string_view name,
     const std::string_view message = stateMessage(state);
     if (message == kProcessedMessage)
         ++processedCount_;
-    file_.writeLine(intakeLineText(conference, name, message).str());
+    file_.writeLine(intakeLineText(conference, name, message));
 }
 
 void ReportFile::writeDeliveryLine(std::string_view nameField, std::string_view message) {
-    file_.writeLine(deliveryLine(nameField, message).str());
+    file_.writeLine(deliveryLine(nameField, message));
 }
 
 void ReportFile::finishIntakeReport() {

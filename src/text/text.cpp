@@ -232,23 +232,31 @@ void makeLineSafe(char* bytes, std::size_t count) {
     // are looked at together, and only a word that holds one is mended.
     constexpr std::uint64_t kOnes = 0x0101010101010101u;
     constexpr std::uint64_t kHigh = 0x8080808080808080u;
-    std::size_t at = 0;
-    for (; at + 8 <= count; at += 8) {
+    const auto mendWord = [bytes](std::size_t at) {
         std::uint64_t word = 0;
         std::memcpy(&word, bytes + at, 8);
         // A byte below 32 becomes one with its high bit set, and a byte of
         // 128 or more has its own high bit set and is taken out.
         if (((word - kFirstPrintable * kOnes) & ~word & kHigh) == 0)
-            continue;
+            return;
         for (std::size_t k = at; k < at + 8; ++k) {
             if (static_cast<unsigned char>(bytes[k]) < kFirstPrintable)
                 bytes[k] = kControlByteStandIn;
         }
+    };
+    if (count < 8) {
+        for (std::size_t at = 0; at < count; ++at) {
+            if (static_cast<unsigned char>(bytes[at]) < kFirstPrintable)
+                bytes[at] = kControlByteStandIn;
+        }
+        return;
     }
-    for (; at < count; ++at) {
-        if (static_cast<unsigned char>(bytes[at]) < kFirstPrintable)
-            bytes[at] = kControlByteStandIn;
-    }
+    std::size_t at = 0;
+    for (; at + 8 <= count; at += 8) mendWord(at);
+    // The last bytes in a word of their own, which takes some of the word
+    // before it again: those are mended already.
+    if (at < count)
+        mendWord(count - 8);
 }
 
 std::string fixedWidth(std::string_view text, std::size_t width) {

@@ -430,13 +430,37 @@ bool OpenFile::writeLine(std::string_view text) {
     return flush();
 }
 
+bool OpenFile::writeLine(LineText line) {
+    return writeEndedLine(line);
+}
+
+bool OpenFile::writeEndedLine(LineText& line) {
+    if (!pending_.empty())
+        return writeLine(line.str());
+    line.text(kLineEnd);
+    outputColumn_ = 0;
+    return writeAtPosition(line.str());
+}
+
 bool OpenFile::writeWholeLine(std::string_view text) {
     const std::int64_t lineStart = position_;
     if (writeLine(text))
         return true;
+    cutBackTo(lineStart);
+    return false;
+}
+
+bool OpenFile::writeWholeLine(LineText line) {
+    const std::int64_t lineStart = position_;
+    if (writeEndedLine(line))
+        return true;
+    cutBackTo(lineStart);
+    return false;
+}
+
+void OpenFile::cutBackTo(std::int64_t lineStart) {
     truncateTo(lineStart);
     seekTo(lineStart);
-    return false;
 }
 
 bool OpenFile::writeNumber(std::int64_t value) {
@@ -477,22 +501,12 @@ bool OpenFile::copyModificationTimeFrom(const OpenFile& source) {
     return host_->copyModificationTime(source.slot_, slot_);
 }
 
-char* LineText::extend(std::size_t count) {
-    if (longer_.empty() && size_ + count <= short_.size()) {
-        char* at = short_.data() + size_;
-        size_ += count;
-        return at;
-    }
+char* LineText::extendLonger(std::size_t count) {
     if (longer_.empty())
         longer_.assign(short_.data(), size_);
     const std::size_t at = longer_.size();
     longer_.resize(at + count);
     return longer_.data() + at;
-}
-
-void LineText::blanks(int count) {
-    std::memset(extend(static_cast<std::size_t>(count)), kBlank, static_cast<std::size_t>(count));
-    column_ += count;
 }
 
 LineText& LineText::longerText(std::string_view piece) {

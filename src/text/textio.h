@@ -75,8 +75,19 @@ public:
 private:
     LineText& longerText(std::string_view piece);
     // Room for `count` more bytes, where they go.
-    char* extend(std::size_t count);
-    void blanks(int count);
+    char* extend(std::size_t count) {
+        if (longer_.empty() && size_ + count <= short_.size()) {
+            char* at = short_.data() + size_;
+            size_ += count;
+            return at;
+        }
+        return extendLonger(count);
+    }
+    char* extendLonger(std::size_t count);
+    void blanks(int count) {
+        std::memset(extend(static_cast<std::size_t>(count)), kBlank, static_cast<std::size_t>(count));
+        column_ += count;
+    }
 
     // A line of the usual width is put together here, without the heap; a
     // longer one moves to `longer_`.
@@ -169,10 +180,14 @@ public:
     // --- Writing (true when every byte reached the file) ---
     bool writeBlock(std::string_view bytes);
     bool writeLine(std::string_view text);
+    // The same of a line put together: its end is put after it where it
+    // stands, and the two go out in one write.
+    bool writeLine(LineText line);
     // A line at the end of a file that others read line by line: one that
     // cannot be written whole is cut off again, so no piece of it runs into
     // the next line.
     bool writeWholeLine(std::string_view text);
+    bool writeWholeLine(LineText line);
     // The decimal number and one blank, as a piece of a line: pieces wait
     // for the line's end, give true, and the line's end tells whether the
     // whole line reached the file.
@@ -193,6 +208,10 @@ private:
     enum class FieldKind { text, integer };
     std::string readFieldText(FieldKind kind, FieldEnd* end);
     bool writeAtPosition(std::string_view bytes);
+    // The line and its end, put after it in the line's own room.
+    bool writeEndedLine(LineText& line);
+    // Cuts off what a line that came short left from `lineStart` on.
+    void cutBackTo(std::int64_t lineStart);
     // Writes the pieces of a line that wait for its end.
     bool flush();
     bool backOverEndOfText();

@@ -126,6 +126,24 @@ TEST(Pack, IsLittleEndianAndShortInputsHaveZeroHighBytes) {
     EXPECT_EQ(unpackInt32(""), 0);
 }
 
+// Bytes are looked at eight at a time, the last ones in a word that takes
+// some before them again: a control byte at any place of a text of any
+// length is mended, and every other byte is kept.
+TEST(LineSafe, MendsAControlByteWhereverItStands) {
+    for (std::size_t length = 1; length <= 20; ++length) {
+        for (std::size_t at = 0; at < length; ++at) {
+            for (const char control : {'\0', '\r', '\x1a', '\x1f'}) {
+                std::string text(length, '\xe9');
+                text[at] = control;
+                std::string expected(length, '\xe9');
+                expected[at] = '_';
+                EXPECT_EQ(lineSafe(text), expected) << length << " bytes, a control byte at " << at;
+            }
+        }
+        EXPECT_EQ(lineSafe(std::string(length, ' ')), std::string(length, ' ')) << length << " blanks";
+    }
+}
+
 TEST(ReplaceFirstHash, ReplacesOnlyTheFirst) {
     EXPECT_EQ(replaceFirstHash("C:\\PKT#\\", "3"), "C:\\PKT3\\");
     EXPECT_EQ(replaceFirstHash("C:\\N#\\P#\\", "3"), "C:\\N3\\P#\\");

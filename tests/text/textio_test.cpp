@@ -111,6 +111,29 @@ TEST_F(TextFileTest, ThePiecesOfALineGoOutInOneWrite) {
     EXPECT_EQ(dir.read("F.TXT"), "5 -70 end\r\n1 2 ");
 }
 
+TEST_F(TextFileTest, ALinePutTogetherGoesOutWithItsEndAfterThePiecesBeforeIt) {
+    OpenFile file(host, "F.TXT", platform::OpenMode::create, true);
+    host.clear();
+    EXPECT_TRUE(file.writeLine(LineText().text("a").number(1)));
+    file.writeNumber(2);
+    // Put together from the column the piece left.
+    EXPECT_TRUE(file.writeLine(LineText(2).zoned("b")));
+    EXPECT_TRUE(file.writeWholeLine(LineText().text(std::string(200, 'c'))));
+    EXPECT_EQ(host.count(testing::Operation::Kind::write), 3);
+    file.close();
+    EXPECT_EQ(dir.read("F.TXT"),
+              "a1 \r\n2 b" + std::string(11, ' ') + "\r\n" + std::string(200, 'c') + "\r\n");
+
+    dir.write("G.TXT", "one\r\n");
+    OpenFile log(host, "G.TXT", platform::OpenMode::append, true);
+    host.injectFault(host.fileOperations() + 1, testing::FaultKind::diskFull, false);
+    EXPECT_FALSE(log.writeWholeLine(LineText().text("two")));
+    EXPECT_EQ(dir.read("G.TXT"), "one\r\n") << "a line cut short is cut off again";
+    EXPECT_TRUE(log.writeWholeLine(LineText().text("three")));
+    log.close();
+    EXPECT_EQ(dir.read("G.TXT"), "one\r\nthree\r\n");
+}
+
 TEST_F(TextFileTest, AWholeLineCutOffAgainTakesItsPiecesWithIt) {
     dir.write("F.TXT", "one\r\n");
     OpenFile log(host, "F.TXT", platform::OpenMode::append, true);
