@@ -4,12 +4,14 @@
 
 namespace vkfreq {
 
-std::string callerLogLine(std::string_view fileName) {
-    std::string line(caller_log::kTextColumn - 1, kBlank);
-    line += caller_log::kPrefix;
-    line += lineSafe(trimRight(fileName));
-    line += caller_log::kSuffix;
-    return fixedWidth(line, caller_log::kLineWidth);
+LineText callerLogLine(std::string_view fileName) {
+    LineText line;
+    line.padToColumn(caller_log::kTextColumn)
+        .text(caller_log::kPrefix)
+        .safeText(trimmedRight(fileName))
+        .text(caller_log::kSuffix)
+        .padToColumn(caller_log::kLineWidth + 1);
+    return line;
 }
 
 std::string callerLogName(const BoardPaths& paths) {

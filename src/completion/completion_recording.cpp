@@ -29,7 +29,7 @@ bool bookCompletion(platform::Host& host, CompletionRun& run, RequestList& list,
         run.callerLog.writeWholeLine(callerLogLine(record.fileName));
     }
     // A file that can no longer be measured adds nothing rather than -1.
-    const std::int32_t size = host.fileSize(trimRight(record.fullPath));
+    const std::int32_t size = host.fileSize(trimmedRight(record.fullPath));
     const std::int32_t charged = isCharged(record.state) && size > 0 ? size : 0;
     // Opened once per run, at the first booking; one that cannot be opened
     // keeps its counters and the bookings go on.

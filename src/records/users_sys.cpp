@@ -49,15 +49,16 @@ bool writeFieldBytes(OpenFile& file, std::size_t offset, std::string_view bytes,
 // `known` holds of it or else from the file.
 template <typename Add>
 bool raiseCounter(OpenFile& file, std::size_t offset, std::size_t width, KnownCounters* known, Add&& add) {
-    std::optional<std::string> bytes;
-    if (const std::string* kept = known ? known->find(offset) : nullptr)
-        bytes = *kept;
-    else
-        bytes = readFieldBytes(file, offset, width);
-    if (!bytes)
-        return false;
-    std::string raised = add(*bytes);
-    const bool written = writeFieldBytes(file, offset, raised, *bytes);
+    const std::string* kept = known ? known->find(offset) : nullptr;
+    std::optional<std::string> read;
+    if (kept == nullptr) {
+        read = readFieldBytes(file, offset, width);
+        if (!read)
+            return false;
+    }
+    const std::string& bytes = kept ? *kept : *read;
+    std::string raised = add(bytes);
+    const bool written = writeFieldBytes(file, offset, raised, bytes);
     if (known) {
         if (written)
             known->keep(offset, std::move(raised));
@@ -130,7 +131,12 @@ const std::string* KnownCounters::find(std::size_t offset) const {
 }
 
 void KnownCounters::keep(std::size_t offset, std::string bytes) {
-    forget(offset);
+    for (auto& [at, kept] : fields_) {
+        if (at == offset) {
+            kept = std::move(bytes);
+            return;
+        }
+    }
     fields_.emplace_back(offset, std::move(bytes));
 }
 

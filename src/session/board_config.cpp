@@ -14,19 +14,19 @@ BoardPaths readBoardPaths(platform::Host& host) {
     TextLines lines(bytes);
     BoardPaths paths;
     for (int line = 1; line <= board_config::kCallerLogNumberLine; ++line) {
-        std::string text(lines.readLine());
+        const std::string_view text = lines.readLine();
         switch (line) {
             case board_config::kCallerLogBaseLine:
-                paths.callerLogBase = std::move(text);
+                paths.callerLogBase = text;
                 break;
             case board_config::kConferenceFileLine:
-                paths.conferenceFile = std::move(text);
+                paths.conferenceFile = text;
                 break;
             case board_config::kSecurityLevelFileLine:
-                paths.securityLevelFile = std::move(text);
+                paths.securityLevelFile = text;
                 break;
             case board_config::kDownloadSecurityFileLine:
-                paths.downloadSecurityFile = std::move(text);
+                paths.downloadSecurityFile = text;
                 break;
             case board_config::kCallerLogNumberLine:
                 paths.callerLogNumber = static_cast<std::int16_t>(parseInteger(text));

@@ -587,7 +587,7 @@ void checkCallerLog(const FaultRun& run, Findings& findings) {
     std::set<std::string> delivered;
     for (const RequestRecord& record : recordsOf(run.before)) {
         if (record.deliveryStatus == DeliveryStatus::included)
-            delivered.insert(callerLogLine(record.fileName));
+            delivered.insert(callerLogLine(record.fileName).take());
     }
     findings.expect(added.size() / lineSize <= delivered.size(),
                     "the caller log got more lines than files went out");
