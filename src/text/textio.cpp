@@ -83,29 +83,43 @@ private:
 
 }  // namespace
 
-LineExtent lineExtent(std::string_view bytes) {
-    const char* begin = bytes.data();
-    const char* end = begin + bytes.size();
-    const char* carriageReturn = static_cast<const char*>(std::memchr(begin, kCarriageReturn, bytes.size()));
-    const char* lineEnd = carriageReturn ? carriageReturn : end;
-    if (const void* endOfText = std::memchr(begin, kEndOfText, static_cast<std::size_t>(lineEnd - begin)))
-        return {static_cast<std::size_t>(static_cast<const char*>(endOfText) - begin),
-                static_cast<std::size_t>(static_cast<const char*>(endOfText) - begin)};
-    const std::size_t length = static_cast<std::size_t>(lineEnd - begin);
-    std::size_t consumed = length;
-    if (carriageReturn) {
+namespace {
+
+// The line of `bytes` that ends at `carriageReturn` (nullptr: at the end of
+// the bytes), where no Ctrl-Z stands in front of it.
+LineExtent lineEndingAt(std::string_view bytes, const char* carriageReturn) {
+    if (carriageReturn == nullptr)
+        return {bytes.size(), bytes.size()};
+    const auto length = static_cast<std::size_t>(carriageReturn - bytes.data());
+    std::size_t consumed = length + 1;
+    if (consumed < bytes.size() && bytes[consumed] == kLineFeed)
         ++consumed;
-        if (consumed < bytes.size() && bytes[consumed] == kLineFeed)
-            ++consumed;
-    }
     return {length, consumed};
+}
+
+const char* firstCarriageReturn(std::string_view bytes) {
+    return static_cast<const char*>(std::memchr(bytes.data(), kCarriageReturn, bytes.size()));
+}
+
+}  // namespace
+
+LineExtent lineExtent(std::string_view bytes) {
+    const char* carriageReturn = firstCarriageReturn(bytes);
+    const std::size_t lineLength =
+        carriageReturn ? static_cast<std::size_t>(carriageReturn - bytes.data()) : bytes.size();
+    if (const void* endOfText = std::memchr(bytes.data(), kEndOfText, lineLength)) {
+        const auto length = static_cast<std::size_t>(static_cast<const char*>(endOfText) - bytes.data());
+        return {length, length};
+    }
+    return lineEndingAt(bytes, carriageReturn);
 }
 
 std::string_view TextLines::readLine() {
     if (atEnd())
         return {};
+    // The text holds no Ctrl-Z.
     const std::string_view rest = text_.substr(position_);
-    const LineExtent line = lineExtent(rest);
+    const LineExtent line = lineEndingAt(rest, firstCarriageReturn(rest));
     position_ += line.consumed;
     return rest.substr(0, line.length);
 }

@@ -113,13 +113,14 @@ LineExtent lineExtent(std::string_view bytes);
 // The lines of a text held whole, cut as OpenFile::readLine cuts them.
 class TextLines {
 public:
-    explicit TextLines(std::string_view text) : text_(text) {}
+    // The first Ctrl-Z ends the text for every line, so it is cut there once.
+    explicit TextLines(std::string_view text) : text_(text.substr(0, text.find(kEndOfText))) {}
     // True when no byte is left or the next byte is Ctrl-Z.
-    bool atEnd() const { return position_ >= text_.size() || text_[position_] == kEndOfText; }
+    bool atEnd() const { return position_ >= text_.size(); }
     std::string_view readLine();
 
 private:
-    std::string_view text_;
+    std::string_view text_;  // up to the first Ctrl-Z
     std::size_t position_ = 0;
 };
 

@@ -50,6 +50,7 @@ TEST_F(TextFileTest, ReadLineSplitsAtCarriageReturnsAndStopsAtCtrlZ) {
         {"last line without CR", "last", {"last"}},
         {"empty file", "", {}},
         {"only Ctrl-Z", "\x1a\r\n", {}},
+        {"Ctrl-Z in a later line ends it and the text", "a\r\nb\x1a\r\nc\r\n", {"a", "b"}},
         {"a line longer than one read", longLine + "\r\nz", {longLine, "z"}},
     };
     for (const Case& c : cases) {
