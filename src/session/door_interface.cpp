@@ -96,8 +96,8 @@ std::string DoorInterface::walk(int index, bool trim, LinkWalk* trace) const {
     if (index < 0)
         return "";
     // The entry the walk starts from counts as visited: a link back to it is
-    // a cycle too.
-    std::set<int> visited{index};
+    // a cycle too. Taken in at the first link: most entries hold none.
+    std::set<int> visited;
     for (int current = index;;) {
         if (trace)
             trace->entries.push_back(current);
@@ -115,11 +115,14 @@ std::string DoorInterface::walk(int index, bool trim, LinkWalk* trace) const {
                 next = static_cast<std::int16_t>(
                     parseInteger(std::string_view(result).substr(kLinkPrefix.size())));
             } else if (trim) {
-                result = trimRight(cutAtNul(result));
+                // A part of the text, cut where it stands.
+                result.resize(trimmedRight(std::string_view(result).substr(0, result.find(kNul))).size());
             }
         }
         if (next <= 0)
             return result;
+        if (visited.empty())
+            visited.insert(index);
         if (!visited.insert(next).second) {
             if (trace)
                 trace->cycle = true;
