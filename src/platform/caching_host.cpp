@@ -158,6 +158,13 @@ std::int64_t CachingHost::readAt(int slot, std::int64_t offset, char* buffer, st
         const bool whole = offset == 0 && static_cast<std::int64_t>(count) >= open->identity->size;
         if (!((whole || open->identity->size > kKeptAtOnce) && seenOnce_.insert(*open->identity).second))
             keep(*open);
+        else
+            open->takenWhole = whole;
+    } else if (open->takenWhole && offset < open->identity->size) {
+        // Read again: kept now, as a second open would have it. A read at
+        // the end, as a copy's last, asks for nothing kept.
+        open->takenWhole = false;
+        keep(*open);
     }
     if (!open->contents)
         return ForwardingHost::readAt(innerOf(*open), offset, buffer, count);
@@ -267,6 +274,7 @@ void CachingHost::forgetFile(const std::optional<FileIdentity>& identity) {
             open.identity->file == identity->file) {
             open.contents.reset();
             open.tried = true;
+            open.takenWhole = false;
         }
     }
 }
@@ -285,6 +293,7 @@ void CachingHost::forgetAll() {
     for (Slot& open : slots_) {
         open.contents.reset();
         open.tried = true;
+        open.takenWhole = false;
     }
 }
 

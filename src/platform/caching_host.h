@@ -9,8 +9,10 @@
 // whole at its first read, and that open and every later one of the same
 // file, as its identity tells, is served from what was kept. A large file, or
 // one whose first reader takes it whole at once, is kept only once a second
-// open reads it: one read once, such as a file copied into the packet, goes
-// from the disk to its reader directly. A run sees the
+// open reads it, or the first reader reads in it again (a small table read
+// field by field, whose first look ahead took it whole): one read once, such
+// as a file copied into the packet, goes from the disk to its reader
+// directly. A run sees the
 // board as it was when it first read each file, together with everything it
 // does itself: a write, a truncation or a removal through any open drops what
 // was kept of that file, and a deletion, a rename, a new directory or a child
@@ -87,6 +89,9 @@ private:
         int inner = -1;         // kKeptOnly for an open served from what was kept
         bool keepable = false;  // opened for reading only, shared
         bool tried = false;     // reading it whole was tried, or must not be
+        // Its first read took it whole and it was not kept: a reader that
+        // reads in it again has it kept then.
+        bool takenWhole = false;
         // The count of readers when this open last dropped its file's
         // contents: a write drops them again only once a reader came since.
         std::uint64_t forgotAt = 0;

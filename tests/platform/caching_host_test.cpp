@@ -137,6 +137,20 @@ TEST_F(CachingHostTest, AFileTheFirstReaderTakesWholeOrALargeOneIsKeptAtTheSecon
     }
 }
 
+// A small table read field by field: the first look ahead takes it whole,
+// and the next field is read from what was kept then, not from the disk
+// again for every field.
+TEST_F(CachingHostTest, AFileTheFirstReaderTakesWholeAndReadsAgainIsKeptThen) {
+    temp.write("PWRD", ",10,30,1000,2400,10\r\n,20,60,2000,2400,20\r\n");
+    const int before = diskReads();
+    OpenFile table(host, "PWRD", OpenMode::readOnly, true);
+    std::vector<std::int32_t> numbers;
+    for (int field = 0; field < 12; ++field) numbers.push_back(table.readInt32Field());
+    EXPECT_EQ(numbers, (std::vector<std::int32_t>{0, 10, 30, 1000, 2400, 10, 0, 20, 60, 2000, 2400, 20}));
+    EXPECT_EQ(diskReads() - before, 2) << "the first look ahead, then the file whole once";
+    EXPECT_EQ(host.keptBytes(), 42u);
+}
+
 // Whatever the run itself does to a file it has read shows at once, through
 // an open made before the change and through those made after it. (A file
 // open elsewhere cannot be removed on every system: those cases close it;
