@@ -143,6 +143,8 @@ int PosixHost::openFile(std::string_view name, OpenMode mode, bool shared, Links
         return -1;
     }
     const bool writing = mode != OpenMode::readOnly && mode != OpenMode::movable;
+    if (writing)
+        examined_.reset();
     // O_NONBLOCK keeps a FIFO from hanging the open; it is refused below like
     // every file that is not regular, and regular files ignore the flag.
     // O_NOFOLLOW fails the open of a link itself, so a dangling one cannot
@@ -204,6 +206,7 @@ void PosixHost::closeFile(int slot) {
 void PosixHost::closeAndRemove(int slot) {
     if (descriptorOf(slot) < 0)
         return;
+    examined_.reset();
     const std::string& path = slots_[static_cast<std::size_t>(slot - 1)].path;
     if (::unlink(path.c_str()) == 0)
         names_.changed(DirectoryChange::removed, path);
@@ -224,6 +227,7 @@ std::int64_t PosixHost::writeAt(int slot, std::int64_t offset, const char* data,
     const int fd = descriptorOf(slot);
     if (fd < 0 || offset < 0)
         return -1;
+    examined_.reset();
     std::size_t written = 0;
     while (written < count) {
         const off_t at = static_cast<off_t>(offset) + static_cast<off_t>(written);
@@ -253,6 +257,7 @@ std::int64_t PosixHost::lengthOf(int slot) {
 }
 
 bool PosixHost::truncateTo(int slot, std::int64_t length) {
+    examined_.reset();
     const int fd = descriptorOf(slot);
     return fd >= 0 && length >= 0 && ::ftruncate(fd, static_cast<off_t>(length)) == 0;
 }
@@ -286,13 +291,17 @@ bool PosixHost::fileExists(std::string_view pattern) {
 }
 
 bool PosixHost::isLink(std::string_view name) {
-    const std::optional<std::string> path = names_.hostPath(name);
+    examined_.reset();
+    std::optional<std::string> path = names_.hostPath(name);
     if (!path)
         return false;
     struct stat status {};
     if (::lstat(path->c_str(), &status) != 0)
         return errno != ENOENT && errno != ENOTDIR;
-    return S_ISLNK(status.st_mode) || hasOtherNames(status);
+    const bool link = S_ISLNK(status.st_mode) || hasOtherNames(status);
+    if (!link && S_ISREG(status.st_mode))
+        examined_ = ExaminedFile{std::move(*path), status.st_size};
+    return link;
 }
 
 bool PosixHost::mayNameOneFile(std::string_view first, std::string_view second) {
@@ -319,6 +328,7 @@ bool PosixHost::mayNameOneFile(std::string_view first, std::string_view second) 
 }
 
 void PosixHost::deleteFiles(std::string_view pattern) {
+    examined_.reset();
     for (const std::string& path : names_.matchingFiles(pattern)) {
         if (::unlink(path.c_str()) != 0)
             return;
@@ -330,15 +340,24 @@ std::int32_t PosixHost::fileSize(std::string_view pattern) {
     if (pattern.empty() || pattern.size() > kMaxMeasuredNameLength)
         return -1;
     const std::optional<std::string> match = names_.firstRegularFile(pattern);
-    struct stat status {};
-    if (!match || ::stat(match->c_str(), &status) != 0)
+    if (!match)
         return -1;
-    if (status.st_size > std::numeric_limits<std::int32_t>::max())
+    std::int64_t size = 0;
+    if (examined_ && examined_->path == *match) {
+        size = examined_->size;
+    } else {
+        struct stat status {};
+        if (::stat(match->c_str(), &status) != 0)
+            return -1;
+        size = status.st_size;
+    }
+    if (size > std::numeric_limits<std::int32_t>::max())
         return -1;
-    return static_cast<std::int32_t>(status.st_size);
+    return static_cast<std::int32_t>(size);
 }
 
 bool PosixHost::renameFile(std::string_view from, std::string_view to) {
+    examined_.reset();
     const std::optional<std::string> source = names_.hostPath(from);
     const std::optional<std::string> target = names_.hostPath(to);
     struct stat status {};
@@ -353,6 +372,7 @@ bool PosixHost::renameFile(std::string_view from, std::string_view to) {
 }
 
 bool PosixHost::moveFile(int slot, std::string_view to) {
+    examined_.reset();
     const int fd = descriptorOf(slot);
     if (fd < 0)
         return false;
@@ -406,6 +426,7 @@ std::int32_t PosixHost::largestFreeMemory() {
 }
 
 void PosixHost::runInterpreter(std::string_view commandLine) {
+    examined_.reset();
     std::string interpreter = runnableInterpreter();
     if (interpreter.empty())
         return;
@@ -483,6 +504,7 @@ Outcome<Done> PosixHost::makeDirectory(std::string_view name) {
     if (!path)
         return Outcome<Done>::failure(names_.whyNamesNothing(name));
     names_.changed(DirectoryChange::anything);
+    examined_.reset();
     struct stat status {};
     if (::mkdir(path->c_str(), 0777) == 0)
         return Done{};

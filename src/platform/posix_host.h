@@ -6,6 +6,7 @@
 #pragma once
 
 #include <array>
+#include <optional>
 #include <string>
 
 #include "platform/dos_names.h"
@@ -89,6 +90,14 @@ private:
     DosNames names_;
     std::array<Slot, kFileSlots> slots_{};
     bool screenSaved_ = false;
+    // The plain regular file (no link, one name) that isLink examined last,
+    // with its size: a copy's destination, measured right after its link
+    // test, is not asked again. Dropped at every change the run makes.
+    struct ExaminedFile {
+        std::string path;
+        std::int64_t size = 0;
+    };
+    std::optional<ExaminedFile> examined_;
 };
 
 }  // namespace vkfreq::platform

@@ -342,6 +342,49 @@ TEST_F(PosixHostTest, FileSizeOfTheFirstMatch) {
     }
 }
 
+// A file measured right after its link test, as a copy's destination is:
+// whatever the run does to it in between shows in the size.
+TEST_F(PosixHostTest, AFileMeasuredAfterItsLinkTestShowsTheRunsChanges) {
+    struct Case {
+        const char* label;
+        std::function<void()> change;
+        std::int32_t size;
+    };
+    const auto writeThrough = [this](OpenMode mode, std::string_view bytes) {
+        const int slot = host.openFile("PKT/A.ZIP", mode, false);
+        writeSlot(slot, 0, bytes);
+        host.closeFile(slot);
+    };
+    const Case cases[] = {
+        {"nothing", [] {}, 5},
+        {"a write", [&] { writeThrough(OpenMode::update, "longer text"); }, 11},
+        {"created anew", [&] { writeThrough(OpenMode::create, ""); }, 0},
+        {"cut",
+         [&] {
+             const int slot = host.openFile("PKT/A.ZIP", OpenMode::update, false);
+             host.truncateTo(slot, 2);
+             host.closeFile(slot);
+         },
+         2},
+        {"another renamed over it", [&] { host.renameFile("PKT/B.ZIP", "PKT/A.ZIP"); }, 3},
+        {"removed", [&] { host.deleteFiles("PKT/A.ZIP"); }, -1},
+    };
+    for (const Case& c : cases) {
+        temp.write("PKT/A.ZIP", "fives");
+        temp.write("PKT/B.ZIP", "bbb");
+        EXPECT_FALSE(host.isLink("PKT/A.ZIP")) << c.label;
+        c.change();
+        EXPECT_EQ(host.fileSize("PKT/A.ZIP"), c.size) << c.label;
+    }
+    // A link's size is its target's, and a file of two names is a link.
+    std::filesystem::create_symlink("B.ZIP", temp.path() / "PKT/LINK.ZIP");
+    std::filesystem::create_hard_link(temp.path() / "PKT/B.ZIP", temp.path() / "PKT/TWO.ZIP");
+    for (const char* name : {"PKT/LINK.ZIP", "PKT/TWO.ZIP"}) {
+        EXPECT_TRUE(host.isLink(name)) << name;
+        EXPECT_EQ(host.fileSize(name), 3) << name;
+    }
+}
+
 TEST_F(PosixHostTest, DeleteFilesRemovesEveryRegularMatch) {
     temp.write("WORK/A.TMP", "a");
     temp.write("WORK/b.tmp", "b");
