@@ -99,7 +99,7 @@ private:
         } else if (!listNames_.copiesOverAList(host_, destination)) {
             const CopyPlan plan = planCopy(host_, context_.doorHomeDir, path, destination);
             observer_.copyPlanned(plan);
-            const std::string copyName = upperCase(destination);
+            const std::string copyName = upperCase(destination.substr(context_.packetWorkDir.size()));
             const bool copiedThisRun = copiedThisRun_.contains(copyName);
             const PacketCopy copy =
                 copyIntoPacket(host_, plan, path, destination,
