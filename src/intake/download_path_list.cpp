@@ -10,20 +10,29 @@ void PathList::cut(std::string text, bool kept) {
     TextLines lines(text_);
     while (!lines.atEnd()) lines_.push_back(lines.readLine());
     held_.assign(kept ? lines_.size() : 0, -1);
+    runEnd_.assign(held_.size(), 0);
+    // Taken from the end: the first line after each that is no directory.
+    auto end = static_cast<std::uint32_t>(runEnd_.size());
+    for (std::size_t k = runEnd_.size(); k-- > 0;) {
+        const std::string_view line = lines_[k];
+        if (line.empty() || line.front() == kIndexLineMark)
+            end = static_cast<std::uint32_t>(k);
+        runEnd_[k] = end;
+    }
 }
 
-int PathList::holdPrefix(platform::Host& host, std::size_t k) {
-    if (held_.empty())
-        return -1;
+void PathList::holdRun(platform::Host& host, std::size_t k) {
+    if (k >= held_.size())
+        return;
     // Numbers are the host's own: another host holds the lines anew.
     if (heldBy_ != &host) {
         held_.assign(held_.size(), -1);
         heldBy_ = &host;
     }
-    int& held = held_[k];
-    if (held < 0)
-        held = host.holdPrefix(lines_[k]);
-    return held;
+    for (std::size_t line = k; line < runEnd_[k]; ++line) {
+        if (held_[line] < 0)
+            held_[line] = host.holdPrefix(lines_[line]);
+    }
 }
 
 PathList& PathListLines::listOf(OpenFile& list) {

@@ -3,7 +3,10 @@
 // index; empty lines are skipped.
 #pragma once
 
+#include <algorithm>
+#include <cstdint>
 #include <map>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -15,28 +18,36 @@ namespace vkfreq {
 
 inline constexpr char kIndexLineMark = '%';
 
-// The lines of one download path list, and the directory lines held as
+// The lines of one download path list, and its directory lines held as
 // prefixes of the host that tests names in them.
 class PathList {
 public:
     const std::vector<std::string_view>& lines() const { return lines_; }
-    // The number line `k` is held under by `host` (see Host::holdPrefix),
-    // held at its first test; -1 for a list that is not kept, whose lines
-    // are tested as full names.
-    int heldPrefix(platform::Host& host, std::size_t k) {
-        if (heldBy_ == &host && k < held_.size() && held_[k] >= 0)
-            return held_[k];
-        return holdPrefix(host, k);
+    // The numbers `host` holds directory line `k` and the directory lines
+    // right after it under (see Host::holdPrefix), up to `most` of them and
+    // up to the next line that is not a directory: a name is tested in them
+    // one after the other. Held at the first test; none for a list that is
+    // not kept, whose lines are tested as full names.
+    std::span<const int> heldRun(platform::Host& host, std::size_t k, std::size_t most) {
+        if (heldBy_ != &host || k >= held_.size() || held_[k] < 0)
+            holdRun(host, k);
+        if (k >= held_.size())
+            return {};
+        return std::span<const int>(held_).subspan(k, std::min<std::size_t>(most, runEnd_[k] - k));
     }
 
 private:
     friend class PathListLines;
     void cut(std::string text, bool kept);
-    int holdPrefix(platform::Host& host, std::size_t k);
+    void holdRun(platform::Host& host, std::size_t k);
 
     std::string text_;
     std::vector<std::string_view> lines_;  // in text_
-    std::vector<int> held_;                // -1 until held; empty for a list not kept
+    // For each line of a kept list: the number its directory is held
+    // under, -1 until held; and where the run of directory lines it lies in
+    // ends. Both empty for a list not kept.
+    std::vector<int> held_;
+    std::vector<std::uint32_t> runEnd_;
     platform::Host* heldBy_ = nullptr;
 };
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <optional>
+#include <span>
 
 #include "intake/file_index.h"
 #include "intake/index_hit_log.h"
@@ -57,11 +58,10 @@ SearchResult findRequestedFile(platform::Host& host, ConferenceFile& conferences
         const std::string_view line = all[k];
         if (line.empty())
             continue;
-        const int lineNumber = static_cast<int>(k) + 1;
         std::string_view directory = line;
         bool exists = false;
         if (line.front() == kIndexLineMark) {
-            hit = lookupInIndex(host, line.substr(1), upperCaseName, lineNumber, observer);
+            hit = lookupInIndex(host, line.substr(1), upperCaseName, static_cast<int>(k) + 1, observer);
             if (!hit)
                 continue;
             directory = *hit;
@@ -70,12 +70,20 @@ SearchResult findRequestedFile(platform::Host& host, ConferenceFile& conferences
             logIndexHit(host, nodeText, userName, fullPath, exists);
         } else {
             if (searchable) {
-                // The directory lines are tested line after line, request
-                // after request: each is held once, and only the name is new.
-                const int held = lines.heldPrefix(host, k);
-                if (held < 0)
+                // The directory lines are tested request after request, each
+                // held once: a run of them is tested in one call, and only
+                // the name is new. An observer of the tries sees them one by
+                // one.
+                const std::span<const int> run = lines.heldRun(host, k, watching ? 1 : all.size());
+                if (run.empty()) {
                     formFullPath(directory);
-                exists = held >= 0 ? host.fileExistsIn(held, upperCaseName) : host.fileExists(fullPath);
+                    exists = host.fileExists(fullPath);
+                } else {
+                    const std::size_t first = host.firstPrefixHolding(run, upperCaseName);
+                    exists = first < run.size();
+                    k += exists ? first : run.size() - 1;
+                    directory = all[k];
+                }
             }
             // Most lines hold no such file, and an observer that ignores the
             // tries needs no full path for them.
@@ -83,7 +91,7 @@ SearchResult findRequestedFile(platform::Host& host, ConferenceFile& conferences
                 continue;
             formFullPath(directory);
         }
-        observer.directoryTried(lineNumber, directory, fullPath, exists);
+        observer.directoryTried(static_cast<int>(k) + 1, directory, fullPath, exists);
         if (exists) {
             result.outcome = SearchOutcome::found;
             result.directory = std::string(directory);

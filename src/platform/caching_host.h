@@ -69,6 +69,9 @@ public:
     bool fileExistsIn(int prefix, std::string_view name) override {
         return inner().fileExistsIn(prefix, name);
     }
+    std::size_t firstPrefixHolding(std::span<const int> prefixes, std::string_view name) override {
+        return inner().firstPrefixHolding(prefixes, name);
+    }
     void deleteFiles(std::string_view pattern) override;
     bool renameFile(std::string_view from, std::string_view to) override;
     bool moveFile(int slot, std::string_view to) override;

@@ -12,6 +12,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -129,6 +130,9 @@ public:
     // A plain last component joined to a directory part is looked up in the
     // place the prefix leads to, found once.
     bool namesRegularFileIn(int prefix, std::string_view name) const;
+    // The position of the first of `prefixes` that namesRegularFileIn finds
+    // `name` in; prefixes.size() when none does.
+    std::size_t firstPrefixHolding(std::span<const int> prefixes, std::string_view name) const;
 
     // Host paths of the regular files (also through symbolic links) that
     // `pattern` names, in byte order of their names. Wildcards count in the
@@ -193,8 +197,9 @@ private:
         return checkedPlain_;
     }
     bool checkPlainLast(std::string_view name) const;
-    // namesRegularFileIn of a name not checked last, or in a place to find.
-    [[gnu::noinline]] bool namesRegularFileInAnew(const HeldPrefix& held, std::string_view name) const;
+    // namesRegularFileIn of a name that is not a plain last component of
+    // the prefix: the joined name, translated whole.
+    [[gnu::noinline]] bool namesRegularFileAnew(const HeldPrefix& held, std::string_view name) const;
 
     std::unique_ptr<Directories> directories_;
     // A prefix held again is the one held before: lists name one directory

@@ -167,32 +167,42 @@ bool DosNames::checkPlainLast(std::string_view name) const {
 }
 
 bool DosNames::namesRegularFileIn(int prefix, std::string_view name) const {
-    if (prefix < 0 || static_cast<std::size_t>(prefix) >= held_.size())
-        return false;
-    const HeldPrefix& held = held_[static_cast<std::size_t>(prefix)];
-    // The usual test: the name checked last, in a place found in this
-    // generation. Anything else takes the other way, out of this one.
-    if (held.directoryPart && held.foundAt == directories_->placesGeneration() &&
-        sameText(name, checkedLast_) && checkedPlain_ && held.text.size() + name.size() <= kMaxNameLength)
-        [[likely]] {
-        return held.place != nullptr && directories_->holdsRegularFile(*held.place, {name, checkedHash_});
-    }
-    return namesRegularFileInAnew(held, name);
+    return firstPrefixHolding(std::span<const int>(&prefix, 1), name) == 0;
 }
 
-bool DosNames::namesRegularFileInAnew(const HeldPrefix& held, std::string_view name) const {
+std::size_t DosNames::firstPrefixHolding(std::span<const int> prefixes, std::string_view name) const {
+    // The name is checked and hashed once for all the prefixes: a test in a
+    // prefix that takes the other way checks a name of its own.
+    const bool plain = isPlainLast(name);
+    const Component component{name, plain ? checkedHash_ : 0};
+    for (std::size_t at = 0; at < prefixes.size(); ++at) {
+        const auto prefix = static_cast<std::size_t>(prefixes[at]);
+        if (prefix >= held_.size())
+            continue;
+        const HeldPrefix& held = held_[prefix];
+        if (!plain || !held.directoryPart || held.text.size() + name.size() > kMaxNameLength) [[unlikely]] {
+            if (namesRegularFileAnew(held, name))
+                return at;
+            continue;
+        }
+        // A layer that keeps nothing gives one place for every name found,
+        // so a test of another prefix may have moved it.
+        const std::uint64_t generation = directories_->placesGeneration();
+        if (held.foundAt != generation) [[unlikely]] {
+            held.place = placeOf(held.text);
+            held.foundAt = generation;
+        }
+        if (held.place != nullptr && directories_->holdsRegularFile(*held.place, component))
+            return at;
+    }
+    return prefixes.size();
+}
+
+bool DosNames::namesRegularFileAnew(const HeldPrefix& held, std::string_view name) const {
     if (held.text.size() + name.size() > kMaxNameLength)
         return false;
-    if (!held.directoryPart || !isPlainLast(name)) {
-        joined_.assign(held.text).append(name);
-        return namesRegularFile(joined_);
-    }
-    const std::uint64_t generation = directories_->placesGeneration();
-    if (held.foundAt != generation) {
-        held.place = placeOf(held.text);
-        held.foundAt = generation;
-    }
-    return held.place != nullptr && directories_->holdsRegularFile(*held.place, {name, checkedHash_});
+    joined_.assign(held.text).append(name);
+    return namesRegularFile(joined_);
 }
 
 std::vector<std::string> DosNames::matches(Located& at, std::size_t most) const {

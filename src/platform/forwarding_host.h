@@ -44,6 +44,10 @@ public:
     bool fileExistsIn(int prefix, std::string_view name) override {
         return prefixes_.test(prefix, name, [&](std::string_view joined) { return fileExists(joined); });
     }
+    std::size_t firstPrefixHolding(std::span<const int> prefixes, std::string_view name) override {
+        return prefixes_.firstHolding(prefixes, name,
+                                      [&](std::string_view joined) { return fileExists(joined); });
+    }
     void deleteFiles(std::string_view pattern) override { inner_.deleteFiles(pattern); }
     std::int32_t fileSize(std::string_view pattern) override { return inner_.fileSize(pattern); }
     bool renameFile(std::string_view from, std::string_view to) override {

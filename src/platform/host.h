@@ -18,6 +18,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -137,6 +138,11 @@ public:
     // fileExists of the prefix held under `prefix` followed directly by
     // `name`; false for a number holdPrefix did not give.
     virtual bool fileExistsIn(int prefix, std::string_view name) = 0;
+    // The position of the first of the held prefixes `prefixes` that
+    // fileExistsIn finds `name` in, tested in their order; prefixes.size()
+    // when none does. The search tests one name in the directory lines of a
+    // list one after the other: the name is checked once for them all.
+    virtual std::size_t firstPrefixHolding(std::span<const int> prefixes, std::string_view name) = 0;
     // Deletes the matching files in byte order of their names; stops at the
     // first that cannot be deleted.
     virtual void deleteFiles(std::string_view pattern) = 0;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -24,6 +25,17 @@ public:
             return false;
         joined_.assign(prefixes_[static_cast<std::size_t>(prefix)]).append(name);
         return test(std::string_view(joined_));
+    }
+
+    // The position of the first of `prefixes` that test() finds `name` in,
+    // as above; prefixes.size() when none.
+    template <class Test>
+    std::size_t firstHolding(std::span<const int> prefixes, std::string_view name, Test&& test) {
+        for (std::size_t at = 0; at < prefixes.size(); ++at) {
+            if (this->test(prefixes[at], name, test))
+                return at;
+        }
+        return prefixes.size();
     }
 
 private:

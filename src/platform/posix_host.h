@@ -47,6 +47,9 @@ public:
     bool fileExistsIn(int prefix, std::string_view name) override {
         return names_.namesRegularFileIn(prefix, name);
     }
+    std::size_t firstPrefixHolding(std::span<const int> prefixes, std::string_view name) override {
+        return names_.firstPrefixHolding(prefixes, name);
+    }
     bool isLink(std::string_view name) override;
     bool mayNameOneFile(std::string_view first, std::string_view second) override;
     void deleteFiles(std::string_view pattern) override;

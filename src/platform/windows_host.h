@@ -49,6 +49,10 @@ public:
     bool fileExistsIn(int prefix, std::string_view name) override {
         return prefixes_.test(prefix, name, [&](std::string_view joined) { return fileExists(joined); });
     }
+    std::size_t firstPrefixHolding(std::span<const int> prefixes, std::string_view name) override {
+        return prefixes_.firstHolding(prefixes, name,
+                                      [&](std::string_view joined) { return fileExists(joined); });
+    }
     bool isLink(std::string_view name) override;
     bool mayNameOneFile(std::string_view first, std::string_view second) override;
     void deleteFiles(std::string_view pattern) override;

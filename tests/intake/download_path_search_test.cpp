@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <fstream>
+#include <memory>
 #include <string>
 
 #include "intake/file_index.h"
@@ -100,6 +101,67 @@ TEST_F(PathSearch, TakesDirectoryLinesExactlyAsWritten) {
 
     pathList({"DL/ "});
     EXPECT_EQ(find("GAME.ZIP").outcome, SearchOutcome::fileNotFound);
+}
+
+// The directory lines between the index lines and the empty ones are tested
+// run by run in the run's host, which holds each line's directory: the
+// first line that holds the file wins wherever in its run it stands, and an
+// observer of the tries sees every line tried, in order.
+TEST_F(PathSearch, TestsTheDirectoryLinesOfARunInTheirOrder) {
+    pathList({"DL1/"});
+    // The kit writes no empty line.
+    board.write("DLPATH.0", "DL1/\r\ndl2/\r\nDL2/\r\n\r\nDL3/\r\n%FILES.IDX\r\nDL4/\r\nDL1/\r\nDL5/\r\n");
+    board.addFile("dl2/TWO.ZIP");
+    board.addFile("DL3/three.zip");
+    board.addFile("DL4/FOUR.ZIP");
+    board.addFile("DL1/ONE.ZIP");
+    board.addFile("DL5/ONE.ZIP");
+    board.addFile("DL5/FIVE.ZIP");
+    board.addFile("DL5/INDEXED.ZIP");
+    board.addFile("DL6/INDEXED.ZIP");
+    board.addFile("ROOT.ZIP");  // where an empty line would lead
+    index("FILES.IDX", {{"DL6/", {"INDEXED.ZIP"}}});
+    struct Case {
+        std::string name;
+        std::string directory;  // "" for none
+        std::vector<int> tried;
+    };
+    const Case cases[] = {
+        {"ONE.ZIP", "DL1/", {1}},
+        {"TWO.ZIP", "dl2/", {1, 2}},
+        {"THREE.ZIP", "DL3/", {1, 2, 3, 5}},
+        {"FOUR.ZIP", "DL4/", {1, 2, 3, 5, 7}},
+        {"FIVE.ZIP", "DL5/", {1, 2, 3, 5, 7, 8, 9}},
+        {"INDEXED.ZIP", "DL6/", {1, 2, 3, 5, 6}},
+        {"NONE.ZIP", "", {1, 2, 3, 5, 7, 8, 9}},
+        {"ROOT.ZIP", "", {1, 2, 3, 5, 7, 8, 9}},
+    };
+    struct Tries : IntakeObserver {
+        std::vector<int> lines;
+        void directoryTried(int line, std::string_view, std::string_view, bool) override {
+            lines.push_back(line);
+        }
+    };
+    const std::unique_ptr<platform::Host> host = testing::makeRunHost("");
+    PathListLines pathLists;
+    for (int round = 0; round < 2; ++round) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.name);
+            ConferenceFile conferences(*host, "CNAMES.@@@");
+            Tries tries;
+            const SearchResult watched =
+                findRequestedFile(*host, conferences, pathLists, 0, c.name, kCallerName, "3", tries);
+            EXPECT_EQ(tries.lines, c.tried);
+            const SearchResult result =
+                findRequestedFile(*host, conferences, pathLists, 0, c.name, kCallerName, "3");
+            for (const SearchResult& r : {watched, result}) {
+                EXPECT_EQ(r.outcome,
+                          c.directory.empty() ? SearchOutcome::fileNotFound : SearchOutcome::found);
+                EXPECT_EQ(r.directory, c.directory);
+                EXPECT_EQ(r.fullPath, c.directory.empty() ? "" : c.directory + c.name);
+            }
+        }
+    }
 }
 
 // The list of a conference is read and cut once for all the requests of a

@@ -270,6 +270,19 @@ TEST_P(DosNamesOnDisk, ANameInAHeldPrefixIsTheJoinedName) {
     EXPECT_FALSE(names.namesRegularFileIn(-1, "GAME.ZIP"));
     EXPECT_FALSE(names.namesRegularFileIn(static_cast<int>(held.size()), "GAME.ZIP"));
 
+    // Tested in many prefixes at once, a name is found in the first of them
+    // that holds it, in the order given; numbers never given hold nothing.
+    std::vector<int> reversed(held.rbegin(), held.rend());
+    reversed.insert(reversed.begin() + 3, {-1, static_cast<int>(held.size())});
+    for (const std::vector<int>& prefixes : {held, reversed}) {
+        for (const std::string name :
+             {"GAME.ZIP", "game.zip", "DLGAME.ZIP", "ABCDE", "L\\GAME.ZIP", "*.ZIP", "NONE", "."}) {
+            std::size_t first = 0;
+            while (first < prefixes.size() && !names.namesRegularFileIn(prefixes[first], name)) ++first;
+            EXPECT_EQ(names.firstPrefixHolding(prefixes, name), first) << name;
+        }
+    }
+
     // A directory made, and told of, is looked into afresh.
     const int none = held[18];
     ASSERT_FALSE(names.namesRegularFileIn(none, "GAME.ZIP"));
