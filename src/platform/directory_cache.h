@@ -85,6 +85,8 @@ public:
             });
             return found;
         }
+        // False when no entry can equal the component but for letter case.
+        bool mayHold(const Component& component) const { return byName_.mayHold(component.foldedHash); }
         // Every entry, in byte order of names.
         std::vector<Entry*> inNameOrder();
         // True when an entry other than `name` equals it but for letter case.
@@ -149,6 +151,9 @@ private:
         return place.listing;
     }
     void lookUpListing(KeptPlace& place);
+    // holdsRegularFile where the kept listing may hold the name, or none is
+    // kept.
+    [[gnu::noinline]] bool holdsRegularFileFound(KeptPlace& place, const Component& component);
     // True when `entry` of the directory at `directory` is a regular file,
     // also through a symbolic link.
     bool isRegular(std::string_view directory, Entry& entry);

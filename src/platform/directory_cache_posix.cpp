@@ -321,11 +321,19 @@ EntryFound DirectoryCache::regularFile(Place& place, const Component& component)
 
 bool DirectoryCache::holdsRegularFile(Place& place, const Component& component) {
     KeptPlace& kept = static_cast<KeptPlace&>(place);
-    if (Listing* entries = listingOf(kept)) {
+    // The search asks directory after directory that holds no such name:
+    // the answer is the table's alone, without a call.
+    if (const Listing* entries = listingOf(kept); entries != nullptr && !entries->mayHold(component))
+        return false;
+    return holdsRegularFileFound(kept, component);
+}
+
+bool DirectoryCache::holdsRegularFileFound(KeptPlace& place, const Component& component) {
+    if (Listing* entries = listingOf(place)) {
         Entry* entry = entries->find(component);
         return entry != nullptr && isRegular(place.directory, *entry);
     }
-    return !kept.absent && disk_->holdsRegularFile(place, component);
+    return !place.absent && disk_->holdsRegularFile(place, component);
 }
 
 std::optional<bool> DirectoryCache::keptRegularFile(std::string_view formed, const Component& component) {

@@ -52,6 +52,20 @@ public:
         }
     }
 
+    // False when no number is stored under `hash`, as for most names looked
+    // up in a directory that does not hold them: the owner is not asked.
+    bool mayHold(std::uint64_t hash) const {
+        if (slots_.empty())
+            return false;
+        const std::uint32_t tag = tagOf(hash);
+        const std::size_t mask = slots_.size() - 1;
+        for (std::size_t at = tag & mask; slots_[at].number != kNone; at = (at + 1) & mask) {
+            if (slots_[at].tag == tag)
+                return true;
+        }
+        return false;
+    }
+
     // Stores `number` (anything but kNone) under `hash`.
     void insert(std::uint64_t hash, std::uint32_t number) {
         if (2 * (count_ + 1) > slots_.size())
