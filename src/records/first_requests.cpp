@@ -1,5 +1,7 @@
 #include "records/first_requests.h"
 
+#include <algorithm>
+
 #include "text/text.h"
 
 namespace vkfreq {
@@ -19,7 +21,8 @@ FirstRequests::Key FirstRequests::Key::of(std::string_view record) {
 void FirstRequests::add(std::string_view record) {
     ++count_;
     const Key key = Key::of(record);
-    if (Request* request = find(key)) {
+    const std::uint64_t hash = key.hash();
+    if (Request* request = find(key, hash)) {
         // A request looked up before its first record came.
         if (request->first == 0)
             request->first = static_cast<std::uint32_t>(count_);
@@ -33,19 +36,28 @@ void FirstRequests::add(std::string_view record) {
         }
         ++shortRequests_;
     }
-    keep(key, count_);
+    keep(key, hash, count_);
 }
 
-FirstRequests::Request* FirstRequests::find(const Key& key) {
+void FirstRequests::reserve(std::size_t records) {
+    // A list's length tells how many requests it holds, not how many of them
+    // differ (a list of one request asked a million times keeps one): room is
+    // taken for a usual list at once, and a longer one's grows as it comes.
+    constexpr std::size_t kReservedAtMost = std::size_t{1} << 16;
+    const std::size_t kept = std::min({records, shortRequestsKept_, kReservedAtMost});
+    index_.reserve(kept);
+    requests_.reserve(kept);
+}
+
+FirstRequests::Request* FirstRequests::find(const Key& key, std::uint64_t hash) {
     const std::string_view text = key.text();
-    const std::uint32_t at = index_.find(platform::hashText(text), [&](std::uint32_t number) {
-        return platform::sameText(requests_[number].key, text);
-    });
+    const std::uint32_t at = index_.find(
+        hash, [&](std::uint32_t number) { return platform::sameText(requests_[number].key, text); });
     return at == platform::HashIndex::kNone ? nullptr : &requests_[at];
 }
 
-void FirstRequests::keep(const Key& key, std::int32_t first) {
-    index_.insert(platform::hashText(key.text()), static_cast<std::uint32_t>(requests_.size()));
+void FirstRequests::keep(const Key& key, std::uint64_t hash, std::int32_t first) {
+    index_.insert(hash, static_cast<std::uint32_t>(requests_.size()));
     requests_.push_back(Request{keys_.store(key.text()), static_cast<std::uint32_t>(first)});
 }
 

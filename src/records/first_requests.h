@@ -36,6 +36,9 @@ public:
     std::int32_t count() const { return count_; }
     // Takes the next record, its 128 bytes as the list holds them.
     void add(std::string_view record);
+    // Room for the requests of a list of `records` records, taken before
+    // they are added.
+    void reserve(std::size_t records);
 
     // The number of the first record taken that holds the conference (its
     // two bytes as a record holds them) and the path; 0 for none.
@@ -45,7 +48,8 @@ public:
     template <class Scan>
     std::int32_t first(std::string_view conference, std::string_view path, Scan&& scan) {
         const Key key(conference, path);
-        if (const Request* request = find(key))
+        const std::uint64_t hash = key.hash();
+        if (const Request* request = find(key, hash))
             return static_cast<std::int32_t>(request->first);
         if (unkeptFrom_ == 0 || !key.isShort())
             return 0;
@@ -59,7 +63,7 @@ public:
         if (!read)
             return 0;
         // Kept now: a request that a board can find is asked again.
-        keep(key, found);
+        keep(key, hash, found);
         return found;
     }
 
@@ -73,6 +77,7 @@ private:
         Key(std::string_view conference, std::string_view path);
         static Key of(std::string_view record);
         std::string_view text() const { return std::string_view(bytes_.data(), size_); }
+        std::uint64_t hash() const { return platform::hashText(text()); }
         bool isShort() const { return size_ <= 2 + request_list::kFileNameWidth; }
 
     private:
@@ -84,8 +89,9 @@ private:
         std::uint32_t first;   // 0 while no record holds it
     };
 
-    Request* find(const Key& key);
-    void keep(const Key& key, std::int32_t first);
+    // `hash` is the key's: a record's key is hashed once.
+    Request* find(const Key& key, std::uint64_t hash);
+    void keep(const Key& key, std::uint64_t hash, std::int32_t first);
 
     std::size_t shortRequestsKept_;
     std::int32_t count_ = 0;

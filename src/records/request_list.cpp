@@ -153,6 +153,7 @@ FirstRequests* RequestList::kept() {
     if (length < kHeaderLength)
         return nullptr;
     auto kept = std::make_unique<FirstRequests>();
+    kept->reserve(static_cast<std::size_t>(wholeRecords(length)));
     if (!forEachWholeRecord(1, wholeRecords(length), [&](std::string_view record, std::int32_t) {
             kept->add(record);
             return true;
