@@ -16,7 +16,7 @@
 
 #include <compare>
 #include <cstdint>
-#include <map>
+#include <deque>
 #include <memory>
 #include <optional>
 #include <string>
@@ -116,6 +116,7 @@ private:
     // directory lists for itself, and the path it was first read at.
     struct KeptListing {
         Listing listing;
+        std::uint64_t number = 0;
         std::string_view path;  // in names_
         // Its device, asked for only when another path leads to a
         // directory of the same number.
@@ -170,15 +171,19 @@ private:
     // For the directories that cannot be kept now.
     std::unique_ptr<Directories> disk_;
     TextStore names_;
-    // By file number: two paths to one directory see the same entries.
-    std::multimap<std::uint64_t, KeptListing> listings_;
+    // Found by file number: two paths to one directory see the same
+    // entries. Listings never move: places and paths point to them.
+    std::deque<KeptListing> listings_;
+    HashIndex listingIndex_;
     std::vector<KnownPath> paths_;
     HashIndex pathIndex_;
     // Places never move: the translation holds on to them during a lookup.
     std::vector<std::unique_ptr<KeptPlace>> places_;
     HashIndex placeIndex_;
-    // The entries of the directory being read, and room to read it in.
+    // The entries of the directory being read, and room to read it in and
+    // to name it to the system.
     std::vector<Entry> read_;
+    std::string openedPath_;
     std::unique_ptr<char[]> buffer_;
     std::uint64_t generation_ = 1;
 };

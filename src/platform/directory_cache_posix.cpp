@@ -25,6 +25,11 @@ std::string_view withoutTrailingSeparators(std::string_view path) {
     return path;
 }
 
+// Directories are found by the numbers they list for themselves.
+std::uint64_t hashOfNumber(std::uint64_t number) {
+    return text_hash::mixed(number * text_hash::kMultiplier);
+}
+
 DirectoryCache::Kind kindOf(unsigned char type) {
 #ifdef DT_REG
     if (type == DT_REG)
@@ -180,7 +185,8 @@ DirectoryCache::Listing* DirectoryCache::listing(std::string_view directory) {
         paths_.push_back(KnownPath{path, listing});
         return listing;
     };
-    const std::string path(directory.empty() ? "." : directory);
+    std::string& path = openedPath_;
+    path.assign(directory.empty() ? "." : directory);
     const int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOCTTY);
     if (fd < 0) {
         // Only an answer is kept, never a failure.
@@ -203,18 +209,17 @@ DirectoryCache::Listing* DirectoryCache::listing(std::string_view directory) {
         return remember(kept);
     // The listing takes the entries it needs; the room to read in stays.
     const std::string_view stored = names_.store(directory);
-    KeptListing& kept =
-        listings_
-            .emplace(*number, KeptListing{Listing(std::vector<Entry>(read_), names_), stored, std::nullopt})
-            ->second;
+    KeptListing& kept = listings_.emplace_back(
+        KeptListing{Listing(std::vector<Entry>(read_), names_), *number, stored, std::nullopt});
+    listingIndex_.insert(hashOfNumber(*number), static_cast<std::uint32_t>(listings_.size() - 1));
     pathIndex_.insert(hashText(stored), static_cast<std::uint32_t>(paths_.size()));
     paths_.push_back(KnownPath{stored, &kept.listing});
     return &kept.listing;
 }
 
 DirectoryCache::Listing* DirectoryCache::keptUnderAnotherPath(std::uint64_t number, std::string_view path) {
-    auto [kept, end] = listings_.equal_range(number);
-    if (kept == end)
+    const std::uint64_t hash = hashOfNumber(number);
+    if (!listingIndex_.mayHold(hash))
         return nullptr;
     // Directories of other devices may have the same number.
     auto deviceAt = [number](const std::string& at) -> std::optional<std::uint64_t> {
@@ -226,13 +231,17 @@ DirectoryCache::Listing* DirectoryCache::keptUnderAnotherPath(std::uint64_t numb
     const std::optional<std::uint64_t> device = deviceAt(std::string(path));
     if (!device)
         return nullptr;
-    for (; kept != end; ++kept) {
-        if (!kept->second.device)
-            kept->second.device = deviceAt(kept->second.path.empty() ? "." : std::string(kept->second.path));
-        if (kept->second.device == device)
-            return &kept->second.listing;
-    }
-    return nullptr;
+    Listing* found = nullptr;
+    listingIndex_.forEach(hash, [&](std::uint32_t at) {
+        KeptListing& kept = listings_[at];
+        if (found != nullptr || kept.number != number)
+            return;
+        if (!kept.device)
+            kept.device = deviceAt(kept.path.empty() ? "." : std::string(kept.path));
+        if (kept.device == device)
+            found = &kept.listing;
+    });
+    return found;
 }
 
 void DirectoryCache::lookUpListing(KeptPlace& place) {
@@ -409,6 +418,7 @@ void DirectoryCache::forgetPlaces() {
 
 void DirectoryCache::forgetAll() {
     listings_.clear();
+    listingIndex_.clear();
     paths_.clear();
     pathIndex_.clear();
     forgetPlaces();
