@@ -101,10 +101,14 @@ inline bool isDotComponent(std::string_view component) {
 
 // The host path of `entry` in `directory` ("" for the current one).
 inline std::string joinedPath(std::string_view directory, std::string_view entry) {
-    std::string path(directory);
-    if (!path.empty() && path.back() != '/')
+    const bool separated = !directory.empty() && directory.back() != '/';
+    // Made in one piece: a host path is longer than a short text.
+    std::string path;
+    path.reserve(directory.size() + (separated ? 1 : 0) + entry.size());
+    path.append(directory);
+    if (separated)
         path += '/';
-    path += entry;
+    path.append(entry);
     return path;
 }
 

@@ -106,7 +106,8 @@ Place* DosNames::placeOf(std::string_view formed) const {
     std::size_t end = formed.size();
     while (end > 0 && isNameSeparator(formed[end - 1])) --end;
     std::size_t start = end;
-    while (start > driveLength(formed) && !isNameSeparator(formed[start - 1])) --start;
+    const std::size_t drive = driveLength(formed);
+    while (start > drive && !isNameSeparator(formed[start - 1])) --start;
     if (start == end) {
         std::optional<std::string> base = baseOf(formed);
         if (!base)
