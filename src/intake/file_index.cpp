@@ -66,19 +66,20 @@ std::optional<std::string> lookupInIndex(platform::Host& host, std::string_view 
     std::array<char, kHeaderSize> headerBytes;
     const std::string_view header(headerBytes.data(), index.readBlock(headerBytes.data(), kHeaderSize));
     const Layout& layout = layoutOf(header);
-    std::array<std::int64_t, kLetterCount + 2> bounds{};
     const std::int64_t nameCount = countAt(header, kNameCountOffset, layout);
-    bounds[0] = 1;
-    for (std::size_t letter = 1; letter <= kLetterCount; ++letter) {
-        bounds[letter] = countAt(header, layout.letterStartOffset(letter), layout);
-    }
-    bounds[kLetterCount + 1] = nameCount;
-
-    std::int64_t lo = bounds[bucket];
+    // Where the entries of bucket k start: names below "A" from the first
+    // entry, the letters where the header says, and past them the end. Only
+    // the name's bucket and the next one that starts anywhere are read.
+    auto startOf = [&](std::size_t k) -> std::int64_t {
+        if (k == 0)
+            return 1;
+        return k <= kLetterCount ? countAt(header, layout.letterStartOffset(k), layout) : nameCount;
+    };
+    std::int64_t lo = startOf(bucket);
     std::int64_t hi = nameCount;
-    for (std::size_t k = bucket + 1; k < bounds.size(); ++k) {
-        if (bounds[k] != 0) {
-            hi = bounds[k];
+    for (std::size_t k = bucket + 1; k <= kLetterCount + 1; ++k) {
+        if (const std::int64_t start = startOf(k); start != 0) {
+            hi = start;
             break;
         }
     }
