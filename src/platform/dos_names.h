@@ -180,9 +180,10 @@ private:
     // A prefix held, and the place it leads to as a directory part.
     struct HeldPrefix {
         std::string text;
-        // It ends with a separator or is a bare drive: a name joined to it
-        // that holds no separator is the joined name's last component.
-        bool directoryPart = false;
+        // The longest name that, joined to it, is the joined name's last
+        // component in the place it leads to: 0 unless it ends with a
+        // separator or is a bare drive, and no joined name is too long.
+        std::size_t room = 0;
         // The place, or nullptr for a prefix that names nothing, found while
         // the layer's places generation was `foundAt` (0: not found yet).
         mutable Place* place = nullptr;

@@ -151,8 +151,9 @@ int DosNames::holdPrefix(std::string_view prefix) {
         return static_cast<int>(known);
     HeldPrefix& held = held_.emplace_back();
     held.text.assign(prefix);
-    held.directoryPart =
+    const bool directoryPart =
         !prefix.empty() && (isNameSeparator(prefix.back()) || driveLength(prefix) == prefix.size());
+    held.room = directoryPart && prefix.size() < kMaxNameLength ? kMaxNameLength - prefix.size() : 0;
     heldIndex_.insert(hash, static_cast<std::uint32_t>(held_.size() - 1));
     return static_cast<int>(held_.size() - 1);
 }
@@ -181,7 +182,7 @@ std::size_t DosNames::firstPrefixHolding(std::span<const int> prefixes, std::str
         if (prefix >= held_.size())
             continue;
         const HeldPrefix& held = held_[prefix];
-        if (!plain || !held.directoryPart || held.text.size() + name.size() > kMaxNameLength) [[unlikely]] {
+        if (!plain || name.size() > held.room) [[unlikely]] {
             if (namesRegularFileAnew(held, name))
                 return at;
             continue;
