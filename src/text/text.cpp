@@ -1,6 +1,7 @@
 #include "text/text.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 
@@ -148,14 +149,22 @@ std::string trimLeft(std::string_view text) {
 }
 
 std::string_view trimmedRight(std::string_view text) {
-    // Fields of fixed width are mostly padding: blanks are passed eight at a
-    // time.
+    // Fields of fixed width are mostly padding: it is passed eight bytes at a
+    // time, and where the text ends in the last word is read from the word.
     constexpr std::uint64_t kEightBlanks = 0x2020202020202020u;
+    constexpr std::uint64_t kLowBits = 0x7F7F7F7F7F7F7F7Fu;
     std::size_t end = text.size();
-    for (std::uint64_t word = 0; end >= 8; end -= 8) {
-        std::memcpy(&word, text.data() + end - 8, 8);
-        if (word != kEightBlanks && word != 0)
-            break;
+    if constexpr (std::endian::native == std::endian::little) {
+        for (std::uint64_t word = 0; end >= 8; end -= 8) {
+            std::memcpy(&word, text.data() + end - 8, 8);
+            // A byte other than a blank or NUL keeps a bit the blank lacks.
+            const std::uint64_t kept = (word ^ kEightBlanks) & word;
+            if (kept != 0) {
+                // The high bit of each byte kept; the highest is the last.
+                const std::uint64_t last = (((kept & kLowBits) + kLowBits) | kept) & ~kLowBits;
+                return text.substr(0, end - 8 + static_cast<std::size_t>(std::bit_width(last)) / 8);
+            }
+        }
     }
     while (end > 0 && isTrimmed(text[end - 1])) --end;
     return text.substr(0, end);

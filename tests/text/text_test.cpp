@@ -71,6 +71,21 @@ TEST(Trim, RemovesBlanksAndNulsButKeepsTabs) {
     EXPECT_EQ(cutAtNul("AB\0X"s), "AB");
 }
 
+// Fixed-width fields are trimmed a word at a time: wherever the text ends in
+// a word, and whatever mix of blanks and NULs pads it, only the padding goes.
+TEST(Trim, FindsTheEndOfTextInLongPadding) {
+    const std::string text = "C:\\DL\\A B\t\xa0\x80Z!\x01.ZIP";  // inner blank, tab, high and low bytes
+    for (std::size_t length = 0; length <= text.size(); ++length) {
+        std::string kept = text.substr(0, length);
+        while (!kept.empty() && (kept.back() == ' ' || kept.back() == '\0')) kept.pop_back();
+        for (const std::string& padding :
+             {std::string(19, ' '), std::string(9, '\0'), " \0 \0\0  \0  \0\0 \0"s}) {
+            EXPECT_EQ(trimmedRight(text.substr(0, length) + padding), kept)
+                << length << " " << padding.size();
+        }
+    }
+}
+
 TEST(Search, FindsPatternsAsTheBoardsFormatsCount) {
     struct Case {
         const char* label;
