@@ -66,9 +66,6 @@ public:
 
     // Existence tests pass to the inner host as they are.
     int holdPrefix(std::string_view prefix) override { return inner().holdPrefix(prefix); }
-    bool fileExistsIn(int prefix, std::string_view name) override {
-        return inner().fileExistsIn(prefix, name);
-    }
     std::size_t firstPrefixHolding(std::span<const int> prefixes, std::string_view name) override {
         return inner().firstPrefixHolding(prefixes, name);
     }

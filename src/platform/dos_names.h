@@ -126,12 +126,11 @@ public:
 
     // Holds a prefix for names joined to it (see Host::holdPrefix).
     int holdPrefix(std::string_view prefix);
-    // namesRegularFile of the prefix held under `prefix` followed by `name`.
-    // A plain last component joined to a directory part is looked up in the
-    // place the prefix leads to, found once.
-    bool namesRegularFileIn(int prefix, std::string_view name) const;
-    // The position of the first of `prefixes` that namesRegularFileIn finds
-    // `name` in; prefixes.size() when none does.
+    // The position of the first of the prefixes held under `prefixes` for
+    // which namesRegularFile finds the prefix followed by `name`;
+    // prefixes.size() when none does. A plain last component joined to a
+    // directory part is looked up in the place the prefix leads to, found
+    // once.
     std::size_t firstPrefixHolding(std::span<const int> prefixes, std::string_view name) const;
 
     // Host paths of the regular files (also through symbolic links) that
@@ -198,8 +197,8 @@ private:
         return checkedPlain_;
     }
     bool checkPlainLast(std::string_view name) const;
-    // namesRegularFileIn of a name that is not a plain last component of
-    // the prefix: the joined name, translated whole.
+    // The test in one prefix of a name that is not a plain last component
+    // of it: the joined name, translated whole.
     [[gnu::noinline]] bool namesRegularFileAnew(const HeldPrefix& held, std::string_view name) const;
 
     std::unique_ptr<Directories> directories_;

@@ -168,10 +168,6 @@ bool DosNames::checkPlainLast(std::string_view name) const {
     return true;
 }
 
-bool DosNames::namesRegularFileIn(int prefix, std::string_view name) const {
-    return firstPrefixHolding(std::span<const int>(&prefix, 1), name) == 0;
-}
-
 std::size_t DosNames::firstPrefixHolding(std::span<const int> prefixes, std::string_view name) const {
     // The name is checked and hashed once for all the prefixes: a test in a
     // prefix that takes the other way checks a name of its own.

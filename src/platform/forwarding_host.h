@@ -41,9 +41,6 @@ public:
     // fileExists, so that a host that watches or changes existence tests
     // sees every one; a host that leaves them alone passes both calls on.
     int holdPrefix(std::string_view prefix) override { return prefixes_.hold(prefix); }
-    bool fileExistsIn(int prefix, std::string_view name) override {
-        return prefixes_.test(prefix, name, [&](std::string_view joined) { return fileExists(joined); });
-    }
     std::size_t firstPrefixHolding(std::span<const int> prefixes, std::string_view name) override {
         return prefixes_.firstHolding(prefixes, name,
                                       [&](std::string_view joined) { return fileExists(joined); });

@@ -132,16 +132,15 @@ public:
     virtual bool mayNameOneFile(std::string_view first, std::string_view second) = 0;
     // A prefix that names are joined to as they stand, such as a download
     // directory that name after name is tested in: held for the rest of the
-    // run, so that fileExistsIn need not translate it again for each name.
-    // The number to test names in it with.
+    // run, so that firstPrefixHolding need not translate it again for each
+    // name. The number to test names in it with.
     virtual int holdPrefix(std::string_view prefix) = 0;
-    // fileExists of the prefix held under `prefix` followed directly by
-    // `name`; false for a number holdPrefix did not give.
-    virtual bool fileExistsIn(int prefix, std::string_view name) = 0;
-    // The position of the first of the held prefixes `prefixes` that
-    // fileExistsIn finds `name` in, tested in their order; prefixes.size()
-    // when none does. The search tests one name in the directory lines of a
-    // list one after the other: the name is checked once for them all.
+    // The position of the first of the held prefixes `prefixes`, tested in
+    // their order, for which fileExists finds a file of that prefix followed
+    // directly by `name`; prefixes.size() when none does. A number
+    // holdPrefix did not give holds nothing. The search tests one name in
+    // the directory lines of a list one after the other: the name is
+    // checked once for them all.
     virtual std::size_t firstPrefixHolding(std::span<const int> prefixes, std::string_view name) = 0;
     // Deletes the matching files in byte order of their names; stops at the
     // first that cannot be deleted.

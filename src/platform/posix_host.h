@@ -44,9 +44,6 @@ public:
 
     bool fileExists(std::string_view pattern) override;
     int holdPrefix(std::string_view prefix) override { return names_.holdPrefix(prefix); }
-    bool fileExistsIn(int prefix, std::string_view name) override {
-        return names_.namesRegularFileIn(prefix, name);
-    }
     std::size_t firstPrefixHolding(std::span<const int> prefixes, std::string_view name) override {
         return names_.firstPrefixHolding(prefixes, name);
     }

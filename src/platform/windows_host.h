@@ -46,9 +46,6 @@ public:
     // Windows finds a name in one call whatever its letter case: a name in
     // a held prefix is tested whole.
     int holdPrefix(std::string_view prefix) override { return prefixes_.hold(prefix); }
-    bool fileExistsIn(int prefix, std::string_view name) override {
-        return prefixes_.test(prefix, name, [&](std::string_view joined) { return fileExists(joined); });
-    }
     std::size_t firstPrefixHolding(std::span<const int> prefixes, std::string_view name) override {
         return prefixes_.firstHolding(prefixes, name,
                                       [&](std::string_view joined) { return fileExists(joined); });

@@ -4,6 +4,8 @@
 #include <sys/stat.h>
 
 #include <filesystem>
+#include <map>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -257,18 +259,25 @@ TEST_P(DosNamesOnDisk, ANameInAHeldPrefixIsTheJoinedName) {
         {deep, "ABCDEF"},
     };
     std::vector<int> held;
-    for (const auto& [prefix, name] : cases) held.push_back(names.holdPrefix(prefix));
+    std::map<int, std::string> textOf;
+    for (const auto& [prefix, name] : cases) {
+        held.push_back(names.holdPrefix(prefix));
+        textOf[held.back()] = prefix;
+    }
+    auto holdsIn = [&](int prefix, std::string_view name) {
+        return names.firstPrefixHolding(std::span<const int>(&prefix, 1), name) == 0;
+    };
     for (int round = 0; round < 2; ++round) {
         for (std::size_t k = 0; k < cases.size(); ++k) {
             const auto& [prefix, name] = cases[k];
-            EXPECT_EQ(names.namesRegularFileIn(held[k], name), names.namesRegularFile(prefix + name))
+            EXPECT_EQ(holdsIn(held[k], name), names.namesRegularFile(prefix + name))
                 << prefix << " and " << name;
         }
     }
-    EXPECT_TRUE(names.namesRegularFileIn(held[0], "GAME.ZIP"));
-    EXPECT_TRUE(names.namesRegularFileIn(held[20], "ABCDE")) << "79 characters in all";
-    EXPECT_FALSE(names.namesRegularFileIn(-1, "GAME.ZIP"));
-    EXPECT_FALSE(names.namesRegularFileIn(static_cast<int>(held.size()), "GAME.ZIP"));
+    EXPECT_TRUE(holdsIn(held[0], "GAME.ZIP"));
+    EXPECT_TRUE(holdsIn(held[20], "ABCDE")) << "79 characters in all";
+    EXPECT_FALSE(holdsIn(-1, "GAME.ZIP"));
+    EXPECT_FALSE(holdsIn(static_cast<int>(held.size()), "GAME.ZIP"));
 
     // Tested in many prefixes at once, a name is found in the first of them
     // that holds it, in the order given; numbers never given hold nothing.
@@ -278,17 +287,19 @@ TEST_P(DosNamesOnDisk, ANameInAHeldPrefixIsTheJoinedName) {
         for (const std::string name :
              {"GAME.ZIP", "game.zip", "DLGAME.ZIP", "ABCDE", "L\\GAME.ZIP", "*.ZIP", "NONE", "."}) {
             std::size_t first = 0;
-            while (first < prefixes.size() && !names.namesRegularFileIn(prefixes[first], name)) ++first;
+            while (first < prefixes.size() && !(textOf.contains(prefixes[first]) &&
+                                                names.namesRegularFile(textOf[prefixes[first]] + name)))
+                ++first;
             EXPECT_EQ(names.firstPrefixHolding(prefixes, name), first) << name;
         }
     }
 
     // A directory made, and told of, is looked into afresh.
     const int none = held[18];
-    ASSERT_FALSE(names.namesRegularFileIn(none, "GAME.ZIP"));
+    ASSERT_FALSE(holdsIn(none, "GAME.ZIP"));
     temp.write("c/NONE/game.zip", "x");
     names.changed(DirectoryChange::anything);
-    EXPECT_TRUE(names.namesRegularFileIn(none, "GAME.ZIP"));
+    EXPECT_TRUE(holdsIn(none, "GAME.ZIP"));
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -308,7 +309,10 @@ TEST_F(WindowsHostTest, NamesFollowDrivesAndSeparators) {
     // A name in a held prefix is the two joined, wherever the prefix ends.
     for (const auto& [name, exists] : cases) {
         const std::size_t cut = name.size() / 2;
-        EXPECT_EQ(host.fileExistsIn(host.holdPrefix(name.substr(0, cut)), name.substr(cut)), exists) << name;
+        const int prefix = host.holdPrefix(name.substr(0, cut));
+        EXPECT_EQ(host.firstPrefixHolding(std::span<const int>(&prefix, 1), name.substr(cut)),
+                  exists ? 0u : 1u)
+            << name;
     }
 }
 

@@ -102,23 +102,26 @@ std::vector<std::function<bool(Host&)>> everyFileOperation() {
     };
 }
 
-// A name tested in a held prefix is an existence test of the joined name, as
-// a fault meets it, also where the run's caching host passes it on.
+// A name tested in held prefixes is an existence test of each joined name in
+// turn, as a fault meets it, also where the run's caching host passes it on.
 TEST_F(RecordingHostTest, ANameInAHeldPrefixIsTestedWhole) {
     temp.write("DL/GAME.ZIP", "x");
     platform::CachingHost caching(host);
     const int dl = caching.holdPrefix("DL/");
-    EXPECT_TRUE(caching.fileExistsIn(dl, "GAME.ZIP"));
-    EXPECT_FALSE(caching.fileExistsIn(dl, "OTHER.ZIP"));
-    host.injectFault(3, FaultKind::openRefused);
-    EXPECT_FALSE(caching.fileExistsIn(dl, "GAME.ZIP")) << "the fault meets the test";
-    EXPECT_FALSE(caching.fileExistsIn(dl + 1, "GAME.ZIP")) << "no such prefix";
+    const std::vector<int> twice = {dl, dl};
+    EXPECT_EQ(caching.firstPrefixHolding(twice, "GAME.ZIP"), 0u);
+    EXPECT_EQ(caching.firstPrefixHolding(twice, "OTHER.ZIP"), 2u);
+    host.injectFault(4, FaultKind::openRefused);
+    EXPECT_EQ(caching.firstPrefixHolding(twice, "GAME.ZIP"), 1u) << "the fault meets the first test";
+    const std::vector<int> none = {dl + 1, -1};
+    EXPECT_EQ(caching.firstPrefixHolding(none, "GAME.ZIP"), 2u) << "no such prefix";
     std::vector<std::string> tested;
     for (const Operation& operation : host.operations()) {
         EXPECT_EQ(operation.kind, Kind::existenceTest);
         tested.push_back(operation.file);
     }
-    EXPECT_EQ(tested, (std::vector<std::string>{"DL/GAME.ZIP", "DL/OTHER.ZIP", "DL/GAME.ZIP"}));
+    EXPECT_EQ(tested, (std::vector<std::string>{"DL/GAME.ZIP", "DL/OTHER.ZIP", "DL/OTHER.ZIP", "DL/GAME.ZIP",
+                                                "DL/GAME.ZIP"}));
 }
 
 TEST(RecordingHostNumbering, EveryFileOperationIsCountedOnce) {
