@@ -54,6 +54,12 @@ inline constexpr std::string_view kDownText = "Files for you:\r\n";
 inline constexpr std::string_view kOpeningText = "Attached files:\r\n";
 inline constexpr std::string_view kClosingText = "End of attached files\r\n";
 
+// The line every mode prints first for the door's caller, and two of D's
+// messages the session tests look for.
+inline constexpr std::string_view kUserLine = "User name: JOHN DOE\r\n";
+inline constexpr std::string_view kIncluded = "Included in this mail packet";
+inline constexpr std::string_view kNotCopied = "Could not copy this file";
+
 class DoorBoard {
 public:
     explicit DoorBoard(std::string_view caller = "JOHN DOE") {

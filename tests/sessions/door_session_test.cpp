@@ -27,10 +27,9 @@ using testing::expectRunQuietly;
 using testing::expectUsers;
 using testing::intakeLine;
 using testing::kDoorUsersBefore;
+using testing::kUserLine;
 using testing::sessionLine;
 namespace files = testing::door_files;
-
-constexpr std::string_view kUserLine = "User name: JOHN DOE\r\n";
 
 // The caller's request file: five files to have, three refusals, a duplicate.
 const std::vector<kit::RequestFileEntry> kRequests = {

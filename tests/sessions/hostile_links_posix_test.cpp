@@ -23,13 +23,12 @@ namespace {
 using testing::deliveryLine;
 using testing::DoorBoard;
 using testing::expectRunQuietly;
+using testing::kIncluded;
+using testing::kNotCopied;
+using testing::kUserLine;
 using testing::PrintTo;
 namespace files = testing::door_files;
 namespace fs = std::filesystem;
-
-constexpr std::string_view kUserLine = "User name: JOHN DOE\r\n";
-constexpr std::string_view kIncluded = "Included in this mail packet";
-constexpr std::string_view kNotCopied = "Could not copy this file";
 
 enum class LinkKind { symbolic, hard };
 

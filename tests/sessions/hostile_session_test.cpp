@@ -29,12 +29,12 @@ using testing::expectRunQuietly;
 using testing::expectUsers;
 using testing::intakeLine;
 using testing::kDoorUsersBefore;
+using testing::kIncluded;
+using testing::kNotCopied;
+using testing::kUserLine;
 using testing::sessionLine;
 namespace files = testing::door_files;
 
-constexpr std::string_view kUserLine = "User name: JOHN DOE\r\n";
-constexpr std::string_view kIncluded = "Included in this mail packet";
-constexpr std::string_view kNotCopied = "Could not copy this file";
 constexpr std::string_view kOverLimit = "Exceeds download byte limits";
 
 std::string listOf(const std::vector<RequestRecord>& records) {

@@ -27,9 +27,9 @@ using testing::expectedRecord;
 using testing::expectRunQuietly;
 using testing::expectUsers;
 using testing::intakeLine;
+using testing::kUserLine;
 namespace files = testing::door_files;
 
-constexpr std::string_view kUserLine = "User name: JOHN DOE\r\n";
 constexpr int kRequests = 70000;
 // Every request names one of these files in one of these conferences: no two
 // are the same request, so each is accepted.

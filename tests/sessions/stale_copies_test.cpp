@@ -22,14 +22,14 @@ using testing::deliveryLine;
 using testing::DoorBoard;
 using testing::expectRunQuietly;
 using testing::expectUsers;
+using testing::kIncluded;
+using testing::kNotCopied;
+using testing::kUserLine;
 using testing::PrintTo;
 using testing::sessionLine;
 namespace files = testing::door_files;
 namespace fs = std::filesystem;
 
-constexpr std::string_view kUserLine = "User name: JOHN DOE\r\n";
-constexpr std::string_view kIncluded = "Included in this mail packet";
-constexpr std::string_view kNotCopied = "Could not copy this file";
 constexpr std::string_view kCopy = "c/WORK1/A.ZIP";
 
 // The stand-in interpreter, copying as `mode` says (see
