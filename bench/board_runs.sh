@@ -1,6 +1,7 @@
-# What bench/measure and bench/growth share, sourced by both: the boards that
-# bench_board writes, and runs of a program on copies of them as the door
-# starts it. The sourcing script sets $program (the vkfreq measured).
+# What bench/measure, bench/growth and bench/floor share, sourced by each: the
+# boards that bench_board writes, and runs of a program on copies of them as
+# the door starts it. The sourcing script sets $program (the vkfreq measured),
+# $boards (bench_board) and $work (where the states of a board are kept).
 
 # The variables of each board (as bench_board printed them) as env(1)
 # arguments, its command line of mode U, and whether it names drive C.
@@ -42,6 +43,19 @@ run() {
     shift 3
     local command=${board_command[$name]}
     run_program "$name" "$dir" program "$mode${command:1}" "$@"
+}
+
+# states NAME ROOT: the states the board written in ROOT takes before each
+# mode of a session, in $work/NAME.U, NAME.D and NAME.R.
+states() {
+    local name=$1 root=$2
+    [ "$root" -ef "$work/$name.U" ] || cp -a "$root" "$work/$name.U"
+    cp -a "$root" "$work/$name.D"
+    run "$name" U "$work/$name.D"
+    "$boards" before-delivery "$work/$name.D"
+    cp -a "$work/$name.D" "$work/$name.R"
+    run "$name" D "$work/$name.R"
+    "$boards" before-completion "$work/$name.R"
 }
 
 commas() { sed ':a;s/\B[0-9]\{3\}\>/,&/;ta' <<<"$1"; }
