@@ -42,9 +42,11 @@ int CachingHost::openFile(std::string_view name, OpenMode mode, bool shared, Lin
     Slot open;
     open.inner = inner;
     open.identity = ForwardingHost::fileIdentity(inner);
-    // The open emptied the file.
-    if (mode == OpenMode::create)
+    // The open emptied the file, and dropped what was kept of it.
+    if (mode == OpenMode::create) {
         forgetFile(open.identity);
+        open.mayBeKept = false;
+    }
     open.keepable = mode == OpenMode::readOnly && shared && open.identity.has_value();
     if (open.keepable) {
         const auto kept = kept_.find(*open.identity);
@@ -60,13 +62,13 @@ int CachingHost::openFile(std::string_view name, OpenMode mode, bool shared, Lin
     }
     open.tried = !open.keepable || open.contents != nullptr;
     if (open.keepable)
-        ++readers_;
+        readerCame(*open.identity);
     slots_[static_cast<std::size_t>(slot - 1)] = std::move(open);
     return slot;
 }
 
-// Counts no reader: a name leads to a file only while no write to it came
-// since the open that found it, which counted.
+// Tells no writer: a name leads to a file only while no write to it came
+// since the open that found it, which told them.
 int CachingHost::openKept(int slot, std::string_view name) {
     const auto named = named_.find(name);
     if (named == named_.end())
@@ -139,7 +141,7 @@ void CachingHost::keep(Slot& slot) {
         have += static_cast<std::size_t>(got);
     }
     keptBytes_ += contents->size;
-    ++readers_;
+    readerCame(*slot.identity);
     kept_[*slot.identity] = Kept{contents, ++uses_};
     slot.contents = std::move(contents);
     dropUnusedBeyondLimit();
@@ -182,16 +184,16 @@ std::int64_t CachingHost::writeAt(int slot, std::int64_t offset, const char* dat
     if (open == nullptr)
         return -1;
     // Every line and record of a run is a write: the usual one passes on at once.
-    if (open->forgotAt == readers_ && open->inner != kKeptOnly) [[likely]]
+    if (!open->mayBeKept && open->inner != kKeptOnly) [[likely]]
         return ForwardingHost::writeAt(open->inner, offset, data, count);
     return writeForgetting(*open, offset, data, count);
 }
 
 std::int64_t CachingHost::writeForgetting(Slot& open, std::int64_t offset, const char* data,
                                           std::size_t count) {
-    if (open.forgotAt != readers_) {
+    if (open.mayBeKept) {
         forgetFile(open.identity);
-        open.forgotAt = readers_;
+        open.mayBeKept = false;
     }
     return ForwardingHost::writeAt(innerOf(open), offset, data, count);
 }
@@ -276,6 +278,13 @@ void CachingHost::forgetFile(const std::optional<FileIdentity>& identity) {
             open.tried = true;
             open.takenWhole = false;
         }
+    }
+}
+
+void CachingHost::readerCame(const FileIdentity& identity) {
+    for (Slot& open : slots_) {
+        if (open.identity && open.identity->device == identity.device && open.identity->file == identity.file)
+            open.mayBeKept = true;
     }
 }
 

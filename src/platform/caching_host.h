@@ -92,9 +92,9 @@ private:
         // Its first read took it whole and it was not kept: a reader that
         // reads in it again has it kept then.
         bool takenWhole = false;
-        // The count of readers when this open last dropped its file's
-        // contents: a write drops them again only once a reader came since.
-        std::uint64_t forgotAt = 0;
+        // Something of its file may be kept since this open last dropped
+        // what was: only then does a write through it drop it again.
+        bool mayBeKept = true;
         std::optional<FileIdentity> identity;
         std::shared_ptr<const Contents> contents;
         // The name an open served from what was kept was made by.
@@ -121,6 +121,9 @@ private:
     void keep(Slot& slot);
     // Drops what is kept of the file, whatever its size and time.
     void forgetFile(const std::optional<FileIdentity>& identity);
+    // The file is read to be kept, or by a name kept: a write through any
+    // open of it drops that again.
+    void readerCame(const FileIdentity& identity);
     // Every name is looked up again, and opening any may create.
     void forgetNames();
     void forgetAll();
@@ -141,8 +144,6 @@ private:
     std::set<FileIdentity> seenOnce_;
     std::size_t keptBytes_ = 0;
     std::uint64_t uses_ = 0;
-    // Counts the opens that may keep contents and the contents kept.
-    std::uint64_t readers_ = 1;
 };
 
 }  // namespace vkfreq::platform

@@ -255,6 +255,49 @@ TEST_F(CachingHostTest, AReaderThatCameBetweenTwoWritesSeesTheLater) {
     EXPECT_EQ(linesOf("LOG"), (Lines{"one", "two", "three"}));
 }
 
+// A write drops what is kept of its file only when a reader came since the
+// last: a reader of the same file between two writes, by a new open or by
+// reading again through one made before, must not be missed, whatever the
+// writer's open dropped itself.
+TEST_F(CachingHostTest, AFileKeptBetweenTwoWritesIsDroppedByTheLater) {
+    struct Case {
+        const char* label;
+        OpenMode writerMode;
+        bool readerOpenedBefore;  // the reader opens before the first write
+        int linesReadBetween;
+    };
+    const Case cases[] = {
+        {"created, a reader that reads a line", OpenMode::create, false, 1},
+        {"created, a reader that reads it whole", OpenMode::create, false, 2},
+        {"appended, a reader that reads it whole", OpenMode::append, false, 2},
+        {"created, a reader from before reads after the first write", OpenMode::create, true, 2},
+        {"appended, a reader from before reads after the first write", OpenMode::append, true, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        CachingHost run(disk);
+        temp.write("LOG", "");
+        OpenFile log(run, "LOG", c.writerMode, true);
+        OpenFile reader;
+        if (c.readerOpenedBefore)
+            reader = OpenFile(run, "LOG", OpenMode::readOnly, true);
+        log.writeLine("one");
+        if (!c.readerOpenedBefore)
+            reader = OpenFile(run, "LOG", OpenMode::readOnly, true);
+        for (int line = 0; line < c.linesReadBetween; ++line) reader.readLine();
+        // Another file read between them tells the writer nothing.
+        temp.write("OTHER", "other\r\n");
+        OpenFile(run, "OTHER", OpenMode::readOnly, true).readLine();
+        log.writeLine("two");
+        reader.seekTo(0);
+        EXPECT_EQ(reader.readLine(), "one");
+        EXPECT_EQ(reader.readLine(), "two") << "through the reader's open";
+        OpenFile after(run, "LOG", OpenMode::readOnly, true);
+        after.readLine();
+        EXPECT_EQ(after.readLine(), "two") << "through a new open";
+    }
+}
+
 TEST_F(CachingHostTest, ForgetsEverythingWhenAChildMayHaveChangedTheDisk) {
     ScopedEnvironment noInterpreter("COMSPEC", std::nullopt);
     temp.write("F", "old");
