@@ -13,7 +13,7 @@ void logIndexHit(platform::Host& host, std::string_view nodeText, std::string_vi
                  std::string_view fullPath, bool exists) {
     OpenFile log(host, indexHitLogName(nodeText), platform::OpenMode::append, false);
     // One write, whole or not at all: a piece would run into the next line.
-    log.writeWholeLine(LineText().zoned(userName).safeZoned(fullPath).number(exists ? -1 : 0).str());
+    log.writeWholeLine(LineText().zoned(userName).safeZoned(fullPath).number(exists ? -1 : 0));
 }
 
 }  // namespace vkfreq

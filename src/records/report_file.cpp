@@ -15,17 +15,14 @@ constexpr std::string_view kProcessedLabel = "file(s) processed";
 
 LineText intakeLineText(std::int16_t conference, std::string_view name, std::string_view message) {
     // A name that has passed the message's column is followed by it directly.
-    return LineText()
-        .zoned("")
+    LineText line;
+    line.zoned("")
         .text(decimalText(conference))
         .zoned(" ")
         .safeText(name)
         .padToColumn(kIntakeMessageColumn)
         .text(message);
-}
-
-LineText deliveryLine(std::string_view nameField, std::string_view message) {
-    return LineText().text(kDeliveryIndent).safeZoned(nameField).text(message);
+    return line;
 }
 
 }  // namespace
@@ -66,7 +63,7 @@ void ReportFile::writeIntakeLine(std::int16_t conference, std::string_view name,
 }
 
 void ReportFile::writeDeliveryLine(std::string_view nameField, std::string_view message) {
-    file_.writeLine(deliveryLine(nameField, message));
+    file_.writeLine(LineText().text(kDeliveryIndent).safeZoned(nameField).text(message));
 }
 
 void ReportFile::finishIntakeReport() {

@@ -444,7 +444,7 @@ bool OpenFile::writeLine(std::string_view text) {
     return flush();
 }
 
-bool OpenFile::writeLine(LineText line) {
+bool OpenFile::writeLine(LineText& line) {
     return writeEndedLine(line);
 }
 
@@ -464,7 +464,7 @@ bool OpenFile::writeWholeLine(std::string_view text) {
     return false;
 }
 
-bool OpenFile::writeWholeLine(LineText line) {
+bool OpenFile::writeWholeLine(LineText& line) {
     const std::int64_t lineStart = position_;
     if (writeEndedLine(line))
         return true;

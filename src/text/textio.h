@@ -181,14 +181,16 @@ public:
     // --- Writing (true when every byte reached the file) ---
     bool writeBlock(std::string_view bytes);
     bool writeLine(std::string_view text);
-    // The same of a line put together: its end is put after it where it
-    // stands, and the two go out in one write.
-    bool writeLine(LineText line);
+    // The same of a line put together: its end is put after it in the line's
+    // own room, and the two go out in one write.
+    bool writeLine(LineText& line);
+    bool writeLine(LineText&& line) { return writeLine(line); }
     // A line at the end of a file that others read line by line: one that
     // cannot be written whole is cut off again, so no piece of it runs into
     // the next line.
     bool writeWholeLine(std::string_view text);
-    bool writeWholeLine(LineText line);
+    bool writeWholeLine(LineText& line);
+    bool writeWholeLine(LineText&& line) { return writeWholeLine(line); }
     // The decimal number and one blank, as a piece of a line: pieces wait
     // for the line's end, give true, and the line's end tells whether the
     // whole line reached the file.
