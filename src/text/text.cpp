@@ -1,7 +1,9 @@
 #include "text/text.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
+#include <charconv>
 #include <cstdint>
 #include <cstring>
 
@@ -46,16 +48,6 @@ bool matchesAt(std::string_view text, std::size_t at, std::string_view pattern, 
     return true;
 }
 
-std::string unsignedDigits(std::uint64_t magnitude) {
-    std::string digits;
-    do {
-        digits.push_back(static_cast<char>('0' + magnitude % 10));
-        magnitude /= 10;
-    } while (magnitude != 0);
-    std::reverse(digits.begin(), digits.end());
-    return digits;
-}
-
 std::uint64_t magnitudeOf(std::int64_t value) {
     return value < 0 ? 0u - static_cast<std::uint64_t>(value) : static_cast<std::uint64_t>(value);
 }
@@ -69,7 +61,9 @@ std::string_view trimmedLeft(std::string_view text) {
 }  // namespace
 
 std::string decimalText(std::int64_t value) {
-    return (value < 0 ? "-" : "") + unsignedDigits(magnitudeOf(value));
+    // The sign and 19 digits at most.
+    char digits[20];
+    return std::string(digits, std::to_chars(digits, digits + sizeof digits, value).ptr);
 }
 
 std::int32_t parseInteger(std::string_view text) {
@@ -98,18 +92,28 @@ std::int32_t parseInteger(std::string_view text) {
 
 std::string formatGroupedNumber(std::int32_t value) {
     constexpr std::size_t kFieldWidth = 10;
-    std::string digits = unsignedDigits(magnitudeOf(value));
-    std::string grouped;
-    for (std::size_t i = 0; i < digits.size(); ++i) {
-        if (i > 0 && (digits.size() - i) % 3 == 0)
-            grouped.push_back(',');
-        grouped.push_back(digits[i]);
+    // Put together from the right: ten digits, three commas and a sign at most.
+    std::array<char, 14> grouped;
+    std::size_t start = grouped.size();
+    std::uint64_t magnitude = magnitudeOf(value);
+    for (int digits = 0; digits == 0 || magnitude != 0; ++digits) {
+        if (digits > 0 && digits % 3 == 0)
+            grouped[--start] = ',';
+        grouped[--start] = static_cast<char>('0' + magnitude % 10);
+        magnitude /= 10;
     }
     if (value < 0)
-        grouped.insert(grouped.begin(), '-');
-    if (grouped.size() <= kFieldWidth)
-        return std::string(kFieldWidth - grouped.size(), kBlank) + grouped;
-    return "%" + grouped.substr(grouped.size() - (kFieldWidth - 1));
+        grouped[--start] = '-';
+    const std::string_view text(grouped.data() + start, grouped.size() - start);
+    std::string field;
+    if (text.size() <= kFieldWidth) {
+        field.assign(kFieldWidth - text.size(), kBlank);
+        field += text;
+    } else {
+        field = '%';
+        field += text.substr(text.size() - (kFieldWidth - 1));
+    }
+    return field;
 }
 
 std::string packInt16(std::int16_t value) {
