@@ -10,6 +10,17 @@ namespace vkfreq {
 
 using namespace attachment_lists;
 
+namespace {
+
+// A SESSION.TXT line up to the record's name, for its text to follow.
+LineText sessionLine(const RequestRecord& record) {
+    LineText line;
+    line.padToColumn(kSessionNameColumn).safeZoned(record.fileName);
+    return line;
+}
+
+}  // namespace
+
 std::string attachedListName(std::string_view name) {
     std::string field = lineSafe(name);
     if (field.find(',') != std::string::npos)
@@ -33,12 +44,13 @@ void AttachmentLists::listIncluded(const RequestRecord& record, std::string_view
     if (!bytes)
         bytes = host_.fileSize(destination);
     // A size that cannot be measured shows as 0, never as -1.
-    writeSessionLine(record, formatGroupedNumber(std::max(*bytes, 0)) + std::string(kBytesSuffix));
+    session_.writeWholeLine(
+        sessionLine(record).text(formatGroupedNumber(std::max(*bytes, 0))).text(kBytesSuffix));
 }
 
 void AttachmentLists::listRefused(const RequestRecord& record, std::string_view message) {
     writeAttachedLine(record, kRefusedFlag);
-    writeSessionLine(record, message);
+    session_.writeWholeLine(sessionLine(record).text(message));
 }
 
 void AttachmentLists::appendDisplayText(std::string_view base) {
@@ -58,10 +70,6 @@ void AttachmentLists::writeAttachedLine(const RequestRecord& record, std::string
     const std::string name = attachedListName(trimmedRight(record.fileName));
     attached_.writeWholeLine(
         LineText().number(record.conference).text(flag).text(name).text(kNameSeparator).text(name));
-}
-
-void AttachmentLists::writeSessionLine(const RequestRecord& record, std::string_view text) {
-    session_.writeWholeLine(LineText().padToColumn(kSessionNameColumn).safeZoned(record.fileName).text(text));
 }
 
 }  // namespace vkfreq

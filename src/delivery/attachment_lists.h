@@ -56,7 +56,6 @@ public:
 
 private:
     void writeAttachedLine(const RequestRecord& record, std::string_view flag);
-    void writeSessionLine(const RequestRecord& record, std::string_view text);
 
     platform::Host& host_;
     const SessionContext& context_;
