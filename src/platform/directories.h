@@ -99,16 +99,21 @@ inline bool isDotComponent(std::string_view component) {
     return component == "." || component == "..";
 }
 
-// The host path of `entry` in `directory` ("" for the current one).
-inline std::string joinedPath(std::string_view directory, std::string_view entry) {
+// Makes `path` the host path of `entry` in `directory` ("" for the current
+// one), in the room it has, or in one piece where it has too little: a host
+// path is longer than a short text.
+inline void assignJoinedPath(std::string& path, std::string_view directory, std::string_view entry) {
     const bool separated = !directory.empty() && directory.back() != '/';
-    // Made in one piece: a host path is longer than a short text.
-    std::string path;
     path.reserve(directory.size() + (separated ? 1 : 0) + entry.size());
-    path.append(directory);
+    path.assign(directory);
     if (separated)
         path += '/';
     path.append(entry);
+}
+
+inline std::string joinedPath(std::string_view directory, std::string_view entry) {
+    std::string path;
+    assignJoinedPath(path, directory, entry);
     return path;
 }
 

@@ -115,6 +115,9 @@ public:
     // The host path to open or create for `name`; '*' and '?' are plain
     // characters here.
     std::optional<HostName> resolve(std::string_view name) const;
+    // The same into `into`, whose path keeps its room: false where resolve
+    // gives nullopt. Names resolved only to be compared take no allocation.
+    bool resolveInto(std::string_view name, HostName& into) const;
     std::optional<std::string> hostPath(std::string_view name) const;
 
     // True when `pattern` names at least one regular file (also through a

@@ -125,15 +125,32 @@ Place* DosNames::placeOf(std::string_view formed) const {
 }
 
 std::optional<HostName> DosNames::resolve(std::string_view name) const {
+    HostName resolved;
+    if (!resolveInto(name, resolved))
+        return std::nullopt;
+    return resolved;
+}
+
+bool DosNames::resolveInto(std::string_view name, HostName& into) const {
     const std::optional<Located> at = locate(name);
     if (!at)
-        return std::nullopt;
+        return false;
     const std::string& directory = at->place->directory;
-    if (isDotComponent(at->last.text))
-        return HostName{joinedPath(directory, at->last.text), true, false};
+    if (isDotComponent(at->last.text)) {
+        assignJoinedPath(into.path, directory, at->last.text);
+        into.existing = true;
+        into.mayBeLink = false;
+        into.fileNumber = 0;
+        into.listedIn = nullptr;
+        return true;
+    }
     const EntryFound entry = directories_->find(*at->place, at->last);
-    return HostName{joinedPath(directory, entry.present ? entry.name : at->last.text), entry.present,
-                    entry.mayBeLink, entry.fileNumber, entry.listedIn};
+    assignJoinedPath(into.path, directory, entry.present ? entry.name : at->last.text);
+    into.existing = entry.present;
+    into.mayBeLink = entry.mayBeLink;
+    into.fileNumber = entry.fileNumber;
+    into.listedIn = entry.listedIn;
+    return true;
 }
 
 std::optional<std::string> DosNames::hostPath(std::string_view name) const {

@@ -306,9 +306,9 @@ bool PosixHost::isLink(std::string_view name) {
 
 bool PosixHost::mayNameOneFile(std::string_view first, std::string_view second) {
     // The letter-case rule already led both to the entries that stand there.
-    const std::optional<HostName> one = names_.resolve(first);
-    const std::optional<HostName> other = names_.resolve(second);
-    if (!one || !other)
+    HostName* const one = &compared_[0];
+    HostName* const other = &compared_[1];
+    if (!names_.resolveInto(first, *one) || !names_.resolveInto(second, *other))
         return false;
     if (one->path == other->path)
         return true;

@@ -98,6 +98,9 @@ private:
         std::int64_t size = 0;
     };
     std::optional<ExaminedFile> examined_;
+    // Room for the two names mayNameOneFile compares: a copy's destination
+    // is compared with each list of the packet.
+    std::array<HostName, 2> compared_;
 };
 
 }  // namespace vkfreq::platform

@@ -191,9 +191,17 @@ TEST_F(PosixHostTest, TellsNamesOfOneFileApart) {
         const char* second;
         bool one;
     } cases[] = {
-        {"PKT/ATTACHED.LST", "pkt\\attached.lst", true}, {"PKT/SECOND", "PKT/ATTACHED.LST", true},
-        {"PKT/OTHER.LST", "PKT/ATTACHED.LST", false},    {"PKT/MISSING", "PKT/ATTACHED.LST", false},
-        {"PKT/MISSING", "pkt/missing", false},           {"Q:\\PKT\\A", "PKT/ATTACHED.LST", false},
+        {"PKT/ATTACHED.LST", "pkt\\attached.lst", true},
+        {"PKT/SECOND", "PKT/ATTACHED.LST", true},
+        {"PKT/OTHER.LST", "PKT/ATTACHED.LST", false},
+        {"PKT/MISSING", "PKT/ATTACHED.LST", false},
+        {"PKT/MISSING", "pkt/missing", false},
+        {"Q:\\PKT\\A", "PKT/ATTACHED.LST", false},
+        // A dot component leads to its directory; what is tested next
+        // takes nothing of it.
+        {"PKT\\.", "pkt", true},
+        {"PKT/..", "PKT/OTHER.LST", false},
+        {"PKT/MISSING", "PKT/OTHER.LST", false},
     };
     for (const Case& c : cases) EXPECT_EQ(host.mayNameOneFile(c.first, c.second), c.one) << c.first;
 }
