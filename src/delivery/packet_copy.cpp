@@ -82,6 +82,8 @@ PacketCopy copyIntoPacket(platform::Host& host, const CopyPlan& plan, std::strin
     // directory stays, and the copy then fails). A name with a wildcard would
     // remove every file it matches; none reaches a copy.
     const bool plainName = destination.find_first_of("*?") == std::string_view::npos;
+    // Known to stand empty when nothing changed it since it was found so.
+    bool knownEmpty = false;
     if (sourceSize && plainName) {
         if (host.fileSize(destination) == *sourceSize) {
             copy.size = sourceSize;
@@ -90,14 +92,16 @@ PacketCopy copyIntoPacket(platform::Host& host, const CopyPlan& plan, std::strin
             // One that stays would pass for the copy.
             if (host.fileExists(destination))
                 return {};
+            knownEmpty = true;
         }
     }
     if (plan.refusal == CommandRefusal::none) {
         runShellCommand(host, plan.commandLine);
         copy.size.reset();
+        knownEmpty = false;
     }
     // Whatever the command left at the destination is the copy.
-    if (!host.fileExists(destination))
+    if (knownEmpty || !host.fileExists(destination))
         copy.size = copyFileDirect(host, source, destination);
     copy.arrived = host.fileExists(destination);
     if (!copy.arrived)

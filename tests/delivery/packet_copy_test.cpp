@@ -98,10 +98,19 @@ TEST_F(PacketCopyTest, CommandRunsOnlyWithMoreThan99999BytesFree) {
     }
 }
 
+// Also where a file of another size lay there and went first: what the
+// command made after that is not copied over.
 TEST_F(PacketCopyTest, FileTheCommandLeftIsTheCopy) {
     host.interpreter = [this](std::string_view) { board.write("pkt/A.ZIP", "made by COPY.BAT"); };
     copy("door/", "dl/A.ZIP", "pkt/A.ZIP");
     EXPECT_EQ(host.commandLines, std::vector<std::string>{"COPY  dl/A.ZIP pkt/A.ZIP"});
+    EXPECT_EQ(board.read("pkt/A.ZIP"), "made by COPY.BAT");
+
+    board.write("pkt/A.ZIP", "left from before");
+    const PacketCopy made =
+        copyIntoPacket(host, planCopy(host, "door/", "dl/A.ZIP", "pkt/A.ZIP"), "dl/A.ZIP", "pkt/A.ZIP", 5000);
+    EXPECT_TRUE(made.arrived);
+    EXPECT_EQ(made.size, std::nullopt) << "a command may change what it copies";
     EXPECT_EQ(board.read("pkt/A.ZIP"), "made by COPY.BAT");
 }
 
