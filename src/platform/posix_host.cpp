@@ -306,8 +306,8 @@ bool PosixHost::isLink(std::string_view name) {
 
 bool PosixHost::mayNameOneFile(std::string_view first, std::string_view second) {
     // The letter-case rule already led both to the entries that stand there.
-    HostName* const one = &compared_[0];
-    HostName* const other = &compared_[1];
+    HostName* const one = &resolved_[0];
+    HostName* const other = &resolved_[1];
     if (!names_.resolveInto(first, *one) || !names_.resolveInto(second, *other))
         return false;
     if (one->path == other->path)
@@ -358,16 +358,18 @@ std::int32_t PosixHost::fileSize(std::string_view pattern) {
 
 bool PosixHost::renameFile(std::string_view from, std::string_view to) {
     examined_.reset();
-    const std::optional<std::string> source = names_.hostPath(from);
-    const std::optional<std::string> target = names_.hostPath(to);
+    if (!names_.resolveInto(from, resolved_[0]) || !names_.resolveInto(to, resolved_[1]))
+        return false;
+    const std::string& source = resolved_[0].path;
+    const std::string& target = resolved_[1].path;
     struct stat status {};
     // Only a file is renamed; a directory or a link of that name stays.
-    if (!source || !target || ::lstat(source->c_str(), &status) != 0 || !S_ISREG(status.st_mode))
+    if (::lstat(source.c_str(), &status) != 0 || !S_ISREG(status.st_mode))
         return false;
-    if (::rename(source->c_str(), target->c_str()) != 0)
+    if (::rename(source.c_str(), target.c_str()) != 0)
         return false;
-    names_.changed(DirectoryChange::removed, *source);
-    names_.changed(DirectoryChange::added, *target);
+    names_.changed(DirectoryChange::removed, source);
+    names_.changed(DirectoryChange::added, target);
     return true;
 }
 

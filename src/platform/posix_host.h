@@ -98,9 +98,10 @@ private:
         std::int64_t size = 0;
     };
     std::optional<ExaminedFile> examined_;
-    // Room for the two names mayNameOneFile compares: a copy's destination
-    // is compared with each list of the packet.
-    std::array<HostName, 2> compared_;
+    // Room for two names a call resolves and lets go of as it returns: a
+    // copy compares its destination with each list of the packet, and
+    // renames its temporary file to it.
+    std::array<HostName, 2> resolved_;
 };
 
 }  // namespace vkfreq::platform
