@@ -90,9 +90,9 @@ public:
         // Every entry, in byte order of names.
         std::vector<Entry*> inNameOrder();
         // True when an entry other than `name` equals it but for letter case.
-        bool hasCaseVariant(std::string_view name);
-        void add(std::string_view name, Kind kind);
-        void remove(std::string_view name);
+        bool hasCaseVariant(const Component& name);
+        void add(const Component& name, Kind kind);
+        void remove(const Component& name);
 
     private:
         // Calls visit(entry) for each entry not removed whose name equals

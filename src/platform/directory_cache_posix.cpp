@@ -64,20 +64,19 @@ std::vector<DirectoryCache::Entry*> DirectoryCache::Listing::inNameOrder() {
     return entries;
 }
 
-bool DirectoryCache::Listing::hasCaseVariant(std::string_view name) {
+bool DirectoryCache::Listing::hasCaseVariant(const Component& name) {
     bool variant = false;
-    variantsOf(name, hashFoldedText(name),
-               [&](const Entry& entry) { variant = variant || entry.name != name; });
+    variantsOf(name.text, name.foldedHash,
+               [&](const Entry& entry) { variant = variant || entry.name != name.text; });
     return variant;
 }
 
-void DirectoryCache::Listing::add(std::string_view name, Kind kind) {
-    const std::uint64_t hash = hashFoldedText(name);
+void DirectoryCache::Listing::add(const Component& name, Kind kind) {
     // A name removed earlier comes back in its old place.
     bool known = false;
-    byName_.forEach(hash, [&](std::uint32_t position) {
+    byName_.forEach(name.foldedHash, [&](std::uint32_t position) {
         Entry& entry = entries_[position];
-        if (entry.name == name) {
+        if (entry.name == name.text) {
             known = true;
             if (entry.kind == Kind::removed)
                 entry.kind = kind;
@@ -86,16 +85,16 @@ void DirectoryCache::Listing::add(std::string_view name, Kind kind) {
     if (known)
         return;
     Entry& entry = entries_.emplace_back();
-    entry.name = names_->store(name);
+    entry.name = names_->store(name.text);
     entry.kind = kind;
-    byName_.insert(hash, static_cast<std::uint32_t>(entries_.size() - 1));
+    byName_.insert(name.foldedHash, static_cast<std::uint32_t>(entries_.size() - 1));
 }
 
-void DirectoryCache::Listing::remove(std::string_view name) {
+void DirectoryCache::Listing::remove(const Component& name) {
     // Left in the table, marked: a copy's temporary name comes and goes for
     // every file copied into a directory.
-    variantsOf(name, hashFoldedText(name), [&](Entry& entry) {
-        if (entry.name == name)
+    variantsOf(name.text, name.foldedHash, [&](Entry& entry) {
+        if (entry.name == name.text)
             entry.kind = Kind::removed;
     });
 }
@@ -401,12 +400,14 @@ void DirectoryCache::changed(DirectoryChange change, std::string_view path) {
         return;
     // A name that now takes or leaves the place of another one in the
     // letter-case rule can lead a kept directory elsewhere.
-    if (kept->listing->hasCaseVariant(name))
+    // Hashed once for the three questions.
+    const Component entry{name, hashFoldedText(name)};
+    if (kept->listing->hasCaseVariant(entry))
         forgetPlaces();
     if (change == DirectoryChange::added) {
-        kept->listing->add(name, Kind::regularFile);
+        kept->listing->add(entry, Kind::regularFile);
     } else {
-        kept->listing->remove(name);
+        kept->listing->remove(entry);
     }
 }
 
