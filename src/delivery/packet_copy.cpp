@@ -32,11 +32,16 @@ bool isSafeName(std::string_view name, bool slashIsSwitch) {
 }
 
 // The temporary name beside `destination`: in its directory, or on its drive.
+// Found from the end byte by byte: a search for any of a set of bytes looks
+// each byte up in the set by a call.
 std::string temporaryCopyBeside(std::string_view destination) {
-    const std::size_t end = destination.find_last_of("\\/:");
-    const std::string_view directory =
-        end == std::string_view::npos ? std::string_view() : destination.substr(0, end + 1);
-    return std::string(directory) + std::string(kTemporaryCopyName);
+    const auto end = std::find_if(destination.rbegin(), destination.rend(),
+                                  [](char c) { return c == '\\' || c == '/' || c == ':'; });
+    const auto directory = static_cast<std::size_t>(destination.rend() - end);
+    std::string temporary;
+    temporary.reserve(directory + kTemporaryCopyName.size());
+    temporary.append(destination.substr(0, directory)).append(kTemporaryCopyName);
+    return temporary;
 }
 
 }  // namespace
@@ -81,7 +86,8 @@ PacketCopy copyIntoPacket(platform::Host& host, const CopyPlan& plan, std::strin
     // Nothing there, or a directory, measures -1 too and removes nothing (the
     // directory stays, and the copy then fails). A name with a wildcard would
     // remove every file it matches; none reaches a copy.
-    const bool plainName = destination.find_first_of("*?") == std::string_view::npos;
+    const bool plainName =
+        std::none_of(destination.begin(), destination.end(), [](char c) { return c == '*' || c == '?'; });
     // Known to stand empty when nothing changed it since it was found so.
     bool knownEmpty = false;
     if (sourceSize && plainName) {

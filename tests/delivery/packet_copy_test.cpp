@@ -232,6 +232,27 @@ TEST_F(PacketCopyTest, DirectCopyTakesItsNameOnlyWhenComplete) {
     EXPECT_EQ(board.snapshot().size(), 3u);
 }
 
+// Beside it after its last separator of either kind, or in the current
+// directory for a name without one.
+TEST_F(PacketCopyTest, DirectCopyIsMadeInItsDestinationsDirectory) {
+    board.write("pkt/in/.keep", "");
+    struct Case {
+        const char* destination;
+        const char* temporary;
+    } cases[] = {
+        {"pkt\\A.ZIP", "pkt\\VKFREQ-COPY.TMP"},
+        {"A.ZIP", "VKFREQ-COPY.TMP"},
+        {"pkt/in\\A.ZIP", "pkt/in\\VKFREQ-COPY.TMP"},
+        {"pkt\\in/A.ZIP", "pkt\\in/VKFREQ-COPY.TMP"},
+    };
+    for (const Case& c : cases) {
+        host.events.clear();
+        EXPECT_TRUE(copyFileDirect(host, "dl/A.ZIP", c.destination)) << c.destination;
+        EXPECT_EQ(host.events, (std::vector<std::string>{std::string("write:") + c.temporary,
+                                                         std::string("rename:") + c.destination}));
+    }
+}
+
 TEST_F(PacketCopyTest, UnfinishedCopyIsRemovedFromItsDirectoryOnly) {
     board.write("pkt/VKFREQ-COPY.TMP", "piece");
     board.write("VKFREQ-COPY.TMP", "another directory's");
