@@ -123,9 +123,10 @@ public:
     // True when `pattern` names at least one regular file (also through a
     // symbolic link). Wildcards count in the last component only.
     bool namesRegularFile(std::string_view pattern) const;
-    // The host path of the first regular file `pattern` names; nullopt when
-    // it names none.
-    std::optional<std::string> firstRegularFile(std::string_view pattern) const;
+    // Makes `path`, in the room it has, the host path of the first regular
+    // file `pattern` names; false when it names none. A file measured is
+    // named by a path the caller keeps room for.
+    bool firstRegularFile(std::string_view pattern, std::string& path) const;
 
     // Holds a prefix for names joined to it (see Host::holdPrefix).
     int holdPrefix(std::string_view prefix);

@@ -247,20 +247,22 @@ bool DosNames::namesRegularFile(std::string_view pattern) const {
     return directories_->holdsRegularFile(*at->place, at->last);
 }
 
-std::optional<std::string> DosNames::firstRegularFile(std::string_view pattern) const {
+bool DosNames::firstRegularFile(std::string_view pattern, std::string& path) const {
     std::optional<Located> at = locate(pattern);
     if (!at || isDotComponent(at->last.text))
-        return std::nullopt;
+        return false;
     if (at->wildcard) {
         std::vector<std::string> first = matches(*at, 1);
         if (first.empty())
-            return std::nullopt;
-        return std::move(first.front());
+            return false;
+        path = std::move(first.front());
+        return true;
     }
     const EntryFound entry = directories_->regularFile(*at->place, at->last);
     if (!entry.present)
-        return std::nullopt;
-    return joinedPath(at->place->directory, entry.name);
+        return false;
+    assignJoinedPath(path, at->place->directory, entry.name);
+    return true;
 }
 
 std::vector<std::string> DosNames::matchingFiles(std::string_view pattern) const {

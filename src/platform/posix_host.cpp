@@ -339,15 +339,15 @@ void PosixHost::deleteFiles(std::string_view pattern) {
 std::int32_t PosixHost::fileSize(std::string_view pattern) {
     if (pattern.empty() || pattern.size() > kMaxMeasuredNameLength)
         return -1;
-    const std::optional<std::string> match = names_.firstRegularFile(pattern);
-    if (!match)
+    std::string& match = resolved_[0].path;
+    if (!names_.firstRegularFile(pattern, match))
         return -1;
     std::int64_t size = 0;
-    if (examined_ && examined_->path == *match) {
+    if (examined_ && examined_->path == match) {
         size = examined_->size;
     } else {
         struct stat status {};
-        if (::stat(match->c_str(), &status) != 0)
+        if (::stat(match.c_str(), &status) != 0)
             return -1;
         size = status.st_size;
     }

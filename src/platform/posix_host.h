@@ -98,9 +98,9 @@ private:
         std::int64_t size = 0;
     };
     std::optional<ExaminedFile> examined_;
-    // Room for two names a call resolves and lets go of as it returns: a
-    // copy compares its destination with each list of the packet, and
-    // renames its temporary file to it.
+    // Room for the names a call resolves and lets go of as it returns: a
+    // copy measures its source and destination, compares its destination
+    // with each list of the packet, and renames its temporary file to it.
     std::array<HostName, 2> resolved_;
 };
 
