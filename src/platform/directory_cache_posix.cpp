@@ -72,14 +72,17 @@ bool DirectoryCache::Listing::hasCaseVariant(const Component& name) {
 }
 
 void DirectoryCache::Listing::add(const Component& name, Kind kind) {
-    // A name removed earlier comes back in its old place.
+    // A name listed before takes the new file in its old place: one removed
+    // earlier, or one a rename replaced, which may have been a file of
+    // another kind (a FIFO, say). Either way it is a file the run made, of a
+    // number not listed.
     bool known = false;
     byName_.forEach(name.foldedHash, [&](std::uint32_t position) {
         Entry& entry = entries_[position];
         if (entry.name == name.text) {
             known = true;
-            if (entry.kind == Kind::removed)
-                entry.kind = kind;
+            entry.kind = kind;
+            entry.number = 0;
         }
     });
     if (known)

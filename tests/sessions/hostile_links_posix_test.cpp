@@ -6,6 +6,7 @@
 // Wine, which runs the Windows tests, shows a Unix symbolic link as the file
 // it leads to.)
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <map>
@@ -246,6 +247,24 @@ TEST(PacketWorkDirectoryLinks, ASecondNameUnderTheTemporaryNameIsOnlyRemoved) {
     EXPECT_EQ(board.read("c/DOOR/COPY.BAT"), "@echo the door's own copy\r\n");
     EXPECT_FALSE(fs::exists(link));
     EXPECT_EQ(board.read("c/WORK1/A.ZIP"), board.read("c/DL/A.ZIP"));
+}
+
+// A special file planted under a requested file's name (a FIFO, which an
+// unpacker makes from an archive's member as readily) is no file to keep:
+// the copy takes its place and travels, so the report and ATTACHED.LST say
+// so, and the file is booked like any other.
+TEST(PacketWorkDirectoryLinks, ASpecialFileWhereACopyGoesGivesWayToTheCopy) {
+    DoorBoard board;
+    board.writeRequests({{"A.ZIP", 0}});
+    const fs::path fifo = board.dir.path() / files::kPacketDir / "A.ZIP";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
+    expectRunQuietly(board.run("U"), kUserLine, "U");
+    expectRunQuietly(board.run("D"), kUserLine, "D");
+    EXPECT_TRUE(fs::is_regular_file(fifo));
+    EXPECT_EQ(board.read("c/WORK1/A.ZIP"), board.read("c/DL/A.ZIP"));
+    EXPECT_EQ(board.read(files::kReport),
+              std::string(testing::kDownText) + deliveryLine("A.ZIP", kIncluded) + "\r\n");
+    EXPECT_NE(board.read(files::kAttached), "");
 }
 
 }  // namespace
