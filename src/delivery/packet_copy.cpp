@@ -1,6 +1,7 @@
 #include "delivery/packet_copy.h"
 
 #include <algorithm>
+#include <limits>
 #include <memory>
 
 #include "text/text.h"
@@ -176,7 +177,7 @@ std::optional<std::int32_t> copyFileDirect(platform::Host& host, std::string_vie
     // Closed first: an open file cannot be renamed on every system.
     to.close();
     if (host.renameFile(temporary, destination))
-        return static_cast<std::int32_t>(copied);
+        return copied <= std::numeric_limits<std::int32_t>::max() ? static_cast<std::int32_t>(copied) : -1;
     host.deleteFiles(temporary);
     return std::nullopt;
 }

@@ -85,7 +85,7 @@ struct PacketCopy {
 // travel as the requested file. Without it (the source's size is unknown, or
 // this run copied that file there itself, which an interpreter may have
 // changed as it copied it) whatever lies there counts as the copy. One that
-// cannot be removed is no copy: false, and nothing is copied.
+// cannot be removed is no copy: nothing arrived, and nothing is copied.
 PacketCopy copyIntoPacket(platform::Host& host, const CopyPlan& plan, std::string_view source,
                           std::string_view destination,
                           std::optional<std::int32_t> sourceSize = std::nullopt);
@@ -103,7 +103,8 @@ void runShellCommand(platform::Host& host, std::string_view commandLine);
 // destination's directory, then renames it: the destination is the whole
 // file or absent, also when the process is killed half way. A copy that
 // cannot be completed is removed; no copy is written through a link. The
-// bytes copied when it arrived.
+// bytes copied when it arrived, -1 for more than a 32-bit count holds, as a
+// measurement of the copy gives them.
 std::optional<std::int32_t> copyFileDirect(platform::Host& host, std::string_view source,
                                            std::string_view destination);
 
