@@ -306,23 +306,23 @@ bool PosixHost::isLink(std::string_view name) {
 
 bool PosixHost::mayNameOneFile(std::string_view first, std::string_view second) {
     // The letter-case rule already led both to the entries that stand there.
-    HostName* const one = &resolved_[0];
-    HostName* const other = &resolved_[1];
-    if (!names_.resolveInto(first, *one) || !names_.resolveInto(second, *other))
+    HostName& one = resolved_[0];
+    HostName& other = resolved_[1];
+    if (!names_.resolveInto(first, one) || !names_.resolveInto(second, other))
         return false;
-    if (one->path == other->path)
+    if (one.path == other.path)
         return true;
     // Where the kept directories tell that no entry stands there, the disk
     // is not asked; nor where they listed both as regular files of one
     // directory, which are one file when the directory gave them one number.
-    if (!one->existing || !other->existing)
+    if (!one.existing || !other.existing)
         return false;
-    if (one->listedIn != nullptr && one->listedIn == other->listedIn && one->fileNumber != 0 &&
-        other->fileNumber != 0)
-        return one->fileNumber == other->fileNumber;
+    if (one.listedIn != nullptr && one.listedIn == other.listedIn && one.fileNumber != 0 &&
+        other.fileNumber != 0)
+        return one.fileNumber == other.fileNumber;
     struct stat oneStatus {};
     struct stat otherStatus {};
-    if (::stat(one->path.c_str(), &oneStatus) != 0 || ::stat(other->path.c_str(), &otherStatus) != 0)
+    if (::stat(one.path.c_str(), &oneStatus) != 0 || ::stat(other.path.c_str(), &otherStatus) != 0)
         return errno != ENOENT && errno != ENOTDIR;
     return oneStatus.st_dev == otherStatus.st_dev && oneStatus.st_ino == otherStatus.st_ino;
 }

@@ -4,9 +4,10 @@
 // it removes) is kept in memory and seen by the rest of its run, never by the
 // board. A board file the run writes is kept as the changes over it, and its
 // other bytes are read from the board as the run asks for them, so a list of
-// any length costs what the run changes in it. Nothing is locked, so a running door session is neither
-// disturbed nor waited for. The command interpreter never runs: what it would do is not known, and vkfreq's
-// own copy follows as when a command leaves no file.
+// any length costs what the run changes in it. Nothing is locked, so a
+// running door session is neither disturbed nor waited for. The command
+// interpreter never runs: what it would do is not known, and vkfreq's own
+// copy follows as when a command leaves no file.
 #pragma once
 
 #include <cstdint>

@@ -35,7 +35,7 @@ struct RequestListScan {
 // disturbed. Throws CommandError when it cannot be opened or read.
 RequestListScan scanRequestList(platform::Host& host, platform::ToolHost& tools, const std::string& name);
 
-// Calls visit(record, number) for each whole record of the open list from
+// Calls visit(bytes, number) for each whole record of the open list from
 // number `first` on, read a block at a time to the end of the file, until
 // it returns false. The bytes after the last whole record, or nullopt when a
 // read failed.
